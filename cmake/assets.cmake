@@ -1,0 +1,36 @@
+# The embedded content: every program build compiles the same generated sources.
+set(ASSET_FILES module.bin background.bin glyphs.hsi blob.bin)
+set(ASSET_SYMBOLS module_image background_picture glyph_sheet blob_sprite)
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+option(ALLOW_MISSING_ASSETS "Embed empty stand-ins for assets not made yet (development only)" OFF)
+
+set(EMBED_ARGS)
+set(EMBED_DEPENDS)
+foreach(file symbol IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS)
+  set(path ${CMAKE_SOURCE_DIR}/assets/${file})
+  if(NOT EXISTS ${path})
+    if(NOT ALLOW_MISSING_ASSETS)
+      message(FATAL_ERROR "assets/${file} is missing: the program embeds it")
+    endif()
+    # Development only: an empty stand-in so the rest of the tree builds.
+    message(WARNING "assets/${file} is missing; embedding an empty file")
+    set(path ${GENERATED_DIR}/missing_${file})
+    file(WRITE ${path} "")
+  endif()
+  list(APPEND EMBED_ARGS ${symbol}=${path})
+  list(APPEND EMBED_DEPENDS ${path})
+endforeach()
+set(EMBEDDED_ASSETS_CPP ${GENERATED_DIR}/embedded_assets.cpp)
+add_custom_command(OUTPUT ${EMBEDDED_ASSETS_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GENERATED_DIR}
+  COMMAND embed ${EMBEDDED_ASSETS_CPP} ${EMBED_ARGS}
+  DEPENDS embed ${EMBED_DEPENDS}
+  COMMENT "Embedding assets")
+add_custom_target(embedded_assets DEPENDS ${EMBEDDED_ASSETS_CPP})
+
+# use_embedded_assets(TARGET): compiles the generated content into TARGET.
+function(use_embedded_assets target)
+  set_source_files_properties(${EMBEDDED_ASSETS_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
+  target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP})
+  add_dependencies(${target} embedded_assets)
+endfunction()

@@ -1,0 +1,34 @@
+// The blob spiral: 25 additive sprites summed into the blob layer, shown
+// through the picture's colour-0 pixels.
+#pragma once
+
+#include <cstdint>
+
+namespace intro {
+
+inline constexpr int BLOB_COUNT = 25;
+inline constexpr int BLOB_SIZE = 32;  // the sprite is BLOB_SIZE x BLOB_SIZE bytes
+inline constexpr int BLOB_RADIUS_STEP = 3;  // blob i lies on radius 3 x i
+inline constexpr int BLOB_CENTRE_COLUMN = 160;
+inline constexpr int BLOB_CENTRE_ROW = 100;
+inline constexpr std::uint8_t BLOB_LAYER_BASE = 0x40;  // first entry of the blob ramp
+inline constexpr int BLOB_TICK_SHIFT = 6;  // the spiral turns once every 64 ticks
+
+// The sprite's top-left corner of blob i (1 to 25) at `tick`.
+struct BlobCorner {
+  int column;
+  int row;
+};
+BlobCorner blob_corner(std::uint32_t tick, int i);
+
+// Rebuilds blob_layer: every byte (spare rows included) to 40h, then blobs
+// 25 down to 1 added from `sprite`, reading player::tick_count once per blob.
+void draw_blobs_with(const std::uint8_t* sprite);
+
+// draw_blobs_with the embedded BlobSprite.
+void draw_blobs();
+
+// Every colour-0 pixel of frame_buffer takes the blob layer's value.
+void compose_blobs();
+
+}  // namespace intro

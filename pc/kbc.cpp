@@ -1,0 +1,42 @@
+#include "kbc.h"
+
+#include <algorithm>
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t STATUS_OUTPUT_FULL = 0x01, STATUS_SYSTEM = 0x04;
+constexpr std::uint8_t CMD_WRITE_OUTPUT_PORT = 0xD1;
+}  // namespace
+
+Kbc8042::Kbc8042(std::vector<KeyEvent> script) : script_(std::move(script)) {
+  std::stable_sort(script_.begin(), script_.end(),
+                   [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
+}
+
+Clocks Kbc8042::next_event() const { return next_ < script_.size() ? script_[next_].time : NEVER; }
+
+void Kbc8042::take_event() {
+  data_ = script_[next_++].scancode;
+  output_full_ = true;
+}
+
+std::uint8_t Kbc8042::read8(std::uint16_t port, Clocks) {
+  if (port == PORT_KBC_DATA) {
+    output_full_ = false;
+    return data_;  // the last byte stays readable
+  }
+  // The input buffer is always empty: the controller takes a command at once.
+  return static_cast<std::uint8_t>(STATUS_SYSTEM | (output_full_ ? STATUS_OUTPUT_FULL : 0));
+}
+
+void Kbc8042::write8(std::uint16_t port, std::uint8_t value, Clocks) {
+  if (port == PORT_KBC_STATUS) {
+    expect_output_port_ = value == CMD_WRITE_OUTPUT_PORT;
+  } else if (expect_output_port_) {
+    output_port_ = value;
+    expect_output_port_ = false;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+// 8042 keyboard controller: data port 60h holds the last scancode the keyboard
+// sent; status port 64h. Scancodes arrive at scripted simulated times.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "io_device.h"
+
+namespace pc {
+
+inline constexpr std::uint16_t PORT_KBC_DATA = 0x60;
+inline constexpr std::uint16_t PORT_KBC_STATUS = 0x64;
+
+struct KeyEvent {
+  Clocks time;
+  std::uint8_t scancode;
+};
+
+class Kbc8042 : public IoDevice {
+ public:
+  explicit Kbc8042(std::vector<KeyEvent> script);  // sorted by time on construction
+
+  std::uint8_t read8(std::uint16_t port, Clocks now) override;
+  void write8(std::uint16_t port, std::uint8_t value, Clocks now) override;
+
+  // Time of the next scripted scancode (it raises IRQ 1), or NEVER.
+  static constexpr Clocks NEVER = ~Clocks{0};
+  Clocks next_event() const;
+  void take_event();  // the scancode is in the output buffer now
+
+  std::uint8_t output_port() const { return output_port_; }
+
+ private:
+  std::vector<KeyEvent> script_;
+  std::size_t next_ = 0;
+  std::uint8_t data_ = 0;
+  bool output_full_ = false;
+  bool expect_output_port_ = false;
+  std::uint8_t output_port_ = 0xDD;  // A20 (bit 1) off, as at power-up
+};
+
+}  // namespace pc

@@ -1,0 +1,218 @@
+#include "machine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t FIRST_HARDWARE_VECTOR = 0xF0, FIRST_SLAVE_VECTOR = 0xF8;
+constexpr std::uint8_t NONSPECIFIC_EOI = 0x20;
+constexpr std::uint8_t DOS_PRINT_CHARACTER = 0x02, DOS_GET_PSP = 0x62;
+constexpr std::uint16_t DOS_ERROR_INVALID_FUNCTION = 1;
+constexpr std::uint8_t BIOS_SET_MODE = 0x00;
+}  // namespace
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)),
+      memory_(HEAP_BASE + std::size_t{config_.heap_kb} * 1024),
+      kbc_(config_.keys),
+      vga_(memory_.data()) {
+  bus_.map(PORT_PIC1_CMD, PORT_PIC1_DATA, &pic_);
+  bus_.map(PORT_PIC2_CMD, PORT_PIC2_DATA, &pic_);
+  bus_.map(PORT_PIT_CHANNEL0, PORT_PIT_CONTROL, &pit_);
+  bus_.map(PORT_KBC_DATA, PORT_KBC_DATA, &kbc_);
+  bus_.map(PORT_KBC_STATUS, PORT_KBC_STATUS, &kbc_);
+  bus_.map(PORT_DAC_READ_INDEX, PORT_DAC_DATA, &vga_);
+  bus_.map(PORT_INPUT_STATUS_1, PORT_INPUT_STATUS_1, &vga_);
+
+  // The runtime's protected-mode vectors as the program finds them at its entry.
+  for (int v = 0; v < 256; ++v) {
+    std::uint32_t offset = REFLECTION_STUBS_OFFSET + 4 * static_cast<std::uint32_t>(v);
+    if (v >= FIRST_SLAVE_VECTOR) {
+      offset = SLAVE_DEFAULT_HANDLER_OFFSET;
+    } else if (v >= FIRST_HARDWARE_VECTOR) {
+      offset = MASTER_DEFAULT_HANDLER_OFFSET;
+    }
+    vectors_[v] = {RUNTIME_CODE_SELECTOR, offset};
+  }
+  build_environment();
+}
+
+Machine::~Machine() = default;
+
+void Machine::build_environment() {
+  // The environment block: NAME=VALUE strings, each ended by a zero, then an empty string.
+  std::uint32_t at = std::uint32_t{ENVIRONMENT_SEGMENT} * 16;
+  const std::uint32_t end = std::uint32_t{PSP_SEGMENT} * 16;
+  for (const std::string& entry : config_.environment) {
+    if (at + entry.size() + 2 > end) throw std::invalid_argument("environment does not fit its block");
+    std::memcpy(&memory_[at], entry.data(), entry.size());
+    at += static_cast<std::uint32_t>(entry.size());
+    memory_[at++] = 0;
+  }
+  memory_[at] = 0;
+  // The PSP: INT 20h at 0, the top of the memory block at 2, the environment at 2Ch.
+  std::uint8_t* psp = &memory_[std::uint32_t{PSP_SEGMENT} * 16];
+  psp[0] = 0xCD;
+  psp[1] = 0x20;
+  psp[2] = static_cast<std::uint8_t>(TOP_OF_MEMORY_SEGMENT);
+  psp[3] = static_cast<std::uint8_t>(TOP_OF_MEMORY_SEGMENT >> 8);
+  psp[0x2C] = static_cast<std::uint8_t>(ENVIRONMENT_SEGMENT);
+  psp[0x2D] = static_cast<std::uint8_t>(ENVIRONMENT_SEGMENT >> 8);
+}
+
+void Machine::trace(const char* direction, std::uint16_t port, std::uint32_t value, char width) {
+  if (!trace_) return;
+  char line[64];
+  std::snprintf(line, sizeof line, width == 'w' ? "%llu %s %X %04X w\n" : "%llu %s %X %02X b\n",
+                static_cast<unsigned long long>(now_), direction, port, value);
+  *trace_ << line;
+}
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+  const std::uint8_t value = bus_.read8(port, now_);
+  trace("in", port, value, 'b');
+  after_access();
+  return value;
+}
+
+std::uint16_t Machine::in16(std::uint16_t port) {
+  const std::uint16_t value = bus_.read16(port, now_);
+  trace("in", port, value, 'w');
+  after_access();
+  return value;
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+  trace("out", port, value, 'b');
+  bus_.write8(port, value, now_);
+  after_access();
+}
+
+void Machine::out16(std::uint16_t port, std::uint16_t value) {
+  trace("out", port, value, 'w');
+  bus_.write16(port, value, now_);
+  after_access();
+}
+
+void Machine::after_access() { advance(PORT_ACCESS_CLOCKS); }
+
+void Machine::advance(Clocks clocks) {
+  now_ += clocks;
+  raise_due_interrupts();
+  deliver_interrupts();
+}
+
+void Machine::raise_due_interrupts() {
+  while (pit_.next_edge() <= now_) {
+    pic_.raise_irq(0);  // one request per line: edges while it is pending merge
+    pit_.edge_taken();
+  }
+  while (kbc_.next_event() <= now_) {
+    kbc_.take_event();
+    pic_.raise_irq(1);
+  }
+}
+
+void Machine::set_interrupt_flag(bool enabled) {
+  interrupt_flag_ = enabled;
+  if (enabled) deliver_interrupts();
+}
+
+void Machine::deliver_interrupts() {
+  // The handler's own port accesses come back here with the flag clear, so
+  // nothing nests; a request raised meanwhile waits for the IRETD.
+  while (interrupt_flag_ && !in_interrupt_ && pic_.pending_vector()) {
+    dispatch(pic_.acknowledge());
+  }
+}
+
+void Machine::dispatch(std::uint8_t vector) {
+  const platform::FarPointer gate = vectors_[vector];
+  if (gate.selector == PROGRAM_CODE_SELECTOR && gate.offset >= HOST_ENTRY_OFFSET &&
+      gate.offset - HOST_ENTRY_OFFSET < host_entries_.size()) {
+    // Gates F0h-FFh are interrupt gates: the handler runs with interrupts disabled.
+    in_interrupt_ = true;
+    interrupt_flag_ = false;
+    host_entries_[gate.offset - HOST_ENTRY_OFFSET]();
+    interrupt_flag_ = true;  // IRETD restores the interrupted code's flags
+    in_interrupt_ = false;
+    return;
+  }
+  if (gate == platform::FarPointer{RUNTIME_CODE_SELECTOR, MASTER_DEFAULT_HANDLER_OFFSET}) {
+    pic_.master().write_command(NONSPECIFIC_EOI);  // acknowledged and dropped
+    return;
+  }
+  if (gate == platform::FarPointer{RUNTIME_CODE_SELECTOR, SLAVE_DEFAULT_HANDLER_OFFSET}) {
+    pic_.slave().write_command(NONSPECIFIC_EOI);
+    pic_.master().write_command(NONSPECIFIC_EOI);
+    return;
+  }
+  char message[96];
+  std::snprintf(message, sizeof message, "interrupt %02Xh reached a gate %04X:%08X that holds no handler",
+                vector, gate.selector, gate.offset);
+  throw std::runtime_error(message);
+}
+
+platform::FarPointer Machine::interrupt_entry(platform::InterruptHandler handler) {
+  for (std::size_t i = 0; i < host_entries_.size(); ++i) {
+    if (host_entries_[i] == handler) return {PROGRAM_CODE_SELECTOR, HOST_ENTRY_OFFSET + static_cast<std::uint32_t>(i)};
+  }
+  host_entries_.push_back(handler);
+  return {PROGRAM_CODE_SELECTOR, HOST_ENTRY_OFFSET + static_cast<std::uint32_t>(host_entries_.size() - 1)};
+}
+
+void Machine::int10(platform::Registers& regs) {
+  const auto ah = static_cast<std::uint8_t>(regs.eax >> 8);
+  if (ah == BIOS_SET_MODE) vga_.set_mode(static_cast<std::uint8_t>(regs.eax));
+  regs.eflags &= ~platform::FLAG_CARRY;
+  advance(REFLECTED_INTERRUPT_CLOCKS);
+}
+
+void Machine::int21(platform::Registers& regs) {
+  const auto ah = static_cast<std::uint8_t>(regs.eax >> 8);
+  regs.eflags &= ~platform::FLAG_CARRY;
+  switch (ah) {
+    case DOS_GET_PSP:
+      regs.ebx = (regs.ebx & 0xFFFF0000u) | PSP_SEGMENT;
+      break;
+    case DOS_PRINT_CHARACTER:
+      console_ += static_cast<char>(regs.edx & 0xFF);
+      regs.eax = (regs.eax & 0xFFFFFF00u) | (regs.edx & 0xFF);
+      break;
+    default:  // what the program does not use fails as DOS fails an unknown function
+      regs.eax = (regs.eax & 0xFFFF0000u) | DOS_ERROR_INVALID_FUNCTION;
+      regs.eflags |= platform::FLAG_CARRY;
+  }
+  advance(REFLECTED_INTERRUPT_CLOCKS);
+}
+
+void Machine::leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
+  interrupt_flag_ = true;  // the exit routines enable interrupts
+  if (segment == RUNTIME_SEGMENT && offset == EXIT_REALMODE_OFFSET) {
+    console_ += "realmode\r\n";
+    throw ProgramExit{0};
+  }
+  if (segment == RUNTIME_SEGMENT && offset == EXIT_QUIET_OFFSET) throw ProgramExit{0};
+  char message[80];
+  std::snprintf(message, sizeof message, "left protected mode to %04X:%04X, which is no exit routine", segment,
+                offset);
+  throw std::runtime_error(message);
+}
+
+platform::ProgramSegmentHeader Machine::program_header() const {
+  return {RUNTIME_SEGMENT, PROGRAM_SEGMENT, std::uint32_t{RUNTIME_SEGMENT} * 16, std::uint32_t{PROGRAM_SEGMENT} * 16};
+}
+
+platform::Memory Machine::heap() {
+  return {memory_.data() + HEAP_BASE, config_.heap_kb * 1024};
+}
+
+void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
+  std::memcpy(memory_.data() + VIDEO_MEMORY, source, dwords * 4);
+  if (on_video_copy) on_video_copy();
+}
+
+}  // namespace pc

@@ -1,0 +1,133 @@
+// Our emulated PC: the devices the program reaches through the platform
+// boundary, the DOS and BIOS stand-ins, and the runtime's program interface as
+// the host build sees it. The program's C++ runs natively; time passes only
+// through its port accesses, and interrupts are delivered between them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bus.h"
+#include "clock.h"
+#include "kbc.h"
+#include "pic.h"
+#include "pit.h"
+#include "platform/platform.h"
+#include "vga.h"
+
+namespace pc {
+
+// Where the stand-ins keep things in conventional memory (segments).
+inline constexpr std::uint16_t ENVIRONMENT_SEGMENT = 0x0100;
+inline constexpr std::uint16_t PSP_SEGMENT = 0x0200;
+inline constexpr std::uint16_t RUNTIME_SEGMENT = 0x0300;
+inline constexpr std::uint16_t PROGRAM_SEGMENT = 0x0800;
+inline constexpr std::uint16_t TOP_OF_MEMORY_SEGMENT = 0x9FC0;
+inline constexpr std::uint32_t HEAP_BASE = 0x100000;
+
+// The runtime's fixed offsets in its segment, as the host build sees them.
+inline constexpr std::uint16_t EXIT_QUIET_OFFSET = 0x0010;
+inline constexpr std::uint16_t EXIT_REALMODE_OFFSET = 0x0020;
+inline constexpr std::uint16_t RUNTIME_CODE_SELECTOR = 0x30;
+inline constexpr std::uint16_t PROGRAM_CODE_SELECTOR = 0x08;
+inline constexpr std::uint32_t REFLECTION_STUBS_OFFSET = 0x4000;  // 4 bytes per vector
+inline constexpr std::uint32_t MASTER_DEFAULT_HANDLER_OFFSET = 0x0A00;
+inline constexpr std::uint32_t SLAVE_DEFAULT_HANDLER_OFFSET = 0x0A10;
+// Entries made by platform::interrupt_entry: selector 08h, offsets from here.
+inline constexpr std::uint32_t HOST_ENTRY_OFFSET = 0xF0000000;
+
+// A real-mode call or BIOS service takes a while on the real machine too.
+inline constexpr Clocks REFLECTED_INTERRUPT_CLOCKS = 100;
+
+struct GusConfig {
+  bool present = true;
+  std::uint16_t base_port = 0x240;
+  std::uint32_t dram_kb = 1024;
+};
+
+struct MachineConfig {
+  std::vector<std::string> environment{"ULTRASND=240,3,3,5,5"};
+  std::vector<KeyEvent> keys;
+  GusConfig gus;
+  std::uint32_t heap_kb = 15'360;
+};
+
+// Thrown through the program when it leaves protected mode for good.
+struct ProgramExit {
+  int exit_code;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- What the program does through the platform boundary. ---
+  std::uint8_t in8(std::uint16_t port);
+  std::uint16_t in16(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);
+
+  void set_interrupt_flag(bool enabled);
+  bool interrupt_flag() const { return interrupt_flag_; }
+
+  platform::FarPointer get_vector(std::uint8_t vector) const { return vectors_[vector]; }
+  void set_vector(std::uint8_t vector, platform::FarPointer handler) { vectors_[vector] = handler; }
+  platform::FarPointer interrupt_entry(platform::InterruptHandler handler);
+
+  void int10(platform::Registers& regs);
+  void int21(platform::Registers& regs);
+  [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
+  platform::ProgramSegmentHeader program_header() const;
+
+  std::uint8_t* memory() { return memory_.data(); }
+  std::uint32_t memory_size() const { return static_cast<std::uint32_t>(memory_.size()); }
+  platform::Memory heap();
+  void copy_to_video(const std::uint32_t* source, std::size_t dwords);
+
+  // --- For front ends and tests. ---
+  Clocks now() const { return now_; }
+  void advance(Clocks clocks);  // lets time pass, delivering interrupts as they fall due
+  const std::string& console() const { return console_; }
+  void set_trace(std::ostream* trace) { trace_ = trace; }
+
+  // Called after each copy of a frame to video memory.
+  std::function<void()> on_video_copy;
+
+  PicPair& pic() { return pic_; }
+  Pit8253& pit() { return pit_; }
+  Kbc8042& kbc() { return kbc_; }
+  Vga& vga() { return vga_; }
+  const MachineConfig& config() const { return config_; }
+
+ private:
+  void build_environment();
+  void after_access();
+  void raise_due_interrupts();
+  void deliver_interrupts();
+  void dispatch(std::uint8_t vector);
+  void trace(const char* direction, std::uint16_t port, std::uint32_t value, char width);
+
+  MachineConfig config_;
+  std::vector<std::uint8_t> memory_;
+  Bus bus_;
+  PicPair pic_{0xF0, 0xF8};
+  Pit8253 pit_;
+  Kbc8042 kbc_;
+  Vga vga_;
+  Clocks now_ = 0;
+  bool interrupt_flag_ = false;  // the program is entered with interrupts disabled
+  bool in_interrupt_ = false;
+  platform::FarPointer vectors_[256];
+  std::vector<platform::InterruptHandler> host_entries_;
+  std::string console_;
+  std::ostream* trace_ = nullptr;
+};
+
+}  // namespace pc

@@ -1,0 +1,84 @@
+// The single boundary through which the program (player, card driver, intro)
+// reaches the machine. Two implementations: platform/dos (the real runtime,
+// freestanding i386) and platform/host (our emulated PC, pc/).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// --- Port I/O. Every access is one ISA bus cycle of the given width. ---
+std::uint8_t in8(std::uint16_t port);
+std::uint16_t in16(std::uint16_t port);
+void out8(std::uint16_t port, std::uint8_t value);
+void out16(std::uint16_t port, std::uint16_t value);
+
+// --- The processor's interrupt flag. ---
+void disable_interrupts();
+void enable_interrupts();
+bool interrupts_enabled();
+
+// --- Protected-mode interrupt vectors: runtime services INT E1h / INT E2h. ---
+struct FarPointer {
+  std::uint16_t selector;
+  std::uint32_t offset;
+  friend bool operator==(const FarPointer&, const FarPointer&) = default;
+};
+FarPointer get_vector(std::uint8_t vector);
+void set_vector(std::uint8_t vector, FarPointer handler);
+
+// The address of an interrupt entry that saves the interrupted state, runs
+// `handler` with interrupts disabled and returns with IRETD. The handler sends
+// its own end of interrupt. One hardware handler is supported at a time.
+using InterruptHandler = void (*)();
+FarPointer interrupt_entry(InterruptHandler handler);
+
+// --- Software interrupts reflected to the real-mode DOS and BIOS. ---
+struct Registers {
+  std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+  std::uint32_t eflags = 0;  // out: the flags the real-mode handler returned
+};
+inline constexpr std::uint32_t FLAG_CARRY = 0x0001;
+void int10(Registers& regs);  // video BIOS
+void int21(Registers& regs);  // DOS
+
+// --- The runtime's header at offset 0 of the program segment. ---
+struct ProgramSegmentHeader {
+  std::uint16_t runtime_segment;
+  std::uint16_t program_segment;
+  std::uint32_t runtime_linear;
+  std::uint32_t program_linear;
+};
+ProgramSegmentHeader program_header();
+
+// Offset of the runtime's real-mode routine that prints "realmode" and ends
+// the process with exit code 0 (fixed when runtime and program are built).
+std::uint16_t exit_realmode_offset();
+
+// INT E0h function 2: leave protected mode for good and continue at the
+// real-mode routine segment:offset. Never returns.
+[[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
+
+// --- Memory outside the program. ---
+std::uint8_t flat_read8(std::uint32_t linear);
+std::uint16_t flat_read16(std::uint32_t linear);
+
+// Copies `dwords` 32-bit units to video memory at A0000h.
+void copy_to_video(const std::uint32_t* source, std::size_t dwords);
+
+// The heap (the extended memory the host gave), as memory the program can
+// address directly; size 0 when the host gave none.
+struct Memory {
+  std::uint8_t* base;
+  std::uint32_t size;
+};
+Memory heap();
+
+// --- Floating point for the caption and the blobs (x87 on DOS). ---
+double sin(double radians);
+double cos(double radians);
+// Nearest integer, an exact half going to the even neighbour.
+std::int32_t round_half_even(double value);
+
+}  // namespace platform
