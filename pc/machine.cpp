@@ -216,3 +216,12 @@ void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
 }
 
 }  // namespace pc
+
+namespace pc {
+
+const std::vector<std::int16_t>& Machine::audio() {
+  // No card is modelled yet: there is no output to render.
+  return audio_;
+}
+
+}  // namespace pc

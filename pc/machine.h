@@ -97,6 +97,10 @@ class Machine {
   const std::string& console() const { return console_; }
   void set_trace(std::ostream* trace) { trace_ = trace; }
 
+  // The card's output: interleaved stereo 16-bit samples at 44.1 kHz, rendered
+  // up to the time of the call.
+  const std::vector<std::int16_t>& audio();
+
   // Called after each copy of a frame to video memory.
   std::function<void()> on_video_copy;
 
@@ -128,6 +132,7 @@ class Machine {
   std::vector<platform::InterruptHandler> host_entries_;
   std::string console_;
   std::ostream* trace_ = nullptr;
+  std::vector<std::int16_t> audio_;
 };
 
 }  // namespace pc
