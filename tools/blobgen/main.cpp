@@ -1,0 +1,123 @@
+// blobgen: makes the intro's BlobSprite, 32 x 32 additive amounts.
+//   blobgen SETTINGS OUT.bin
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "blob_shape.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: blobgen SETTINGS OUT.bin\n"
+    "Writes a 32 x 32 byte soft round blob. SETTINGS holds 'key = value' lines:\n"
+    "peak (amount at the centre, 1-255) and radius (pixels, 1-16; the sprite's\n"
+    "centre lies between its middle pixels). '#' starts a comment.\n";
+
+std::string trim(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Parses the settings; on failure sets `error` to "FILE:LINE: what is wrong".
+bool parse_settings(const std::string& text, const std::string& file, blobgen::BlobShape& shape,
+                    std::string& error) {
+  struct Key {
+    const char* name;
+    double low, high;
+    double blobgen::BlobShape::*field;
+    bool seen;
+  } keys[] = {{"peak", 1, 255, &blobgen::BlobShape::peak, false},
+              {"radius", 1, 16, &blobgen::BlobShape::radius, false}};
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    line = trim(line);
+    if (line.empty()) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) {
+      error = where + "expected 'key = value', got '" + line + "'";
+      return false;
+    }
+    const std::string name = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
+    Key* key = nullptr;
+    for (Key& k : keys) {
+      if (name == k.name) key = &k;
+    }
+    if (key == nullptr) {
+      error = where + "unknown key '" + name + "'";
+      return false;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(value.c_str(), &end);
+    if (value.empty() || *end != '\0' || key->seen || !(v >= key->low && v <= key->high)) {
+      error = where + "'" + name + "' must be given once, as a number from " +
+              std::to_string(static_cast<int>(key->low)) + " to " +
+              std::to_string(static_cast<int>(key->high)) + ", got '" + value + "'";
+      return false;
+    }
+    shape.*key->field = v;
+    key->seen = true;
+  }
+  for (const Key& k : keys) {
+    if (!k.seen) {
+      error = file + ": missing key '" + k.name + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  const std::string settings_path = argv[1], out_path = argv[2];
+  std::ifstream in(settings_path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "blobgen: %s: cannot read\n", settings_path.c_str());
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  blobgen::BlobShape shape;
+  std::string error;
+  if (!parse_settings(text, settings_path, shape, error)) {
+    std::fprintf(stderr, "blobgen: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::uint8_t> sprite = blobgen::blob_sprite(shape);
+
+  // A temporary file and a rename: a failure leaves no partial output.
+  const std::string tmp = out_path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(sprite.data()), static_cast<std::streamsize>(sprite.size()));
+    if (!out) {
+      std::remove(tmp.c_str());
+      std::fprintf(stderr, "blobgen: %s: cannot write\n", tmp.c_str());
+      return 1;
+    }
+  }
+  if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    std::fprintf(stderr, "blobgen: %s: cannot rename %s to it\n", out_path.c_str(), tmp.c_str());
+    return 1;
+  }
+  return 0;
+}

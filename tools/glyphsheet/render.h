@@ -1,0 +1,16 @@
+// Renders the letters a to z with FreeType into coverage bitmaps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "glyph_bitmap.h"
+#include "settings.h"
+
+namespace glyphsheet {
+
+// Renders a to z at the settings' font and pixel size. On failure returns
+// false with `error` naming the font file and what went wrong.
+bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, std::string& error);
+
+}  // namespace glyphsheet
