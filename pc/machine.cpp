@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -100,9 +101,17 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 void Machine::after_access() { advance(PORT_ACCESS_CLOCKS); }
 
 void Machine::advance(Clocks clocks) {
-  now_ += clocks;
-  raise_due_interrupts();
-  deliver_interrupts();
+  // Step from one device event to the next, so that every timer edge and key
+  // is seen (and taken, while interrupts are enabled) at its own time.
+  const Clocks target = now_ + clocks;
+  for (;;) {
+    const Clocks next = std::min(pit_.next_edge(), kbc_.next_event());
+    if (next > target) break;
+    now_ = std::max(now_, next);
+    raise_due_interrupts();
+    deliver_interrupts();
+  }
+  now_ = std::max(now_, target);
 }
 
 void Machine::raise_due_interrupts() {
