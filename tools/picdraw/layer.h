@@ -1,0 +1,53 @@
+// Coverage layers and the ink canvas of the drawing program.
+//
+// A Layer holds one coverage value 0..1 per pixel for one shape; shapes
+// drawn into the same layer combine by maximum, so a stroke made of many
+// segments has no darker joints. The InkCanvas collects layers like ink on
+// paper: each applied layer darkens what is there (1 - (1 - d)(1 - c s)),
+// so crossing hatches grow darker. Coordinates are in pixels, the centre of
+// pixel (x, y) being (x + 0.5, y + 0.5).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace picdraw {
+
+constexpr int CANVAS_WIDTH = 320;
+constexpr int CANVAS_HEIGHT = 200;
+constexpr int INK_SHADES = 12;  // picture values 1..12, 0 is the white paper
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+class Layer {
+ public:
+  Layer() : cover_(std::size_t{CANVAS_WIDTH} * CANVAS_HEIGHT, 0.0f) {}
+  float at(int x, int y) const { return inside(x, y) ? cover_[index(x, y)] : 0.0f; }
+  void raise(int x, int y, double c);  // cover = max(cover, c)
+  void scale(double factor);
+  void clip(const Layer& mask);  // cover *= mask
+  void cut(const Layer& mask);   // cover *= 1 - mask
+  static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < CANVAS_WIDTH && y < CANVAS_HEIGHT; }
+
+ private:
+  static std::size_t index(int x, int y) { return std::size_t(y) * CANVAS_WIDTH + std::size_t(x); }
+  std::vector<float> cover_;
+};
+
+class InkCanvas {
+ public:
+  InkCanvas() : density_(std::size_t{CANVAS_WIDTH} * CANVAS_HEIGHT, 0.0f) {}
+  void apply(const Layer& layer, double strength);
+  // Paper white where the ink is fainter than half a shade.
+  std::vector<std::uint8_t> shades() const;
+  // Removes ink: where the layer covers, the paper shows again (for gaps
+  // that keep lines apart where they cross in depth).
+  void erase(const Layer& layer);
+
+ private:
+  std::vector<float> density_;
+};
+
+}  // namespace picdraw
