@@ -20,6 +20,27 @@ struct CardState {
 };
 extern CardState card;
 
+// The card's ports, derived from gus_base_port when the card is found (all 0
+// when none was found; no operation touches a port then).
+struct PortSet {
+  std::uint16_t mix_control;       // 2X0
+  std::uint16_t irq_status;        // 2X6
+  std::uint16_t control_latch;     // 2XB
+  std::uint16_t register_control;  // 2XF
+  std::uint16_t voice_select;      // 3X2
+  std::uint16_t register_select;   // 3X3
+  std::uint16_t data_low;          // 3X4
+  std::uint16_t data_high;         // 3X5
+  std::uint16_t dram_data;         // 3X7
+};
+extern PortSet ports;
+PortSet ports_at(std::uint16_t base_port);
+
+// Latch value for a channel pair: codes of both, or channel 1's OR 40h when
+// they are equal. Numbers past the end of a table give code 0 (none).
+std::uint8_t dma_latch_value(std::uint8_t channel1, std::uint8_t channel2);
+std::uint8_t irq_latch_value(std::uint8_t irq1, std::uint8_t irq2);
+
 void gus_detect();
 void gus_reset_card();
 void gus_delay();
