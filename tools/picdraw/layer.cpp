@@ -5,6 +5,14 @@
 
 namespace picdraw {
 
+namespace {
+
+// Ink fainter than this stays paper: the faintest shade would only leave a
+// pale fringe around lines where the blob spiral shows through the paper.
+constexpr float FAINTEST_INK = 0.07f;
+
+}  // namespace
+
 void Layer::raise(int x, int y, double c) {
   if (!inside(x, y)) return;
   float& v = cover_[index(x, y)];
@@ -45,7 +53,7 @@ void InkCanvas::erase(const Layer& layer) {
 std::vector<std::uint8_t> InkCanvas::shades() const {
   std::vector<std::uint8_t> out(density_.size());
   for (std::size_t k = 0; k < out.size(); ++k) {
-    const long level = std::lround(density_[k] * INK_SHADES);
+    const long level = density_[k] < FAINTEST_INK ? 0 : std::lround(density_[k] * INK_SHADES);
     out[k] = static_cast<std::uint8_t>(std::clamp(level, 0L, long{INK_SHADES}));
   }
   return out;

@@ -40,7 +40,7 @@ class InkCanvas {
  public:
   InkCanvas() : density_(std::size_t{CANVAS_WIDTH} * CANVAS_HEIGHT, 0.0f) {}
   void apply(const Layer& layer, double strength);
-  // Paper white where the ink is fainter than half a shade.
+  // Picture values 0..12; paper where the ink is very faint.
   std::vector<std::uint8_t> shades() const;
   // Removes ink: where the layer covers, the paper shows again (for gaps
   // that keep lines apart where they cross in depth).

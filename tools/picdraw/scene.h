@@ -13,12 +13,16 @@ void draw_window(InkCanvas& ink);
 void draw_view(InkCanvas& ink);
 void draw_palm(InkCanvas& ink);
 void draw_curtain(InkCanvas& ink);
+void draw_floor(InkCanvas& ink);
+void draw_border(InkCanvas& ink);
 
 inline void draw_scene(InkCanvas& ink) {
+  draw_floor(ink);
   draw_view(ink);
   draw_window(ink);
   draw_curtain(ink);
   draw_palm(ink);
+  draw_border(ink);
 }
 
 }  // namespace picdraw

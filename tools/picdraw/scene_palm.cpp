@@ -18,39 +18,29 @@ struct Frond {
   double leaflet_length;
 };
 
-// Leaflets point towards the frond's tip and droop a little.
-void draw_leaflet(InkCanvas& ink, Point base, double angle, double length) {
+// Leaflets are single brush strokes that leave the stem towards its tip
+// and droop under their own weight.
+void draw_leaflet(Layer& layer, Point base, double angle, double length, double droop) {
   const double dx = std::cos(angle), dy = std::sin(angle);
-  const double px = -dy, py = dx;
-  const double w = length * 0.13;
-  const double droop = length * 0.18;
-  const Point tip{base.x + dx * length, base.y + dy * length + droop};
-  const Point mid{base.x + dx * length * 0.45, base.y + dy * length * 0.45 + droop * 0.3};
-  const std::vector<Point> outline{base, {mid.x + px * w, mid.y + py * w}, tip, {mid.x - px * w, mid.y - py * w}};
-  Layer leaf, edge, rib;
-  fill_polygon(leaf, outline);
-  ink.erase(leaf);
-  ink.apply(leaf, 0.22);
-  std::vector<Point> closed = outline;
-  closed.push_back(base);
-  stroke_path(edge, closed, 0.6, 0.6);
-  ink.apply(edge, 0.7);
-  stroke_path(rib, {base, mid, tip}, 0.8, 0.3);
-  ink.apply(rib, 0.6);
+  const Point tip{base.x + dx * length, base.y + dy * length / ASPECT + droop * length};
+  const Point bend{base.x + dx * length * 0.5, base.y + dy * length * 0.5 / ASPECT - droop * length * 0.1};
+  brush_path(layer, cubic(base, bend, bend, tip, 12), 0.5, 2.4);
 }
 
 void draw_frond(InkCanvas& ink, const Frond& f) {
-  const std::vector<Point> stem = cubic(STEM_BASE, f.control1, f.control2, f.tip, 40);
-  for (std::size_t i = 6; i + 1 < stem.size(); i += 2) {
+  const std::vector<Point> stem = cubic(STEM_BASE, f.control1, f.control2, f.tip, 60);
+  Layer leaves;
+  for (std::size_t i = 14; i + 1 < stem.size(); i += 4) {
     const double t = static_cast<double>(i) / static_cast<double>(stem.size() - 1);
     const Point at = stem[i], next = stem[i + 1];
-    const double heading = std::atan2(next.y - at.y, next.x - at.x);
-    const double length = f.leaflet_length * std::pow(std::sin(PI * (0.15 + 0.85 * t)), 0.7);
-    for (double side : {-1.0, 1.0}) draw_leaflet(ink, at, heading + side * 0.9, length);
+    const double heading = std::atan2((next.y - at.y) * ASPECT, next.x - at.x);
+    const double length = f.leaflet_length * std::pow(std::sin(PI * (0.1 + 0.9 * t)), 0.6);
+    for (double side : {-1.0, 1.0}) draw_leaflet(leaves, at, heading + side * 0.7, length, 0.3 + 0.25 * t);
   }
   Layer line;
-  stroke_path(line, stem, 1.6, 0.5);
-  ink.apply(line, 0.9);
+  stroke_path(line, stem, 1.5, 0.5);
+  ink.apply(leaves, 0.7);
+  ink.apply(line, 0.95);
 }
 
 void draw_pot(InkCanvas& ink) {
@@ -86,10 +76,9 @@ void draw_pot(InkCanvas& ink) {
 void draw_palm(InkCanvas& ink) {
   // Back fronds first, so that the front ones cover them.
   const Frond fronds[] = {
-      {{40, 120}, {30, 80}, {12, 52}, 15},    {{48, 120}, {58, 80}, {74, 60}, 15},
-      {{36, 140}, {10, 120}, {2, 112}, 13},   {{52, 135}, {80, 110}, {98, 116}, 14},
-      {{42, 110}, {46, 70}, {44, 40}, 14},    {{36, 150}, {14, 148}, {6, 160}, 11},
-      {{50, 150}, {76, 140}, {86, 150}, 11},
+      {{44, 110}, {40, 70}, {30, 44}, 20},    {{40, 120}, {10, 80}, {-4, 78}, 20},
+      {{50, 115}, {70, 66}, {96, 70}, 20},    {{38, 140}, {10, 120}, {-2, 138}, 16},
+      {{50, 130}, {84, 100}, {100, 122}, 18}, {{46, 130}, {52, 86}, {66, 50}, 18},
   };
   for (const Frond& f : fronds) draw_frond(ink, f);
   draw_pot(ink);

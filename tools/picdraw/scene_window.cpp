@@ -50,7 +50,7 @@ void draw_frame(InkCanvas& ink) {
 
   // Keystone, standing a little proud of the arch.
   const double a0 = PI * 1.5 - PI / STONES, a1 = PI * 1.5 + PI / STONES;
-  const std::vector<Point> key{on_arch(inner - 1, a0 + 0.05), on_arch(outer + 6, a0), on_arch(outer + 6, a1),
+  const std::vector<Point> key{on_arch(inner - 1, a0 + 0.05), on_arch(outer + 4, a0), on_arch(outer + 4, a1),
                                on_arch(inner - 1, a1 - 0.05)};
   Layer key_face, key_line;
   fill_polygon(key_face, key);
