@@ -1,0 +1,76 @@
+// The background picture decoder and the faded palette.
+#include "intro/picture.h"
+
+#include "intro/display.h"
+#include "intro/embedded_assets.h"
+#include "intro/frame_buffers.h"
+#include "intro/timeline.h"
+#include "platform/platform.h"
+
+namespace intro {
+
+std::uint8_t compute_fade_level(std::uint32_t tick) {
+  if (tick < FADE_START_TICK || tick >= FADE_END_TICK) return 255;
+  return static_cast<std::uint8_t>((tick - FADE_START_TICK) >> 4);
+}
+
+std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t picture_bytes, std::uint8_t* frame) {
+  std::uint32_t in = 0;
+  std::uint32_t out = 0;
+  constexpr std::uint32_t pixels = SCREEN_PIXELS;
+  while (out < pixels && in < picture_bytes) {
+    const std::uint8_t code = picture[in++];
+    if (code < PICTURE_RUN_CODE) {
+      frame[out++] = code;
+      continue;
+    }
+    if (in == picture_bytes) break;  // a run code without its value byte
+    const std::uint8_t value = picture[in++];
+    std::uint32_t length = code & PICTURE_RUN_LENGTH_MASK;
+    if (length > pixels - out) length = pixels - out;  // cut at the end of the frame
+    __builtin_memset(frame + out, value, length);
+    out += length;
+  }
+  return in;
+}
+
+void decode_picture() {
+  decode_picture_codes(assets::background_picture, assets::background_picture_size, frame_buffer);
+}
+
+namespace {
+
+// (c x f) / 256: the product fits 16 bits, the result is its high byte.
+std::uint8_t scaled(unsigned component, unsigned fade_level) {
+  return static_cast<std::uint8_t>((component * fade_level) >> 8);
+}
+
+}  // namespace
+
+void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level) {
+  platform::out8(PORT_DAC_WRITE_INDEX, 0);
+  for (std::uint32_t i = 0; i < PICTURE_PALETTE_BYTES; ++i) {
+    platform::out8(PORT_DAC_DATA, scaled(stored_palette[i] >> 2, fade_level));
+  }
+  // Caption ramp: pale yellow (63, 63, 40) to dark blue (1, 1, 40).
+  for (unsigned k = 0; k < CAPTION_RAMP_ENTRIES; ++k) {
+    const std::uint8_t level = scaled(63 - 2 * k, fade_level);
+    platform::out8(PORT_DAC_DATA, level);
+    platform::out8(PORT_DAC_DATA, level);
+    platform::out8(PORT_DAC_DATA, scaled(40, fade_level));
+  }
+  // Blob ramp: white (63, 63, 63) to pure blue (0, 0, 63).
+  for (unsigned k = 0; k < BLOB_RAMP_ENTRIES; ++k) {
+    const std::uint8_t level = scaled(63 - k, fade_level);
+    platform::out8(PORT_DAC_DATA, level);
+    platform::out8(PORT_DAC_DATA, level);
+    platform::out8(PORT_DAC_DATA, scaled(63, fade_level));
+  }
+}
+
+void load_palette(std::uint8_t fade_level) {
+  // The palette is the last piece of the picture, right after the marker.
+  load_palette_from(assets::background_picture + assets::background_picture_size - PICTURE_PALETTE_BYTES, fade_level);
+}
+
+}  // namespace intro

@@ -1,0 +1,47 @@
+// The background picture and the palette fade: run-length codes decoded into
+// the FrameBuffer every frame, and DAC entries 0 to 127 (the picture's 32
+// colours, the caption ramp, the blob ramp) scaled by one brightness.
+#pragma once
+
+#include <cstdint>
+
+namespace intro {
+
+// BackgroundPicture: pixel codes, the 0Ch marker, then 32 colours as 8-bit
+// red, green, blue.
+inline constexpr std::uint8_t PICTURE_MARKER = 0x0C;
+inline constexpr int PICTURE_COLOURS = 32;
+inline constexpr std::uint32_t PICTURE_PALETTE_BYTES = PICTURE_COLOURS * 3;
+
+// Pixel codes: below C0h one pixel of that value; C0h to FFh a run of
+// (code AND 3Fh) pixels of the next byte's value.
+inline constexpr std::uint8_t PICTURE_RUN_CODE = 0xC0;
+inline constexpr std::uint8_t PICTURE_RUN_LENGTH_MASK = 0x3F;
+
+// DAC entries the intro writes: the picture, the caption ramp, the blob ramp.
+inline constexpr int CAPTION_RAMP_ENTRIES = 32;
+inline constexpr int BLOB_RAMP_ENTRIES = 64;
+inline constexpr int PALETTE_ENTRIES = PICTURE_COLOURS + CAPTION_RAMP_ENTRIES + BLOB_RAMP_ENTRIES;  // 128
+
+// 255 outside the fade; from FADE_START_TICK black, rising by one every 16
+// ticks to 255 at 4FF0h.
+std::uint8_t compute_fade_level(std::uint32_t tick);
+
+// Decodes pixel codes from `picture` (at most `picture_bytes` are read) into
+// the 64,000 bytes at `frame`, stopping after the code that completes the
+// last pixel. A run that would cross pixel 64,000 is cut there; nothing is
+// written beyond `frame` + 64,000. Returns the number of code bytes consumed.
+std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t picture_bytes, std::uint8_t* frame);
+
+// decode_picture_codes of the embedded BackgroundPicture into frame_buffer.
+void decode_picture();
+
+// Writes DAC entries 0 to 127 from index 0: the 32 stored colours (8-bit
+// components taken to 6 bits), the caption ramp and the blob ramp, every
+// component c written as c x fade_level / 256.
+void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level);
+
+// load_palette_from the palette that ends the embedded BackgroundPicture.
+void load_palette(std::uint8_t fade_level);
+
+}  // namespace intro
