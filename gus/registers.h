@@ -104,6 +104,14 @@ inline constexpr std::uint8_t ACTIVE_VOICES_MASK = 0x1F;
 inline constexpr int MIN_ACTIVE_VOICES = 14;
 inline constexpr int VOICE_COUNT = 32;
 
+// The card's output rate for 14..32 active voices (about 617,400 / voices).
+inline constexpr std::uint32_t OUTPUT_RATE_HZ[VOICE_COUNT - MIN_ACTIVE_VOICES + 1] = {
+    44100, 41160, 38587, 36317, 34300, 32494, 30870, 29400, 28063, 26843,
+    25725, 24696, 23746, 22866, 22050, 21289, 20580, 19916, 19293};
+constexpr std::uint32_t output_rate_hz(int voices) {
+  return OUTPUT_RATE_HZ[(voices < MIN_ACTIVE_VOICES ? MIN_ACTIVE_VOICES : voices) - MIN_ACTIVE_VOICES];
+}
+
 // --- IRQ source (8Fh): bits 4..0 voice; bits 6 and 7 are active low ---
 inline constexpr std::uint8_t IRQ_SOURCE_VOICE_MASK = 0x1F;
 inline constexpr std::uint8_t IRQ_SOURCE_NO_VOLUME_IRQ = 0x40;

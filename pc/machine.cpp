@@ -27,6 +27,14 @@ Machine::Machine(MachineConfig config)
   bus_.map(PORT_KBC_STATUS, PORT_KBC_STATUS, &kbc_);
   bus_.map(PORT_DAC_READ_INDEX, PORT_DAC_DATA, &vga_);
   bus_.map(PORT_INPUT_STATUS_1, PORT_INPUT_STATUS_1, &vga_);
+  if (config_.gus.present) {
+    // The card decodes base + 0..0Fh and base + 100h..10Fh; 300h stays unanswered.
+    const std::uint16_t base = config_.gus.base_port;
+    gus_ = std::make_unique<GusCard>(base, config_.gus.dram_kb);
+    bus_.map(base, static_cast<std::uint16_t>(base + gus::DECODED_PORTS - 1), gus_.get());
+    bus_.map(static_cast<std::uint16_t>(base + gus::HIGH_PORTS),
+             static_cast<std::uint16_t>(base + gus::HIGH_PORTS + gus::DECODED_PORTS - 1), gus_.get());
+  }
 
   // The runtime's protected-mode vectors as the program finds them at its entry.
   for (int v = 0; v < 256; ++v) {
@@ -229,7 +237,13 @@ void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
 namespace pc {
 
 const std::vector<std::int16_t>& Machine::audio() {
-  // No card is modelled yet: there is no output to render.
+  if (gus_) {
+    gus_->render_until(now_);
+    return gus_->output();
+  }
+  // Without a card the output is silence of the same length.
+  const std::uint64_t frames = now_ * GusCard::OUTPUT_HZ / INPUT_CLOCK_HZ;
+  audio_.resize(2 * frames, 0);
   return audio_;
 }
 

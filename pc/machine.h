@@ -13,6 +13,7 @@
 
 #include "bus.h"
 #include "clock.h"
+#include "gus_card.h"
 #include "kbc.h"
 #include "pic.h"
 #include "pit.h"
@@ -108,6 +109,7 @@ class Machine {
   Pit8253& pit() { return pit_; }
   Kbc8042& kbc() { return kbc_; }
   Vga& vga() { return vga_; }
+  GusCard* gus() { return gus_.get(); }  // nullptr when config.gus.present is false
   const MachineConfig& config() const { return config_; }
 
  private:
@@ -125,6 +127,7 @@ class Machine {
   Pit8253 pit_;
   Kbc8042 kbc_;
   Vga vga_;
+  std::unique_ptr<GusCard> gus_;
   Clocks now_ = 0;
   bool interrupt_flag_ = false;  // the program is entered with interrupts disabled
   bool in_interrupt_ = false;
