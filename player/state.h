@@ -80,6 +80,7 @@ struct PlayerState {
   std::int16_t waveform_tables[4][WAVEFORM_LENGTH];  // sine, ramp, square, random
 
   std::uint32_t channel_count;  // 1..32
+  std::uint8_t order_count;     // OrderTable entries filled by the loader, end marker included
   std::uint8_t silent_mode;     // 1 = nothing was written to the card's memory
   std::uint8_t speed;           // ticks per row (0 acts as 256)
   std::uint8_t tempo;           // beats per minute

@@ -1,0 +1,67 @@
+// What the host calls: start and stop the music, master volume, TimerHook.
+#include "gus/gus.h"
+#include "platform/platform.h"
+#include "player/clock.h"
+#include "player/loader.h"
+#include "player/player.h"
+#include "player/tables.h"
+
+namespace player {
+
+namespace {
+
+constexpr std::uint32_t IMAGE_PREFIX_BYTES = 28;  // title and body_length before the body
+
+void count_tick() { tick_count = tick_count + 1; }
+
+}  // namespace
+
+void player_start(const std::uint8_t* image, std::uint32_t image_length, std::uint8_t* scratch,
+                  std::uint8_t* pattern_area) {
+  // The voice update divides by the period: never by 0, not even in unused records.
+  for (ChannelState& channel : state.channels) channel.period = 1;
+  gus::gus_detect();
+  gus::gus_reset_card();
+
+  const std::uint8_t* body = image + IMAGE_PREFIX_BYTES;
+  if (scratch) {
+    __builtin_memcpy(scratch, body, image_length - IMAGE_PREFIX_BYTES);
+    body = scratch;
+  }
+  load_module(body, pattern_area);
+  set_master_volume(255);
+  set_timer_hook(count_tick);
+
+  const bool was_enabled = platform::interrupts_enabled();
+  platform::disable_interrupts();
+  state.saved_timer_vector = platform::get_vector(TIMER_VECTOR);
+  platform::set_vector(TIMER_VECTOR, platform::interrupt_entry(timer_interrupt));
+  program_timer(timer_count(state.tempo));
+  if (was_enabled) platform::enable_interrupts();
+
+  platform::enable_interrupts();
+}
+
+void player_stop() {
+  platform::disable_interrupts();
+  platform::set_vector(TIMER_VECTOR, state.saved_timer_vector);
+  program_timer(0);  // 65,536: the standard rate of about 18.2 interrupts per second
+  gus::gus_reset_card();
+  platform::enable_interrupts();
+}
+
+void set_master_volume(std::uint16_t volume) {
+  state.master_volume = volume;
+  for (int r = 0; r < MAX_CHANNELS; ++r) {
+    if (state.channels[r].volume != NOT_IN_USE) refresh_gus_volume(state.channels[r]);
+  }
+}
+
+void set_timer_hook(TimerHook hook) {
+  const bool was_enabled = platform::interrupts_enabled();
+  platform::disable_interrupts();
+  state.timer_hook = hook;
+  if (was_enabled) platform::enable_interrupts();
+}
+
+}  // namespace player

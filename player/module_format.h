@@ -1,0 +1,56 @@
+// Layout of the module body as the loader reads it. All multi-byte fields are
+// little-endian and unaligned; offsets count from the body's first byte.
+//
+//   body:       0 dram_needed  1 channel_count  2 instrument_count  3 order_count
+//               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 pan_lock
+//               8 channel_settings[32] (u16: low byte pan 0..15, high byte record or FFh)
+//              72 instrument records (23 bytes each), then order_count u32 entries
+//   instrument: 0 sample_offset  4 rate_constant  8 sample_start  12 loop_start
+//              16 loop_end  20 sample_length (u16)  22 volume_and_loop (bit 7 loop)
+//   pattern:    u16 length L, then L bytes of packed rows (64 rows, each ended by 0)
+//   entry flag: bits 0..4 module channel, 20h note+instrument, 40h volume, 80h effect+parameter
+#pragma once
+
+#include <cstdint>
+
+namespace player {
+
+namespace body {
+inline constexpr int DRAM_NEEDED = 0, CHANNEL_COUNT = 1, INSTRUMENT_COUNT = 2, ORDER_COUNT = 3;
+inline constexpr int INITIAL_TEMPO = 4, INITIAL_SPEED = 5, INITIAL_GLOBAL_VOLUME = 6, PAN_LOCK = 7;
+inline constexpr int CHANNEL_SETTINGS = 8;
+inline constexpr int INSTRUMENTS = 72;
+}  // namespace body
+
+namespace instrument {
+inline constexpr int SAMPLE_OFFSET = 0, RATE_CONSTANT = 4, SAMPLE_START = 8, LOOP_START = 12;
+inline constexpr int LOOP_END = 16, SAMPLE_LENGTH = 20, VOLUME_AND_LOOP = 22;
+inline constexpr int RECORD_BYTES = 23;
+inline constexpr std::uint8_t LOOP_BIT = 0x80;
+inline constexpr std::uint8_t VOLUME_MASK = 0x7F;
+}  // namespace instrument
+
+inline constexpr std::uint8_t NOT_PLAYED = 0xFF;  // channel setting high byte
+
+inline constexpr std::uint8_t ENTRY_CHANNEL_MASK = 0x1F;
+inline constexpr std::uint8_t ENTRY_NOTE = 0x20;
+inline constexpr std::uint8_t ENTRY_VOLUME = 0x40;
+inline constexpr std::uint8_t ENTRY_EFFECT = 0x80;
+inline constexpr int ROWS_PER_PATTERN = 64;
+
+inline std::uint16_t read_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t read_u32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+// Steps over one packed row (its entries and the closing 0); returns the next row's first byte.
+inline const std::uint8_t* skip_row(const std::uint8_t* p) {
+  while (const std::uint8_t flag = *p++) {
+    if (flag & ENTRY_NOTE) p += 2;
+    if (flag & ENTRY_VOLUME) p += 1;
+    if (flag & ENTRY_EFFECT) p += 2;
+  }
+  return p;
+}
+
+}  // namespace player
