@@ -151,25 +151,37 @@ struct ModuleBuilder {
 // zero-filled start, as the program finds it.
 class PlayerFixture : public ::testing::Test {
  protected:
-  PlayerFixture() : machine_(config()), binding_(machine_) {
+  explicit PlayerFixture(const pc::MachineConfig& machine_config = no_card())
+      : machine_(machine_config), binding_(machine_) {
     player::state = player::PlayerState{};
     player::tick_count = 0;
     gus::card = gus::CardState{};
   }
 
-  static pc::MachineConfig config() {
+  static pc::MachineConfig no_card() {
     pc::MachineConfig c;
     c.gus.present = false;
     return c;
   }
+  static pc::MachineConfig card_with(std::uint32_t dram_kb) {
+    pc::MachineConfig c;
+    c.gus.dram_kb = dram_kb;
+    return c;
+  }
 
-  // Loads `module` as load_module does inside player_start (period 1 first),
-  // with `banks` of card memory reported; master volume 255.
-  void load(const ModuleBuilder& module, std::uint8_t banks = 0) {
-    body_ = module.body();
+  // Loads `module` as player_start does (period 1, card detected and reset),
+  // without touching the timer; master volume 255.
+  void load(const ModuleBuilder& module) {
+    detect_card();
+    load_body(module);
+  }
+  void detect_card() {
     for (player::ChannelState& c : player::state.channels) c.period = 1;
-    gus::card.gus_base_port = 0x240;
-    gus::card.gus_dram_banks = banks;
+    gus::gus_detect();
+    gus::gus_reset_card();
+  }
+  void load_body(const ModuleBuilder& module) {
+    body_ = module.body();
     player::load_module(body_.data(), pattern_area_.data());
     player::state.master_volume = 255;
   }
