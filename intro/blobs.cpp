@@ -12,7 +12,6 @@ namespace {
 
 constexpr int LAYER_BYTES = SCREEN_PIXELS + BLOB_LAYER_SPARE_ROWS * SCREEN_WIDTH;
 static_assert(LAYER_BYTES % 4 == 0, "the layer is filled in 32-bit units");
-
 }  // namespace
 
 BlobCorner blob_corner(std::uint32_t tick, int i) {
@@ -23,6 +22,8 @@ BlobCorner blob_corner(std::uint32_t tick, int i) {
   return {BLOB_CENTRE_COLUMN + dx, BLOB_CENTRE_ROW + dy};
 }
 
+// The fill stays a loop of word stores instead of becoming a call to memset.
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 void draw_blobs_with(const std::uint8_t* sprite) {
   // The spare rows are filled as well, so the layer's whole storage is
   // determined by this frame alone.
@@ -31,13 +32,12 @@ void draw_blobs_with(const std::uint8_t* sprite) {
 
   for (int i = BLOB_COUNT; i >= 1; --i) {
     const BlobCorner corner = blob_corner(player::tick_count, i);
-    // Rows reach at most 206; the layer's spare rows hold them.
-    std::uint8_t* target = blob_layer + corner.row * SCREEN_WIDTH + corner.column;
-    const std::uint8_t* source = sprite;
+    // Rows reach at most 206; the layer's spare rows hold them. The sprite is
+    // never part of the layer, which lets the compiler add whole rows at once.
+    std::uint8_t* __restrict target = blob_layer + corner.row * SCREEN_WIDTH + corner.column;
+    const std::uint8_t* __restrict source = sprite;
     for (int r = 0; r < BLOB_SIZE; ++r) {
-      for (int c = 0; c < BLOB_SIZE; ++c) {
-        target[c] = static_cast<std::uint8_t>(target[c] + source[c]);
-      }
+      for (int c = 0; c < BLOB_SIZE; ++c) target[c] = static_cast<std::uint8_t>(target[c] + source[c]);
       target += SCREEN_WIDTH;
       source += BLOB_SIZE;
     }
@@ -47,9 +47,12 @@ void draw_blobs_with(const std::uint8_t* sprite) {
 void draw_blobs() { draw_blobs_with(assets::blob_sprite); }
 
 void compose_blobs() {
+  // Branch-free, so the compiler can compare and select many pixels at once.
+#pragma GCC unroll 4
   for (int k = 0; k < SCREEN_PIXELS; ++k) {
     const std::uint8_t pixel = frame_buffer[k];
-    frame_buffer[k] = pixel != 0 ? pixel : blob_layer[k];
+    const auto background = static_cast<std::uint8_t>(-(pixel == 0));  // FFh where colour 0
+    frame_buffer[k] = static_cast<std::uint8_t>(pixel | (blob_layer[k] & background));
   }
 }
 
