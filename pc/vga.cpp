@@ -84,11 +84,14 @@ void Vga::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
 }
 
 void Vga::set_mode(std::uint8_t mode) {
+  // Bit 7 of the mode number asks the BIOS to leave video memory as it is.
+  const bool clear = (mode & 0x80) == 0;
   mode_ = mode & 0x7F;
+  write_component_ = read_component_ = 0;
   if (mode_ == 0x13) {
-    std::memset(memory_ + VIDEO_MEMORY, 0, 0x10000);
+    if (clear) std::memset(memory_ + VIDEO_MEMORY, 0, 0x10000);
     dac_ = default_vga_palette();
-  } else if (mode_ == 0x03) {
+  } else if (mode_ == 0x03 && clear) {
     for (std::uint32_t i = 0; i < 80 * 25; ++i) {
       memory_[TEXT_MEMORY + 2 * i] = ' ';
       memory_[TEXT_MEMORY + 2 * i + 1] = 0x07;
