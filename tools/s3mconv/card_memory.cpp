@@ -1,0 +1,51 @@
+#include "card_memory.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+
+namespace s3m::card {
+
+std::uint32_t mixing_rate_hz(unsigned voices) {
+  static constexpr std::array<std::uint32_t, 19> RATE_BY_VOICES = {
+      44100, 41160, 38587, 36317, 34300, 32494, 30870, 29400, 28063, 26843,
+      25725, 24696, 23746, 22866, 22050, 21289, 20580, 19916, 19293};
+  voices = std::clamp(voices, MIN_VOICES, 32u);
+  return RATE_BY_VOICES[voices - MIN_VOICES];
+}
+
+std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels) {
+  const std::uint64_t rate = mixing_rate_hz(std::max(channels, MIN_VOICES));
+  const std::uint64_t numerator = 1024ull * C4_PERIOD * c2spd;
+  return static_cast<std::uint32_t>((numerator + rate / 2) / rate);
+}
+
+Placement place_samples(const std::vector<std::uint32_t>& sizes) {
+  std::vector<std::size_t> by_size(sizes.size());
+  std::iota(by_size.begin(), by_size.end(), 0);
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+  // Next free byte in each bank that has been opened.
+  std::vector<std::uint32_t> bank_free;
+  Placement placement;
+  placement.addresses.assign(sizes.size(), 0);
+  for (std::size_t index : by_size) {
+    const std::uint32_t size = (sizes[index] + SAMPLE_ALIGNMENT - 1) / SAMPLE_ALIGNMENT * SAMPLE_ALIGNMENT;
+    if (size > BANK_SIZE) return {};
+    auto fits = [&](std::size_t bank) { return bank_free[bank] + size <= (bank + 1) * BANK_SIZE; };
+    std::size_t bank = 0;
+    while (bank < bank_free.size() && !fits(bank)) ++bank;
+    while (bank == bank_free.size()) {
+      if (bank == MAX_BANKS) return {};
+      bank_free.push_back(bank == 0 ? FIRST_SAMPLE_ADDRESS : static_cast<std::uint32_t>(bank) * BANK_SIZE);
+      if (!fits(bank)) ++bank;  // only bank 0, shortened by the rest area, can be too small
+    }
+    placement.addresses[index] = bank_free[bank];
+    bank_free[bank] += size;
+  }
+  placement.banks = static_cast<unsigned>(bank_free.size());
+  return placement;
+}
+
+}  // namespace s3m::card

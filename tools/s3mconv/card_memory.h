@@ -1,0 +1,42 @@
+// The card's side of a sample: mixing rate, frequency dividend, voice-address
+// form and the placement of samples in DRAM banks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace s3m::card {
+
+inline constexpr std::uint32_t BANK_SIZE = 256 * 1024;
+inline constexpr unsigned MAX_BANKS = 4;               // 1 MB
+inline constexpr std::uint32_t FIRST_SAMPLE_ADDRESS = 64;  // 32..63 is the player's rest area
+inline constexpr std::uint32_t SAMPLE_ALIGNMENT = 32;
+inline constexpr unsigned MIN_VOICES = 14;
+inline constexpr std::uint32_t C4_PERIOD = 1712;  // PeriodTable index 48
+inline constexpr std::uint32_t MIN_PERIOD = 113;  // PeriodTable index 95
+inline constexpr std::uint32_t MAX_FREQUENCY_CONTROL = 0xFFFF;
+
+// Output rate in Hz of the card with this many active voices (fewer than 14
+// count as 14).
+std::uint32_t mixing_rate_hz(unsigned voices);
+
+// Dividend of the voice frequency: 1024 x 1712 x c2spd / R, rounded, with R
+// the mixing rate for max(channels, 14) voices.
+std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels);
+
+// A DRAM byte address with a fraction in sixteenths, in voice-address form.
+constexpr std::uint32_t voice_address(std::uint32_t byte_address, unsigned fraction = 0) {
+  return (byte_address << 9) | ((fraction & 0xF) << 5);
+}
+
+// Byte addresses for samples of the given sizes: each start a multiple of
+// 32, the first bank starting at 64, no sample crossing a 256 KB boundary,
+// packed first-fit by decreasing size into as few banks as that finds.
+// Returns an empty vector when the samples do not fit into 1 MB.
+struct Placement {
+  std::vector<std::uint32_t> addresses;
+  unsigned banks = 0;
+};
+Placement place_samples(const std::vector<std::uint32_t>& sizes);
+
+}  // namespace s3m::card

@@ -1,0 +1,223 @@
+#include "convert.h"
+
+#include <algorithm>
+
+#include "byte_io.h"
+#include "card_memory.h"
+#include "module_image.h"
+#include "pattern_convert.h"
+#include "sample_records.h"
+
+namespace s3m {
+namespace {
+
+// Sample channels (settings 0..15) play, in order of channel slot; disabled,
+// unused and AdLib channels do not.
+void plan_channels(const Module& m, ConvertedModule& out) {
+  unsigned next_record = 0;
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+    const std::uint8_t setting = m.channel_settings[c];
+    ChannelSetting& ch = out.channels[c];
+    ch.pan = 7;
+    if (setting & CHANNEL_DISABLED_BIT || setting > 15) continue;
+    ch.record = static_cast<std::uint8_t>(next_record++);
+    if (m.pan_table && ((*m.pan_table)[c] & 0x20)) {
+      ch.pan = (*m.pan_table)[c] & 0x0F;
+    } else if (m.stereo) {
+      ch.pan = setting < 8 ? 3 : 12;
+    }
+  }
+  if (next_record == 0) throw ConvertError("channel settings: no enabled sample channel");
+  if (next_record > image::MAX_CHANNELS) {
+    throw ConvertError("channel settings: " + std::to_string(next_record) + " channels, at most 32 play");
+  }
+  out.channel_count = static_cast<std::uint8_t>(next_record);
+}
+
+// S3M order bytes become pattern references and markers; trailing end
+// markers fold into the one end marker that closes the list.
+std::vector<int> plan_orders(const Module& m) {
+  std::vector<int> orders(m.orders.begin(), m.orders.end());
+  while (!orders.empty() && orders.back() == ORDER_END) orders.pop_back();
+  bool any_pattern = false;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const int o = orders[i];
+    if (o == ORDER_END || o == ORDER_SKIP) continue;
+    if (static_cast<std::size_t>(o) >= m.patterns.size()) {
+      throw ConvertError("order list: entry " + std::to_string(i) + " names pattern " + std::to_string(o) +
+                         ", but the module has " + std::to_string(m.patterns.size()) + " patterns");
+    }
+    any_pattern = true;
+  }
+  if (!any_pattern) throw ConvertError("order list: the module references no pattern");
+  orders.push_back(ORDER_END);
+  if (orders.size() > image::MAX_ORDERS) {
+    throw ConvertError("order list: " + std::to_string(orders.size()) +
+                       " entries with the end marker, at most 255");
+  }
+  return orders;
+}
+
+// Instruments up to the last one that has a sample or is used by a pattern.
+unsigned count_instruments(const Module& m) {
+  unsigned count = 0;
+  for (std::size_t i = 0; i < m.instruments.size(); ++i) {
+    if (m.instruments[i].type == InstrumentType::sample) count = static_cast<unsigned>(i + 1);
+  }
+  for (const Pattern& p : m.patterns) {
+    for (const Row& row : p.rows) {
+      for (const Cell& cell : row) {
+        if (cell.has_note && cell.note != NOTE_CUT && cell.instrument <= m.instruments.size()) {
+          count = std::max<unsigned>(count, cell.instrument);
+        }
+      }
+    }
+  }
+  if (count == 0) throw ConvertError("instruments: the module has no sample instrument");
+  if (count > image::MAX_INSTRUMENTS) {
+    throw ConvertError("instruments: " + std::to_string(count) + " instruments, at most 128");
+  }
+  return count;
+}
+
+std::uint8_t header_value(unsigned value, unsigned fallback, bool valid, const std::string& what,
+                          Warnings& warnings) {
+  if (valid) return static_cast<std::uint8_t>(value);
+  warnings.add("header: " + what + " " + std::to_string(value) + " is not usable; " +
+               std::to_string(fallback) + " taken instead");
+  return static_cast<std::uint8_t>(fallback);
+}
+
+std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
+  ByteWriter body;
+  body.u8(cm.dram_needed);
+  body.u8(cm.channel_count);
+  body.u8(static_cast<unsigned>(cm.instruments.size()));
+  body.u8(static_cast<unsigned>(cm.orders.size()));
+  body.u8(cm.initial_tempo);
+  body.u8(cm.initial_speed);
+  body.u8(cm.initial_global_volume);
+  body.u8(cm.pan_lock);
+  for (const ChannelSetting& ch : cm.channels) body.u16(ch.pan | (ch.record << 8));
+  for (const InstrumentRecord& r : cm.instruments) {
+    body.u32(r.sample_offset);
+    body.u32(r.rate_constant);
+    body.u32(r.sample_start);
+    body.u32(r.loop_start);
+    body.u32(r.loop_end);
+    body.u16(static_cast<unsigned>(r.stored.size()));
+    body.u8(r.volume | (r.loop ? image::LOOP_BIT : 0));
+  }
+  for (const OrderEntry& o : cm.orders) body.u32(o.value);
+  for (const InstrumentRecord& r : cm.instruments) body.append(r.stored);
+  for (const ConvertedPattern& p : cm.patterns) {
+    body.u16(static_cast<unsigned>(p.packed.size()));
+    body.append(p.packed);
+  }
+  ByteWriter image_out;
+  image_out.text(cm.title, image::TITLE_LENGTH);
+  image_out.u32(static_cast<std::uint32_t>(body.size()));
+  image_out.append(body.bytes());
+  return std::move(image_out.bytes());
+}
+
+}  // namespace
+
+ConvertedModule convert_module(const Module& m, Warnings& warnings) {
+  ConvertedModule cm;
+  cm.title = m.title.substr(0, std::min(m.title.size(), image::TITLE_LENGTH));
+  plan_channels(m, cm);
+  cm.initial_tempo = header_value(m.initial_tempo, 125, m.initial_tempo >= 0x20, "initial tempo", warnings);
+  cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
+                                  "initial speed", warnings);
+  cm.initial_global_volume = m.global_volume;
+  if (m.global_volume > image::MAX_VOLUME) {
+    warnings.add("header: global volume " + std::to_string(m.global_volume) + " clamped to 64");
+    cm.initial_global_volume = image::MAX_VOLUME;
+  }
+
+  const std::vector<int> orders = plan_orders(m);
+  const unsigned instrument_count = count_instruments(m);
+
+  PatternLimits limits;
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != image::RECORD_NOT_PLAYED;
+  limits.instrument_count = instrument_count;
+  limits.order_count = static_cast<unsigned>(orders.size());
+  for (unsigned i = 0; i < instrument_count; ++i) {
+    limits.instrument_volumes.push_back(
+        static_cast<std::uint8_t>(std::min<unsigned>(m.instruments[i].volume, image::MAX_VOLUME)));
+  }
+
+  WarningTally tally;
+  PatternUsage usage;
+  std::vector<int> converted_index(m.patterns.size(), -1);
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP || converted_index[static_cast<std::size_t>(o)] >= 0) continue;
+    converted_index[static_cast<std::size_t>(o)] = static_cast<int>(cm.patterns.size());
+    ConvertedPattern p;
+    p.index = static_cast<unsigned>(o);
+    p.packed = convert_pattern(m.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
+    cm.pattern_bytes += p.packed.size();
+    cm.patterns.push_back(std::move(p));
+  }
+  tally.flush(warnings);
+  cm.effects_used = usage.effects;
+  cm.note_cut_used = usage.note_cut;
+  if (usage.note_cut && instrument_count > image::MAX_INSTRUMENTS_WITH_NOTE_CUT) {
+    throw ConvertError("instruments: " + std::to_string(instrument_count) +
+                       " instruments and note cut is used; note cut needs at most 99 (it plays instrument 100)");
+  }
+  if (cm.pattern_bytes > image::PATTERN_AREA_SIZE) {
+    throw ConvertError("patterns: the distinct patterns take " + std::to_string(cm.pattern_bytes) +
+                       " bytes packed; the player's pattern area holds 65,536");
+  }
+
+  cm.instruments = make_instrument_records(m, instrument_count, cm.channel_count, warnings);
+  std::vector<std::uint32_t> sizes;
+  std::vector<std::size_t> placed;
+  for (std::size_t i = 0; i < cm.instruments.size(); ++i) {
+    if (cm.instruments[i].stored.empty()) continue;
+    sizes.push_back(static_cast<std::uint32_t>(cm.instruments[i].stored.size()));
+    placed.push_back(i);
+  }
+  const card::Placement placement = card::place_samples(sizes);
+  if (placement.addresses.size() != sizes.size()) {
+    throw ConvertError("samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary");
+  }
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    locate_record(cm.instruments[placed[k]], placement.addresses[k]);
+  }
+  cm.dram_needed = static_cast<std::uint8_t>(std::max(1u, placement.banks));
+
+  // Body layout: header, records, order list, samples, patterns.
+  std::uint32_t offset = static_cast<std::uint32_t>(image::INSTRUMENTS + image::INSTRUMENT_RECORD_SIZE * instrument_count +
+                                                    4 * orders.size());
+  for (InstrumentRecord& r : cm.instruments) {
+    r.sample_offset = offset;
+    offset += static_cast<std::uint32_t>(r.stored.size());
+  }
+  for (ConvertedPattern& p : cm.patterns) {
+    p.offset = offset;
+    offset += static_cast<std::uint32_t>(2 + p.packed.size());
+  }
+  for (int o : orders) {
+    OrderEntry e;
+    if (o == ORDER_END) {
+      e.value = image::ORDER_END_MARKER;
+    } else if (o == ORDER_SKIP) {
+      e.value = image::ORDER_SKIP_MARKER;
+    } else {
+      e.pattern = o;
+      e.value = cm.patterns[static_cast<std::size_t>(converted_index[static_cast<std::size_t>(o)])].offset;
+    }
+    cm.orders.push_back(e);
+  }
+  cm.image = serialise(cm);
+  if (cm.image.size() > image::CONVENTIONAL_MEMORY_WARNING) {
+    warnings.add("image: " + std::to_string(cm.image.size()) +
+                 " bytes, more than 256 KB; the program with it may not fit DOS conventional memory");
+  }
+  return cm;
+}
+
+}  // namespace s3m

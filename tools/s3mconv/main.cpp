@@ -1,0 +1,78 @@
+// s3mconv: converts an S3M module into the player's ModuleImage.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "file_io.h"
+#include "module_summary.h"
+#include "s3m_read.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: s3mconv [--info] [--quiet] INPUT.s3m [OUTPUT.bin]\n"
+    "\n"
+    "Converts an S3M module (unpacked 8-bit samples; 16-bit and stereo ones are\n"
+    "converted with a warning) into the player's module image: a 24-byte title,\n"
+    "a u32 body length and the body with channel settings, instrument records\n"
+    "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"
+    "\n"
+    "  --info    print a summary (channels, instruments and their DRAM placement,\n"
+    "            orders, patterns, effects used); OUTPUT is then optional\n"
+    "  --quiet   do not print warnings\n"
+    "  --help    this text\n"
+    "\n"
+    "What the image cannot carry faithfully is refused with a message naming the\n"
+    "part and a non-zero exit; nothing is written then.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool info = false;
+  bool quiet = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << USAGE;
+      return 0;
+    }
+    if (arg == "--info") {
+      info = true;
+    } else if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg.starts_with("-") && arg != "-") {
+      std::cerr << "s3mconv: unknown option " << arg << "\n" << USAGE;
+      return 2;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty() || files.size() > 2 || (files.size() == 1 && !info)) {
+    std::cerr << USAGE;
+    return 2;
+  }
+  const std::string& input = files[0];
+  try {
+    s3m::Warnings warnings;
+    const auto bytes = s3m::read_file(input);
+    s3m::ConvertedModule converted;
+    try {
+      const s3m::Module module = s3m::read_s3m(bytes, warnings);
+      converted = s3m::convert_module(module, warnings);
+    } catch (const s3m::ConvertError& e) {
+      std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
+      return 1;
+    }
+    if (!quiet) {
+      for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+    }
+    if (info) s3m::print_summary(std::cout, converted);
+    if (files.size() == 2) s3m::write_file_atomically(files[1], converted.image);
+  } catch (const std::exception& e) {
+    std::cerr << "s3mconv: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "module_summary.h"
+
+#include <iomanip>
+
+#include "module_image.h"
+
+namespace s3m {
+namespace {
+
+std::string hex32(std::uint32_t v) {
+  std::ostringstream s;
+  s << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << v << 'h';
+  return s.str();
+}
+
+}  // namespace
+
+void print_summary(std::ostream& out, const ConvertedModule& m) {
+  const std::size_t body = m.image.size() - image::PREFIX_SIZE;
+  out << "title          \"" << m.title << "\"\n"
+      << "image          " << m.image.size() << " bytes (body " << body << ")\n"
+      << "dram_needed    " << unsigned(m.dram_needed) << " bank(s) of 256 KB\n"
+      << "channels       " << unsigned(m.channel_count) << "\n"
+      << "instruments    " << m.instruments.size() << "\n"
+      << "orders         " << m.orders.size() << " (end marker included)\n"
+      << "tempo / speed  " << unsigned(m.initial_tempo) << " / " << unsigned(m.initial_speed) << "\n"
+      << "global volume  " << unsigned(m.initial_global_volume) << "\n"
+      << "pan lock       " << unsigned(m.pan_lock) << "\n\n";
+
+  out << "channel settings (module channel: record, pan)\n";
+  for (std::size_t c = 0; c < m.channels.size(); ++c) {
+    const ChannelSetting& ch = m.channels[c];
+    if (ch.record == image::RECORD_NOT_PLAYED) continue;
+    out << "  " << std::setw(2) << c + 1 << ": record " << std::setw(2) << unsigned(ch.record) << ", pan "
+        << unsigned(ch.pan) << "\n";
+  }
+
+  out << "\ninstruments (DRAM bytes; voice addresses; loop bytes)\n";
+  for (std::size_t i = 0; i < m.instruments.size(); ++i) {
+    const InstrumentRecord& r = m.instruments[i];
+    out << "  " << std::setw(2) << i + 1 << " " << std::left << std::setw(28) << ("\"" + r.name + "\"")
+        << std::right;
+    if (r.stored.empty()) {
+      out << " empty (rest area)\n";
+      continue;
+    }
+    out << " " << std::setw(5) << r.stored.size() << " bytes at " << std::setw(6) << r.dram_address << ".."
+        << r.dram_address + r.stored.size() - 1 << "  start " << hex32(r.sample_start) << " loop "
+        << hex32(r.loop_start) << ".." << hex32(r.loop_end) << "  "
+        << (r.loop ? "loops " + std::to_string(r.end_offset - r.loop_offset) + " bytes" : std::string("no loop"))
+        << "  vol " << unsigned(r.volume) << "  C2Spd " << r.c2spd << "  rate " << r.rate_constant << "\n";
+  }
+
+  out << "\norders:";
+  for (const OrderEntry& o : m.orders) {
+    if (o.value == image::ORDER_END_MARKER) {
+      out << " end";
+    } else if (o.value == image::ORDER_SKIP_MARKER) {
+      out << " skip";
+    } else {
+      out << " " << o.pattern;
+    }
+  }
+  out << "\n\npatterns (" << m.pattern_bytes << " bytes in the pattern area)\n";
+  for (const ConvertedPattern& p : m.patterns) {
+    out << "  " << std::setw(3) << p.index << ": " << std::setw(5) << p.packed.size() << " bytes at body offset "
+        << p.offset << "\n";
+  }
+  out << "\neffects used:";
+  if (m.effects_used.empty()) out << " none";
+  for (const auto& [name, count] : m.effects_used) out << " " << name << " (" << count << ")";
+  if (m.note_cut_used) out << "; note cut";
+  out << "\n";
+}
+
+}  // namespace s3m

@@ -1,0 +1,177 @@
+#include "pattern_convert.h"
+
+#include <algorithm>
+
+#include "effect_names.h"
+#include "module_image.h"
+
+namespace s3m {
+namespace {
+
+constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_M = 13, CMD_N = 14, CMD_P = 16,
+                       CMD_S = 19, CMD_T = 20, CMD_V = 22;
+
+// S sub-commands the player acts on: S1, S3, S4, S8, SC, SD, SE.
+constexpr bool s_command_carried(unsigned sub) {
+  return sub == 1 || sub == 3 || sub == 4 || sub == 8 || sub == 0xC || sub == 0xD || sub == 0xE;
+}
+
+std::string hex2(unsigned v) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  return {HEX[(v >> 4) & 0xF], HEX[v & 0xF]};
+}
+
+// Decides what happens to an effect part; returns false to drop it.
+bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& limits,
+                    WarningTally& tally, PatternUsage& usage) {
+  const unsigned cmd = cell.command;
+  const unsigned info = cell.info;
+  if (cmd == 0) return false;  // no command: nothing to carry
+  if (cmd > image::MAX_EFFECT) {
+    tally.add("effect " + command_description(cmd) + " cannot be carried; dropped", where);
+    return false;
+  }
+  if (cmd == CMD_M || cmd == CMD_N || cmd == CMD_P) {
+    tally.add("effect " + command_description(cmd) + " has no action in the player; dropped", where);
+    return false;
+  }
+  switch (cmd) {
+    case CMD_A:
+      if (info == 0) {
+        tally.add("A00 is ignored by S3M players; dropped", where);
+        return false;
+      }
+      break;
+    case CMD_B:
+      if (info >= limits.order_count) {
+        throw ConvertError(where + ": order jump B" + hex2(info) + " names order " + std::to_string(info) +
+                           ", but the order list has " + std::to_string(limits.order_count) + " entries");
+      }
+      break;
+    case CMD_C:
+      if ((info >> 4) * 10 + (info & 0xF) >= ROWS_PER_PATTERN) {
+        tally.add("pattern break to a row past 63 becomes C00 (row 0)", where);
+        cell.info = 0;
+      }
+      break;
+    case CMD_S:
+      if (!s_command_carried(info >> 4)) {
+        tally.add("effect " + s_command_description(info >> 4) + " has no action in the player; dropped", where);
+        return false;
+      }
+      break;
+    case CMD_T:
+      if (info < 0x20) {
+        tally.add("T below 20h is ignored by S3M players; dropped", where);
+        return false;
+      }
+      break;
+    case CMD_V:
+      if (info > image::MAX_VOLUME) {
+        tally.add("V above 40h (64) is ignored by S3M players; dropped", where);
+        return false;
+      }
+      break;
+    default:
+      break;
+  }
+  std::string key(1, command_letter(cmd));
+  if (cmd == CMD_S) key += "0123456789ABCDEF"[cell.info >> 4];
+  ++usage.effects[key];
+  return true;
+}
+
+// Checks and normalises the note part; returns false to drop it.
+bool convert_note(Cell& cell, const std::string& where, const PatternLimits& limits,
+                  WarningTally& tally, PatternUsage& usage) {
+  if (cell.note == NOTE_CUT) {
+    usage.note_cut = true;
+    cell.instrument = 0;  // the player plays note cut as instrument 100 regardless
+    return true;
+  }
+  if (cell.instrument > limits.instrument_count) {
+    throw ConvertError(where + ": instrument " + std::to_string(cell.instrument) +
+                       ", but the module has " + std::to_string(limits.instrument_count) + " instruments");
+  }
+  if (cell.note == NOTE_NONE) {
+    if (cell.instrument == 0) return false;
+    // An instrument without a note resets the volume in S3M players; the
+    // player would restart the voice, so carry it as a volume value instead.
+    if (!cell.has_volume) {
+      cell.has_volume = true;
+      cell.volume = limits.instrument_volumes[cell.instrument - 1u];
+    }
+    tally.add("instrument without note carried as a volume setting", where);
+    return false;
+  }
+  const unsigned octave = cell.note >> 4;
+  const unsigned semitone = cell.note & 0xF;
+  if (octave > 7 || semitone > 11) {
+    throw ConvertError(where + ": note byte " + hex2(cell.note) + "h (octave " + std::to_string(octave) +
+                       ", semitone " + std::to_string(semitone) +
+                       ") is outside octaves 0..7 and semitones 0..11");
+  }
+  return true;
+}
+
+}  // namespace
+
+void WarningTally::add(const std::string& kind, const std::string& where) {
+  auto [it, inserted] = entries_.try_emplace(kind);
+  if (inserted) {
+    it->second.first = where;
+    order_.push_back(kind);
+  }
+  ++it->second.count;
+}
+
+void WarningTally::flush(Warnings& warnings) const {
+  for (const std::string& kind : order_) {
+    const Entry& e = entries_.at(kind);
+    warnings.add(kind + " (" + std::to_string(e.count) + (e.count == 1 ? " time, at " : " times, first at ") +
+                 e.first + ")");
+  }
+}
+
+std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned pattern_index,
+                                          const PatternLimits& limits, WarningTally& tally,
+                                          PatternUsage& usage) {
+  std::vector<std::uint8_t> out;
+  for (unsigned r = 0; r < ROWS_PER_PATTERN; ++r) {
+    for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
+      Cell cell = pattern.rows[r][c];
+      if (cell.empty()) continue;
+      const std::string where = "pattern " + std::to_string(pattern_index) + " row " + std::to_string(r) +
+                                " channel " + std::to_string(c + 1);
+      if (!limits.played[c]) {
+        tally.add("entries on channels that are not played dropped", where);
+        continue;
+      }
+      if (cell.has_note) cell.has_note = convert_note(cell, where, limits, tally, usage);
+      if (cell.has_volume && cell.volume > image::MAX_VOLUME) {
+        tally.add("volume above 64 clamped to 64", where);
+        cell.volume = image::MAX_VOLUME;
+      }
+      if (cell.has_effect) cell.has_effect = convert_effect(cell, where, limits, tally, usage);
+      if (cell.empty()) continue;
+      std::uint8_t flag = static_cast<std::uint8_t>(c);
+      if (cell.has_note) flag |= ENTRY_NOTE;
+      if (cell.has_volume) flag |= ENTRY_VOLUME;
+      if (cell.has_effect) flag |= ENTRY_EFFECT;
+      out.push_back(flag);
+      if (cell.has_note) {
+        out.push_back(cell.note);
+        out.push_back(cell.instrument);
+      }
+      if (cell.has_volume) out.push_back(cell.volume);
+      if (cell.has_effect) {
+        out.push_back(cell.command);
+        out.push_back(cell.info);
+      }
+    }
+    out.push_back(0);
+  }
+  return out;
+}
+
+}  // namespace s3m

@@ -1,0 +1,51 @@
+// Turns S3M patterns into the module image's packed rows: entries of played
+// channels only, parts without data dropped, volumes clamped, effects the
+// player does not carry dropped, notes and instruments checked.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "s3m_model.h"
+
+namespace s3m {
+
+struct PatternLimits {
+  std::array<bool, CHANNEL_SLOTS> played{};  // module channel slots that play
+  unsigned instrument_count = 0;
+  unsigned order_count = 0;                          // of the converted order list
+  std::vector<std::uint8_t> instrument_volumes;      // default volume per instrument
+};
+
+// Repeated warnings are reported once, with a count and the first place.
+class WarningTally {
+ public:
+  void add(const std::string& kind, const std::string& where);
+  void flush(Warnings& warnings) const;
+
+ private:
+  struct Entry {
+    unsigned count = 0;
+    std::string first;
+  };
+  std::map<std::string, Entry> entries_;
+  std::vector<std::string> order_;
+};
+
+struct PatternUsage {
+  bool note_cut = false;
+  std::map<std::string, unsigned> effects;  // "D", "SC", ... -> uses kept
+};
+
+// Packs one pattern (64 rows, each closed by a 0 byte). Throws ConvertError
+// for notes outside octaves 0..7 / semitones 0..11, instruments past the
+// module's count and order jumps past the order list.
+std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned pattern_index,
+                                          const PatternLimits& limits, WarningTally& tally,
+                                          PatternUsage& usage);
+
+}  // namespace s3m

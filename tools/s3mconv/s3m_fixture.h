@@ -1,0 +1,28 @@
+// Small S3M modules for the converter's tests, built in code.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "s3m_model.h"
+
+namespace s3m::fixture {
+
+// Two stereo sample channels (left, right; pan table 2 and 13), speed 3,
+// tempo 130, global volume 50; instrument 1 loops (bytes 4..20 of 32,
+// C2Spd 8363, volume 40), instrument 2 plays once (10 bytes, C2Spd 22050);
+// one pattern whose row 0 has a note on each channel, order list 0, end.
+Module small_module();
+
+// A sample of `length` bytes whose values differ from byte to byte.
+std::vector<std::uint8_t> ramp(std::size_t length, std::uint8_t first = 0x80);
+
+// Offset in an S3M written by write_s3m of the first instrument parapointer.
+std::size_t instrument_pointer_offset(const Module& module);
+
+std::uint16_t read_u16(const std::vector<std::uint8_t>& bytes, std::size_t at);
+std::uint32_t read_u32(const std::vector<std::uint8_t>& bytes, std::size_t at);
+void write_u16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value);
+void write_u32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
+}  // namespace s3m::fixture

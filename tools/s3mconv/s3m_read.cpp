@@ -1,0 +1,223 @@
+#include "s3m_read.h"
+
+#include <string>
+
+#include "byte_io.h"
+#include "s3m_layout.h"
+
+namespace s3m {
+namespace {
+
+namespace L = layout;
+
+std::string instrument_name(std::size_t index) { return "instrument " + std::to_string(index + 1); }
+std::string pattern_name(std::size_t index) { return "pattern " + std::to_string(index); }
+
+// Offset of a parapointer target; 0 is returned as 0 (meaning "none").
+std::size_t paragraph_offset(std::uint16_t parapointer) {
+  return static_cast<std::size_t>(parapointer) * L::PARAGRAPH;
+}
+
+// Turns one stored sample into 8-bit unsigned mono.
+std::vector<std::uint8_t> decode_sample_data(const ByteReader& in, std::size_t offset,
+                                             std::uint32_t length, bool is16, bool stereo,
+                                             bool is_signed, const std::string& what) {
+  const std::size_t width = is16 ? 2 : 1;
+  const std::size_t channels = stereo ? 2 : 1;
+  const std::size_t plane = static_cast<std::size_t>(length) * width;
+  auto bytes = in.span(offset, plane * channels, what + " sample data");
+  // One sample of one plane as a signed value scaled to 16 bits.
+  auto value = [&](std::size_t plane_index, std::size_t i) -> int {
+    std::size_t at = plane_index * plane + i * width;
+    int v = is16 ? (bytes[at] | (bytes[at + 1] << 8)) : (bytes[at] << 8);
+    if (!is_signed) v ^= 0x8000;
+    return v >= 0x8000 ? v - 0x10000 : v;
+  };
+  std::vector<std::uint8_t> out(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    int v = value(0, i);
+    if (stereo) v = (v + value(1, i)) / 2;
+    // Round to 8 bits, keeping the result in range.
+    int s8 = is16 ? (v + 128) >> 8 : v >> 8;
+    if (s8 > 127) s8 = 127;
+    out[i] = static_cast<std::uint8_t>((s8 + 128) & 0xFF);
+  }
+  return out;
+}
+
+Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_t parapointer,
+                           std::size_t tables_end, bool signed_samples, Warnings& warnings) {
+  const std::string what = instrument_name(index);
+  const std::size_t at = paragraph_offset(parapointer);
+  if (at < tables_end) {
+    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
+                       std::to_string(at) + " lies inside the song header, which ends at " +
+                       std::to_string(tables_end) + ")");
+  }
+  if (at + L::INSTRUMENT_HEADER_SIZE > in.size()) {
+    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) +
+                       ": its 80-byte header at offset " + std::to_string(at) +
+                       " runs past the end of the file (" + std::to_string(in.size()) + " bytes)");
+  }
+  Instrument ins;
+  const std::uint8_t type = in.u8(at + L::INS_TYPE, what);
+  ins.file_name = in.text(at + L::INS_FILE_NAME, L::INS_FILE_NAME_LENGTH, what);
+  ins.name = in.text(at + L::INS_NAME, L::INS_NAME_LENGTH, what);
+  if (type == 0) return ins;
+  if (type != 1) {
+    warnings.add(what + " is an AdLib instrument (type " + std::to_string(type) +
+                 "); it is kept as an empty, silent instrument");
+    return ins;
+  }
+  if (in.text(at + L::INS_SIGNATURE, 4, what) != "SCRS") {
+    warnings.add(what + ": header lacks the SCRS signature; read as a sample anyway");
+  }
+  ins.type = InstrumentType::sample;
+  const std::uint32_t length = in.u32(at + L::INS_LENGTH, what);
+  const std::uint8_t pack = in.u8(at + L::INS_PACK, what);
+  const std::uint8_t flags = in.u8(at + L::INS_FLAGS, what);
+  if (pack != 0) {
+    throw ConvertError(what + ": packed sample data (pack byte " + std::to_string(pack) +
+                       ") is not supported; only unpacked samples");
+  }
+  const bool is16 = (flags & L::INS_FLAG_16BIT) != 0;
+  const bool stereo = (flags & L::INS_FLAG_STEREO) != 0;
+  if (is16) warnings.add(what + ": 16-bit sample converted to 8 bits");
+  if (stereo) warnings.add(what + ": stereo sample mixed down to mono");
+  ins.loop = (flags & L::INS_FLAG_LOOP) != 0;
+  ins.loop_begin = in.u32(at + L::INS_LOOP_BEGIN, what);
+  ins.loop_end = in.u32(at + L::INS_LOOP_END, what);
+  ins.volume = in.u8(at + L::INS_VOLUME, what);
+  ins.c2spd = in.u32(at + L::INS_C2SPD, what);
+  const std::size_t memseg = (static_cast<std::size_t>(in.u8(at + L::INS_MEMSEG_HIGH, what)) << 16) |
+                             in.u16(at + L::INS_MEMSEG_LOW, what);
+  const std::size_t data_at = memseg * L::PARAGRAPH;
+  if (length > 0) {
+    const std::size_t bytes = static_cast<std::size_t>(length) * (is16 ? 2 : 1) * (stereo ? 2 : 1);
+    if (data_at < tables_end || data_at > in.size() || bytes > in.size() - data_at) {
+      throw ConvertError(what + ": sample data at offset " + std::to_string(data_at) + ", " +
+                         std::to_string(bytes) + " bytes, lies outside the file (" +
+                         std::to_string(in.size()) + " bytes): bad parapointer or truncated file");
+    }
+    ins.data = decode_sample_data(in, data_at, length, is16, stereo, signed_samples, what);
+  }
+  return ins;
+}
+
+Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t parapointer,
+                     std::size_t tables_end, Warnings& warnings) {
+  Pattern pattern;
+  if (parapointer == 0) return pattern;  // no data stored: 64 empty rows
+  const std::string what = pattern_name(index);
+  std::size_t at = paragraph_offset(parapointer);
+  if (at < tables_end) {
+    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
+                       std::to_string(at) + " lies inside the song header, which ends at " +
+                       std::to_string(tables_end) + ")");
+  }
+  if (at + 2 > in.size()) {
+    throw ConvertError(what + ": starts at offset " + std::to_string(at) +
+                       ", past the end of the file (" + std::to_string(in.size()) + " bytes)");
+  }
+  const std::size_t stored_length = in.u16(at, what);
+  std::size_t pos = at + 2;
+  for (int r = 0; r < ROWS_PER_PATTERN; ++r) {
+    const std::string row_what = what + " row " + std::to_string(r);
+    for (;;) {
+      if (pos >= in.size()) {
+        throw ConvertError(row_what + ": runs past the end of the file (" +
+                           std::to_string(in.size()) + " bytes)");
+      }
+      const std::uint8_t flag = in.u8(pos++, row_what);
+      if (flag == 0) break;
+      Cell& cell = pattern.rows[static_cast<std::size_t>(r)][flag & ENTRY_CHANNEL_MASK];
+      const std::string entry_what = row_what + " channel " + std::to_string((flag & ENTRY_CHANNEL_MASK) + 1);
+      if (flag & ENTRY_NOTE) {
+        cell.has_note = true;
+        cell.note = in.u8(pos, entry_what);
+        cell.instrument = in.u8(pos + 1, entry_what);
+        pos += 2;
+      }
+      if (flag & ENTRY_VOLUME) {
+        cell.has_volume = true;
+        cell.volume = in.u8(pos++, entry_what);
+      }
+      if (flag & ENTRY_EFFECT) {
+        cell.has_effect = true;
+        cell.command = in.u8(pos, entry_what);
+        cell.info = in.u8(pos + 1, entry_what);
+        pos += 2;
+      }
+    }
+  }
+  if (stored_length != 0 && pos - at > stored_length) {
+    warnings.add(what + ": stored length " + std::to_string(stored_length) +
+                 " is shorter than its 64 rows (" + std::to_string(pos - at) + " bytes)");
+  }
+  return pattern;
+}
+
+}  // namespace
+
+Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
+  ByteReader in(file);
+  if (in.size() < L::ORDERS) {
+    throw ConvertError("header: truncated: the file has " + std::to_string(in.size()) +
+                       " bytes, an S3M header needs " + std::to_string(L::ORDERS));
+  }
+  if (in.text(L::SIGNATURE, 4, "header") != "SCRM") {
+    throw ConvertError("header: no SCRM signature at offset 2Ch: not an S3M module");
+  }
+  Module m;
+  m.title = in.text(L::TITLE, L::TITLE_LENGTH, "header");
+  const std::uint16_t order_count = in.u16(L::ORDER_COUNT, "header");
+  const std::uint16_t instrument_count = in.u16(L::INSTRUMENT_COUNT, "header");
+  const std::uint16_t pattern_count = in.u16(L::PATTERN_COUNT, "header");
+  const std::uint16_t sample_format = in.u16(L::SAMPLE_FORMAT, "header");
+  if (sample_format != L::SAMPLE_FORMAT_SIGNED && sample_format != L::SAMPLE_FORMAT_UNSIGNED) {
+    throw ConvertError("header: sample format " + std::to_string(sample_format) +
+                       " at offset 2Ah is neither 1 (signed) nor 2 (unsigned)");
+  }
+  if (order_count > 256 || instrument_count > 256 || pattern_count > 256) {
+    throw ConvertError("header: inconsistent counts (orders " + std::to_string(order_count) +
+                       ", instruments " + std::to_string(instrument_count) + ", patterns " +
+                       std::to_string(pattern_count) + "; each is at most 256)");
+  }
+  m.global_volume = in.u8(L::GLOBAL_VOLUME, "header");
+  m.initial_speed = in.u8(L::INITIAL_SPEED, "header");
+  m.initial_tempo = in.u8(L::INITIAL_TEMPO, "header");
+  const std::uint8_t master = in.u8(L::MASTER_VOLUME, "header");
+  m.master_volume = master & 0x7F;
+  m.stereo = (master & L::STEREO_BIT) != 0;
+  const bool has_pan_table = in.u8(L::DEFAULT_PAN, "header") == L::PAN_TABLE_PRESENT;
+  for (std::size_t i = 0; i < CHANNEL_SLOTS; ++i) {
+    m.channel_settings[i] = in.u8(L::CHANNEL_SETTINGS + i, "header");
+  }
+
+  const std::size_t instrument_pointers = L::ORDERS + order_count;
+  const std::size_t pattern_pointers = instrument_pointers + 2u * instrument_count;
+  const std::size_t pan_at = pattern_pointers + 2u * pattern_count;
+  const std::size_t tables_end = pan_at + (has_pan_table ? CHANNEL_SLOTS : 0);
+  in.require(0, tables_end, "header (order list, parapointers" +
+                                std::string(has_pan_table ? " and pan table)" : ")"));
+
+  auto orders = in.span(L::ORDERS, order_count, "order list");
+  m.orders.assign(orders.begin(), orders.end());
+  if (has_pan_table) {
+    std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
+    for (std::size_t i = 0; i < CHANNEL_SLOTS; ++i) pans[i] = in.u8(pan_at + i, "pan table");
+    m.pan_table = pans;
+  }
+  const bool signed_samples = sample_format == L::SAMPLE_FORMAT_SIGNED;
+  for (std::size_t i = 0; i < instrument_count; ++i) {
+    const std::uint16_t p = in.u16(instrument_pointers + 2 * i, "instrument parapointers");
+    m.instruments.push_back(read_instrument(in, i, p, tables_end, signed_samples, warnings));
+  }
+  for (std::size_t i = 0; i < pattern_count; ++i) {
+    const std::uint16_t p = in.u16(pattern_pointers + 2 * i, "pattern parapointers");
+    m.patterns.push_back(read_pattern(in, i, p, tables_end, warnings));
+  }
+  return m;
+}
+
+}  // namespace s3m

@@ -1,0 +1,389 @@
+// Tests of the S3M reader and the converter into the player's module image,
+// on small modules built in code.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "card_memory.h"
+#include "convert.h"
+#include "module_image.h"
+#include "s3m_fixture.h"
+#include "s3m_layout.h"
+#include "s3m_read.h"
+#include "s3m_write.h"
+#include "sample_records.h"
+
+namespace s3m {
+namespace {
+
+using fixture::read_u16;
+using fixture::read_u32;
+namespace I = image;
+
+struct Result {
+  ConvertedModule module;
+  Warnings warnings;
+};
+
+Result convert_bytes(const std::vector<std::uint8_t>& bytes) {
+  Result r;
+  const Module m = read_s3m(bytes, r.warnings);
+  r.module = convert_module(m, r.warnings);
+  return r;
+}
+
+Result convert(const Module& m) { return convert_bytes(write_s3m(m)); }
+
+std::string all_warnings(const Warnings& w) {
+  std::string out;
+  for (const std::string& s : w.items) out += s + "\n";
+  return out;
+}
+
+// The error message a conversion gives, or "" if it succeeds.
+std::string error_of(const std::vector<std::uint8_t>& bytes) {
+  try {
+    convert_bytes(bytes);
+  } catch (const ConvertError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Reads back the cells of one packed pattern of an image body.
+std::vector<Row> unpack(const std::vector<std::uint8_t>& body, std::size_t offset) {
+  std::vector<Row> rows(ROWS_PER_PATTERN);
+  std::size_t pos = offset + 2;
+  for (Row& row : rows) {
+    while (std::uint8_t flag = body.at(pos++)) {
+      Cell& c = row[flag & ENTRY_CHANNEL_MASK];
+      if (flag & ENTRY_NOTE) {
+        c.has_note = true;
+        c.note = body.at(pos++);
+        c.instrument = body.at(pos++);
+      }
+      if (flag & ENTRY_VOLUME) {
+        c.has_volume = true;
+        c.volume = body.at(pos++);
+      }
+      if (flag & ENTRY_EFFECT) {
+        c.has_effect = true;
+        c.command = body.at(pos++);
+        c.info = body.at(pos++);
+      }
+    }
+  }
+  EXPECT_EQ(pos - offset - 2, read_u16(body, offset)) << "pattern length word";
+  return rows;
+}
+
+std::vector<std::uint8_t> body_of(const ConvertedModule& m) {
+  return {m.image.begin() + I::PREFIX_SIZE, m.image.end()};
+}
+
+TEST(S3mConvert, SmallModuleGivesExpectedHeaderChannelsAndRecords) {
+  const Result r = convert(fixture::small_module());
+  const auto& image = r.module.image;
+  const auto body = body_of(r.module);
+  EXPECT_EQ(std::string(image.begin(), image.begin() + 7), "fixture");
+  EXPECT_EQ(image[7], 0);
+  EXPECT_EQ(read_u32(image, 24), image.size() - I::PREFIX_SIZE);
+
+  EXPECT_EQ(body[I::DRAM_NEEDED], 1);
+  EXPECT_EQ(body[I::CHANNEL_COUNT], 2);
+  EXPECT_EQ(body[I::INSTRUMENT_COUNT], 2);
+  EXPECT_EQ(body[I::ORDER_COUNT], 2);
+  EXPECT_EQ(body[I::INITIAL_TEMPO], 130);
+  EXPECT_EQ(body[I::INITIAL_SPEED], 3);
+  EXPECT_EQ(body[I::INITIAL_GLOBAL_VOLUME], 50);
+  EXPECT_EQ(body[I::PAN_LOCK], 0);
+  EXPECT_EQ(read_u16(body, I::CHANNEL_SETTINGS), 0x0002);      // record 0, pan 2
+  EXPECT_EQ(read_u16(body, I::CHANNEL_SETTINGS + 2), 0x010D);  // record 1, pan 13
+  for (std::size_t c = 2; c < CHANNEL_SLOTS; ++c) EXPECT_EQ(body[I::CHANNEL_SETTINGS + 2 * c + 1], 0xFF) << c;
+
+  // Instrument 1: 32 bytes looping over 4..20 -> 20 bytes played + guard.
+  const std::size_t rec1 = I::INSTRUMENTS;
+  const std::size_t rec2 = I::INSTRUMENTS + I::INSTRUMENT_RECORD_SIZE;
+  const std::uint32_t start1 = read_u32(body, rec1 + I::REC_SAMPLE_START);
+  const std::uint32_t start2 = read_u32(body, rec2 + I::REC_SAMPLE_START);
+  EXPECT_EQ(start1 >> 9, 64u) << "the larger sample comes first, at 64";
+  EXPECT_EQ((start2 >> 9) % 32, 0u);
+  EXPECT_GE(start2 >> 9, 64u + 32u);
+  EXPECT_EQ(read_u32(body, rec1 + I::REC_LOOP_START), start1 + (4u << 9));
+  EXPECT_EQ(read_u32(body, rec1 + I::REC_LOOP_END) - read_u32(body, rec1 + I::REC_LOOP_START), 16u << 9)
+      << "loop length on the card (end - start) equals the S3M loop length";
+  EXPECT_EQ(read_u16(body, rec1 + I::REC_SAMPLE_LENGTH), 21);
+  EXPECT_EQ(body[rec1 + I::REC_VOLUME_AND_LOOP], 0x80 | 40);
+  EXPECT_EQ(read_u32(body, rec1 + I::REC_RATE_CONSTANT), 332451u);  // round(1024*1712*8363/44100)
+
+  // Instrument 2: plays all 10 bytes and stops on the silent guard byte.
+  EXPECT_EQ(read_u32(body, rec2 + I::REC_LOOP_START), start2);
+  EXPECT_EQ(read_u32(body, rec2 + I::REC_LOOP_END), start2 + (10u << 9));
+  EXPECT_EQ(read_u16(body, rec2 + I::REC_SAMPLE_LENGTH), 11);
+  EXPECT_EQ(body[rec2 + I::REC_VOLUME_AND_LOOP], 64);
+  EXPECT_EQ(read_u32(body, rec2 + I::REC_RATE_CONSTANT), 876544u);  // 1024*1712*22050/44100
+}
+
+TEST(S3mConvert, StoredSamplesDecodeToTheCardBytesWithGuard) {
+  const Module m = fixture::small_module();
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  // The player's upload: running sum from 80h; the card plays signed bytes.
+  auto upload = [&](std::size_t record) {
+    const std::size_t rec = I::INSTRUMENTS + I::INSTRUMENT_RECORD_SIZE * record;
+    const std::uint32_t offset = read_u32(body, rec + I::REC_SAMPLE_OFFSET);
+    std::vector<std::uint8_t> card;
+    std::uint8_t sum = 0x80;
+    for (std::size_t i = 0; i < read_u16(body, rec + I::REC_SAMPLE_LENGTH); ++i) {
+      sum = static_cast<std::uint8_t>(sum + body.at(offset + i));
+      card.push_back(sum);
+    }
+    return card;
+  };
+  auto as_signed = [](std::vector<std::uint8_t> v) {
+    for (auto& b : v) b ^= 0x80;
+    return v;
+  };
+  std::vector<std::uint8_t> looped(m.instruments[0].data.begin(), m.instruments[0].data.begin() + 20);
+  looped.push_back(m.instruments[0].data[4]);
+  EXPECT_EQ(upload(0), as_signed(looped));
+  std::vector<std::uint8_t> once = m.instruments[1].data;
+  once.push_back(0x80);
+  EXPECT_EQ(upload(1), as_signed(once));
+  EXPECT_EQ(delta_code({0x80, 0x85, 0x80}), (std::vector<std::uint8_t>{0x80, 0x05, 0xFB}));
+}
+
+TEST(S3mConvert, OrderListMarkersAndSharedPatterns) {
+  Module m = fixture::small_module();
+  m.patterns.push_back(m.patterns[0]);
+  m.orders = {ORDER_SKIP, 1, 0, 1, ORDER_END, ORDER_END};
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  const std::size_t orders = I::INSTRUMENTS + 2 * I::INSTRUMENT_RECORD_SIZE;
+  ASSERT_EQ(body[I::ORDER_COUNT], 5);
+  EXPECT_EQ(read_u32(body, orders), I::ORDER_SKIP_MARKER);
+  EXPECT_EQ(read_u32(body, orders + 4), read_u32(body, orders + 12)) << "pattern 1 stored once";
+  EXPECT_NE(read_u32(body, orders + 4), read_u32(body, orders + 8));
+  EXPECT_EQ(read_u32(body, orders + 16), I::ORDER_END_MARKER);
+  EXPECT_EQ(r.module.patterns.size(), 2u);
+  const auto rows = unpack(body, read_u32(body, orders + 4));
+  EXPECT_EQ(rows[0][0].note, 0x40);
+  EXPECT_EQ(rows[0][1].volume, 30);
+}
+
+TEST(S3mConvert, PatternEntriesAreNormalised) {
+  Module m = fixture::small_module();
+  auto& rows = m.patterns[0].rows;
+  rows[1][0] = {.has_volume = true, .volume = 80};                      // clamped to 64
+  rows[2][0] = {.has_effect = true, .command = 24, .info = 0x40};      // X: dropped
+  rows[3][1] = {.has_note = true, .note = NOTE_NONE, .instrument = 0};  // nothing: dropped
+  rows[4][1] = {.has_note = true, .note = NOTE_NONE, .instrument = 1};  // -> volume 40
+  rows[5][0] = {.has_effect = true, .command = 19, .info = 0xB1};      // SB: dropped
+  rows[6][0] = {.has_effect = true, .command = 3, .info = 0x70};       // C to row 70 -> C00
+  rows[7][0] = {.has_effect = true, .command = 4, .info = 0x0F};       // D: kept
+  rows[8][1] = {.has_note = true, .note = NOTE_CUT, .instrument = 2};  // note cut
+  rows[9][5] = {.has_note = true, .note = 0x40, .instrument = 1};      // channel not played
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  const auto out = unpack(body, r.module.patterns[0].offset);
+  EXPECT_TRUE(out[1][0].has_volume);
+  EXPECT_EQ(out[1][0].volume, 64);
+  EXPECT_TRUE(out[2][0].empty());
+  EXPECT_TRUE(out[3][1].empty());
+  EXPECT_FALSE(out[4][1].has_note);
+  EXPECT_EQ(out[4][1].volume, 40);
+  EXPECT_TRUE(out[5][0].empty());
+  EXPECT_EQ(out[6][0].command, 3);
+  EXPECT_EQ(out[6][0].info, 0);
+  EXPECT_EQ(out[7][0].command, 4);
+  EXPECT_EQ(out[7][0].info, 0x0F);
+  EXPECT_EQ(out[8][1].note, NOTE_CUT);
+  EXPECT_TRUE(out[9][5].empty());
+  const std::string w = all_warnings(r.warnings);
+  EXPECT_NE(w.find("volume above 64 clamped"), std::string::npos) << w;
+  EXPECT_NE(w.find("X (set panning) cannot be carried; dropped (1 time, at pattern 0 row 2 channel 1)"),
+            std::string::npos)
+      << w;
+  EXPECT_NE(w.find("SB (pattern loop)"), std::string::npos) << w;
+  EXPECT_NE(w.find("C00"), std::string::npos) << w;
+  EXPECT_NE(w.find("not played"), std::string::npos) << w;
+  EXPECT_EQ(r.module.effects_used.at("C"), 1u);
+  EXPECT_EQ(r.module.effects_used.at("D"), 1u);
+  EXPECT_EQ(r.module.effects_used.count("X"), 0u);
+}
+
+TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
+  struct Case {
+    std::uint8_t flags;
+    std::vector<std::uint8_t> stored;  // as in the file, unsigned
+    std::vector<std::uint8_t> expected;
+    const char* warning;
+  };
+  const std::vector<Case> cases = {
+      {layout::INS_FLAG_16BIT, {0x34, 0x12, 0x90, 0xFF}, {0x12, 0xFF}, "16-bit sample converted"},
+      {layout::INS_FLAG_STEREO, {0x10, 0x20, 0x30, 0x50}, {0x20, 0x38}, "stereo sample mixed down"},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    m.instruments[1].data = c.stored;
+    auto bytes = write_s3m(m);
+    const std::size_t header = read_u16(bytes, fixture::instrument_pointer_offset(m) + 2) * 16u;
+    fixture::write_u32(bytes, header + layout::INS_LENGTH, 2);
+    bytes[header + layout::INS_FLAGS] = c.flags;
+    Warnings w;
+    const Module read = read_s3m(bytes, w);
+    EXPECT_EQ(read.instruments[1].data, c.expected) << c.warning;
+    EXPECT_NE(all_warnings(w).find(c.warning), std::string::npos) << all_warnings(w);
+  }
+}
+
+TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
+  const Module good = fixture::small_module();
+  const std::size_t ins_ptr = fixture::instrument_pointer_offset(good);
+  const std::size_t pat_ptr = ins_ptr + 2 * good.instruments.size();
+  using Bytes = std::vector<std::uint8_t>;
+  auto from_module = [](std::function<void(Module&)> change) {
+    Module m = fixture::small_module();
+    change(m);
+    return write_s3m(m);
+  };
+  auto from_bytes = [&](std::function<void(Bytes&)> change) {
+    Bytes b = write_s3m(good);
+    change(b);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"truncated header", from_bytes([](Bytes& b) { b.resize(0x50); }), "header: truncated"},
+      {"not an S3M", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "no SCRM signature"},
+      {"truncated tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list, parapointers"},
+      {"instrument parapointer into the header",
+       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 2); }), "instrument 1: bad parapointer"},
+      {"instrument parapointer past the end",
+       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 0xFFF0); }), "instrument 1: bad parapointer"},
+      {"pattern past the end of the file",
+       from_bytes([&](Bytes& b) { fixture::write_u16(b, pat_ptr, 0xFFF0); }), "pattern 0: starts at offset"},
+      {"pattern rows past the end of the file",
+       from_bytes([&](Bytes& b) {
+         b.resize((b.size() + 15) / 16 * 16 + 16, 0x21);  // entries without a closing 0
+         fixture::write_u16(b, pat_ptr, static_cast<unsigned>(b.size() / 16 - 1));
+       }),
+       "pattern 0 row 0"},
+      {"sample data past the end of the file", from_bytes([](Bytes& b) { b.resize(b.size() - 3); }),
+       "instrument 2: sample data"},
+      {"packed sample",
+       from_bytes([&](Bytes& b) { b[read_u16(b, ins_ptr) * 16u + layout::INS_PACK] = 1; }), "packed sample data"},
+      {"note above octave 7",
+       from_module([](Module& m) { m.patterns[0].rows[3][0] = {.has_note = true, .note = 0x80, .instrument = 1}; }),
+       "pattern 0 row 3 channel 1: note byte 80h (octave 8, semitone 0) is outside"},
+      {"semitone 12", from_module([](Module& m) { m.patterns[0].rows[0][0].note = 0x4C; }), "semitone 12"},
+      {"instrument past the count", from_module([](Module& m) { m.patterns[0].rows[0][0].instrument = 5; }),
+       "instrument 5, but the module has 2"},
+      {"more than 99 instruments with note cut",
+       from_module([](Module& m) {
+         m.instruments.resize(100, m.instruments[1]);
+         m.patterns[0].rows[1][0] = {.has_note = true, .note = NOTE_CUT};
+       }),
+       "note cut needs at most 99"},
+      {"more than 128 instruments", from_module([](Module& m) { m.instruments.resize(129, m.instruments[1]); }),
+       "129 instruments, at most 128"},
+      {"order names a missing pattern", from_module([](Module& m) { m.orders = {0, 3, ORDER_END}; }),
+       "order list: entry 1 names pattern 3"},
+      {"no pattern referenced", from_module([](Module& m) { m.orders = {ORDER_SKIP, ORDER_END}; }),
+       "references no pattern"},
+      {"order jump past the list",
+       from_module([](Module& m) { m.patterns[0].rows[0][0] = {.has_effect = true, .command = 2, .info = 2}; }),
+       "order jump B02 names order 2"},
+      {"sample too long", from_module([](Module& m) { m.instruments[1].data = fixture::ramp(65535); }),
+       "at most 65,534"},
+      {"no enabled channel", from_module([](Module& m) { m.channel_settings.fill(CHANNEL_DISABLED_BIT); }),
+       "no enabled sample channel"},
+      {"patterns larger than the pattern area",
+       from_module([](Module& m) {
+         Pattern full;
+         for (Row& row : full.rows) {
+           for (Cell& c : row) c = {true, 0x40, 1, true, 10, true, 4, 1};
+         }
+         m.channel_settings.fill(0);
+         m.patterns.assign(6, full);
+         m.orders = {0, 1, 2, 3, 4, 5, ORDER_END};
+       }),
+       "the player's pattern area holds 65,536"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = error_of(c.file);
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": got \"" << message << "\"";
+  }
+}
+
+TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
+  struct Case {
+    Cell cell;
+    const char* warning;
+  };
+  const std::vector<Case> cases = {
+      {{.has_effect = true, .command = 1, .info = 0}, "A00 is ignored"},
+      {{.has_effect = true, .command = 20, .info = 0x10}, "T below 20h"},
+      {{.has_effect = true, .command = 22, .info = 0x50}, "V above 40h"},
+      {{.has_effect = true, .command = 13, .info = 0x20}, "M (channel volume) has no action"},
+      {{.has_effect = true, .command = 26, .info = 0x01}, "Z (MIDI macro) cannot be carried"},
+      {{.has_effect = true, .command = 30, .info = 0x01}, "command 30 cannot be carried"},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    m.patterns[0].rows[10][1] = c.cell;
+    const Result r = convert(m);
+    EXPECT_TRUE(unpack(body_of(r.module), r.module.patterns[0].offset)[10][1].empty()) << c.warning;
+    EXPECT_NE(all_warnings(r.warnings).find(c.warning), std::string::npos) << all_warnings(r.warnings);
+  }
+}
+
+TEST(CardMemory, PlacementKeepsAlignmentAndBankBoundaries) {
+  struct Case {
+    std::vector<std::uint32_t> sizes;
+    std::vector<std::uint32_t> addresses;
+    unsigned banks;
+  };
+  const std::vector<Case> cases = {
+      {{10, 33, 1}, {64 + 64, 64, 64 + 64 + 32}, 1},
+      // 200000 + 100000 would cross 256 KB: the second opens bank 1, the
+      // third still fits behind the first.
+      {{200000, 100000, 60000}, {64, 262144, 200064}, 2},
+      {{262144 - 64}, {64}, 1},
+      {{262144 - 63}, {262144}, 2},
+  };
+  for (const Case& c : cases) {
+    const card::Placement p = card::place_samples(c.sizes);
+    EXPECT_EQ(p.addresses, c.addresses);
+    EXPECT_EQ(p.banks, c.banks);
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(p.addresses[i] % 32, 0u);
+      EXPECT_EQ(p.addresses[i] / card::BANK_SIZE, (p.addresses[i] + c.sizes[i] - 1) / card::BANK_SIZE);
+    }
+  }
+  EXPECT_TRUE(card::place_samples({262144, 262144, 262144, 262144, 32}).addresses.empty()) << "over 1 MB";
+}
+
+TEST(CardMemory, RateConstantUsesTheMixingRateOfTheVoiceCount) {
+  struct Case {
+    std::uint32_t c2spd;
+    unsigned channels;
+    std::uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {8363, 6, 332451},   // 14 voices: 44100 Hz
+      {8363, 14, 332451},
+      {8363, 20, 474930},  // 30870 Hz
+      {8363, 32, 759917},  // 19293 Hz
+      {22050, 1, 876544},
+  };
+  for (const Case& c : cases) EXPECT_EQ(card::rate_constant(c.c2spd, c.channels), c.expected) << c.channels;
+}
+
+}  // namespace
+}  // namespace s3m

@@ -1,0 +1,325 @@
+#include "song_source.h"
+
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace songbuild {
+namespace {
+
+constexpr const char* NOTE_NAMES[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+
+// Splits a line into words; a word in double quotes may hold spaces. A '#'
+// that begins a word starts a comment (inside a word it is a sharp, as in C#4).
+std::vector<std::string> split_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    if (line[i] == '"') {
+      const std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) throw SourceError("unclosed quote");
+      words.push_back(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+    words.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+unsigned parse_unsigned(const std::string& text, unsigned max, const std::string& what, int base = 10) {
+  unsigned value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  if (ec != std::errc() || end != text.data() + text.size() || value > max) {
+    throw SourceError(what + " '" + text + "' is not a number in 0.." + std::to_string(max));
+  }
+  return value;
+}
+
+double parse_double(const std::string& text, const std::string& what) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used == text.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw SourceError(what + " '" + text + "' is not a number");
+}
+
+bool parse_bool(const std::string& text, const std::string& what) {
+  if (text == "yes" || text == "on") return true;
+  if (text == "no" || text == "off") return false;
+  throw SourceError(what + " '" + text + "' is neither yes nor no");
+}
+
+std::uint8_t parse_note(const std::string& text) {
+  if (text == "^^^" || text == "^^") return s3m::NOTE_CUT;
+  if (text.size() == 3 && std::isdigit(static_cast<unsigned char>(text[2]))) {
+    const std::string name = text.substr(0, 2);
+    for (unsigned s = 0; s < 12; ++s) {
+      if (name == NOTE_NAMES[s]) return static_cast<std::uint8_t>(((text[2] - '0') << 4) | s);
+    }
+  }
+  throw SourceError("note '" + text + "' is not like C-4, C#4, ^^^ or ...");
+}
+
+// Row field "RR" or "RR-RR/S" (decimal): the rows a cell line applies to.
+std::vector<unsigned> parse_rows(const std::string& text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos) return {parse_unsigned(text, 63, "row")};
+  const std::size_t slash = text.find('/', dash);
+  const unsigned first = parse_unsigned(text.substr(0, dash), 63, "first row");
+  const unsigned last = parse_unsigned(text.substr(dash + 1, slash == std::string::npos ? std::string::npos : slash - dash - 1),
+                                       63, "last row");
+  const unsigned step = slash == std::string::npos ? 1 : parse_unsigned(text.substr(slash + 1), 63, "row step");
+  if (step == 0 || last < first) throw SourceError("row range '" + text + "' is empty");
+  std::vector<unsigned> rows;
+  for (unsigned r = first; r <= last; r += step) rows.push_back(r);
+  return rows;
+}
+
+// Merges track cells: each part present in the later cell replaces the earlier one.
+void merge_cell(s3m::Cell& into, const s3m::Cell& from) {
+  if (from.has_note) {
+    into.has_note = true;
+    into.note = from.note;
+    into.instrument = from.instrument;
+  }
+  if (from.has_volume) {
+    into.has_volume = true;
+    into.volume = from.volume;
+  }
+  if (from.has_effect) {
+    into.has_effect = true;
+    into.command = from.command;
+    into.info = from.info;
+  }
+}
+
+class Parser {
+ public:
+  Parser(const std::string& file_name) : file_(file_name) {}
+
+  SongSource run(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      ++line_no_;
+      try {
+        handle(split_words(line));
+      } catch (const SourceError& e) {
+        throw SourceError(file_ + ":" + std::to_string(line_no_) + ": " + e.what());
+      }
+    }
+    if (block_ != Block::none) {
+      throw SourceError(file_ + ": the " + std::string(block_ == Block::track ? "track" : "pattern") +
+                        " opened at line " + std::to_string(block_line_) + " has no 'end'");
+    }
+    check();
+    return std::move(song_);
+  }
+
+ private:
+  enum class Block { none, track, pattern };
+
+  void handle(const std::vector<std::string>& w) {
+    if (w.empty()) return;
+    if (w[0] == "end" && w.size() == 1 && block_ != Block::none) {
+      block_ = Block::none;
+      return;
+    }
+    if (block_ == Block::track) return track_line(w);
+    if (block_ == Block::pattern) return pattern_line(w);
+    const std::string& key = w[0];
+    auto need = [&](std::size_t n) {
+      if (w.size() != n) throw SourceError("'" + key + "' takes " + std::to_string(n - 1) + " value(s)");
+    };
+    if (key == "title") {
+      need(2);
+      if (w[1].size() > 28) throw SourceError("title is longer than 28 characters");
+      song_.title = w[1];
+    } else if (key == "speed") {
+      need(2);
+      song_.speed = parse_unsigned(w[1], 255, "speed");
+    } else if (key == "tempo") {
+      need(2);
+      song_.tempo = parse_unsigned(w[1], 255, "tempo");
+    } else if (key == "global_volume") {
+      need(2);
+      song_.global_volume = parse_unsigned(w[1], 64, "global volume");
+    } else if (key == "master_volume") {
+      need(2);
+      song_.master_volume = parse_unsigned(w[1], 127, "master volume");
+    } else if (key == "stereo") {
+      need(2);
+      song_.stereo = parse_bool(w[1], "stereo");
+    } else if (key == "channel") {
+      channel_line(w);
+    } else if (key == "instrument") {
+      instrument_line(w);
+    } else if (key == "track" || key == "pattern") {
+      need(2);
+      block_line_ = line_no_;
+      if (key == "track") {
+        if (song_.tracks.count(w[1])) throw SourceError("track '" + w[1] + "' is defined twice");
+        current_track_ = &song_.tracks[w[1]];
+        current_track_->name = w[1];
+        block_ = Block::track;
+      } else {
+        for (const PatternDef& p : song_.patterns) {
+          if (p.name == w[1]) throw SourceError("pattern '" + w[1] + "' is defined twice");
+        }
+        song_.patterns.push_back({w[1], {}, line_no_});
+        block_ = Block::pattern;
+      }
+    } else if (key == "order") {
+      if (w.size() < 2) throw SourceError("'order' needs at least one pattern name");
+      song_.order.insert(song_.order.end(), w.begin() + 1, w.end());
+      order_line_ = line_no_;
+    } else {
+      throw SourceError("unknown keyword '" + key + "'");
+    }
+  }
+
+  // channel N left|right PAN
+  void channel_line(const std::vector<std::string>& w) {
+    if (w.size() != 4) throw SourceError("channel takes: NUMBER left|right PAN");
+    const unsigned n = parse_unsigned(w[1], 16, "channel number");
+    if (n != song_.channels.size() + 1) {
+      throw SourceError("channel " + w[1] + " out of sequence; next is " + std::to_string(song_.channels.size() + 1));
+    }
+    if (w[2] != "left" && w[2] != "right") throw SourceError("channel side '" + w[2] + "' is not left or right");
+    song_.channels.push_back({w[2] == "right", parse_unsigned(w[3], 15, "pan")});
+  }
+
+  // instrument N "name" GENERATOR key=value ...
+  void instrument_line(const std::vector<std::string>& w) {
+    if (w.size() < 4) throw SourceError("instrument takes: NUMBER \"name\" GENERATOR [key=value ...]");
+    InstrumentDef def;
+    def.number = parse_unsigned(w[1], 99, "instrument number");
+    if (def.number != song_.instruments.size() + 1) {
+      throw SourceError("instrument " + w[1] + " out of sequence; next is " +
+                        std::to_string(song_.instruments.size() + 1));
+    }
+    if (w[2].size() > 28) throw SourceError("instrument name is longer than 28 characters");
+    def.name = w[2];
+    def.generator = w[3];
+    def.line = line_no_;
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      const std::size_t eq = w[i].find('=');
+      if (eq == std::string::npos || eq == 0) throw SourceError("'" + w[i] + "' is not key=value");
+      const std::string key = w[i].substr(0, eq);
+      if (def.params.count(key)) throw SourceError("parameter '" + key + "' given twice");
+      def.params[key] = parse_double(w[i].substr(eq + 1), key);
+    }
+    song_.instruments.push_back(std::move(def));
+  }
+
+  // ROWS NOTE INSTRUMENT VOLUME EFFECT
+  void track_line(const std::vector<std::string>& w) {
+    if (w.size() != 5) throw SourceError("a track line is: ROW(S) NOTE INSTRUMENT VOLUME EFFECT, e.g. 00 C-4 01 .. ...");
+    const s3m::Cell cell = parse_cell(w[1], w[2], w[3], w[4]);
+    for (unsigned r : parse_rows(w[0])) {
+      if (!current_track_->rows[r].empty()) {
+        throw SourceError("row " + std::to_string(r) + " of track '" + current_track_->name + "' is given twice");
+      }
+      current_track_->rows[r] = cell;
+    }
+  }
+
+  // CHANNEL TRACK [TRACK ...]
+  void pattern_line(const std::vector<std::string>& w) {
+    if (w.size() < 2) throw SourceError("a pattern line is: CHANNEL TRACK [TRACK ...]");
+    const unsigned ch = parse_unsigned(w[0], 32, "channel");
+    PatternDef& p = song_.patterns.back();
+    if (p.channels.count(ch)) throw SourceError("channel " + w[0] + " is given twice in pattern '" + p.name + "'");
+    p.channels[ch].assign(w.begin() + 1, w.end());
+  }
+
+  void check() {
+    const std::string where = file_ + ": ";
+    if (song_.channels.empty()) throw SourceError(where + "no channel is defined");
+    if (song_.instruments.empty()) throw SourceError(where + "no instrument is defined");
+    for (const PatternDef& p : song_.patterns) {
+      for (const auto& [ch, tracks] : p.channels) {
+        if (ch == 0 || ch > song_.channels.size()) {
+          throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern '" + p.name + "' uses channel " +
+                            std::to_string(ch) + ", but " + std::to_string(song_.channels.size()) +
+                            " channels are defined");
+        }
+        for (const std::string& t : tracks) {
+          if (!song_.tracks.count(t)) {
+            throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern '" + p.name +
+                              "' names unknown track '" + t + "'");
+          }
+          for (const s3m::Cell& cell : song_.tracks.at(t).rows) {
+            if (cell.has_note && cell.instrument > song_.instruments.size()) {
+              throw SourceError(file_ + ": track '" + t + "' uses instrument " + std::to_string(cell.instrument) +
+                                ", but " + std::to_string(song_.instruments.size()) + " are defined");
+            }
+          }
+        }
+      }
+    }
+    if (song_.order.empty()) throw SourceError(where + "no 'order' line");
+    for (const std::string& name : song_.order) {
+      if (name == "skip" || name == "end") continue;
+      bool found = false;
+      for (const PatternDef& p : song_.patterns) found = found || p.name == name;
+      if (!found) {
+        throw SourceError(file_ + ":" + std::to_string(order_line_) + ": order names unknown pattern '" + name + "'");
+      }
+    }
+  }
+
+  std::string file_;
+  int line_no_ = 0;
+  int block_line_ = 0;
+  int order_line_ = 0;
+  Block block_ = Block::none;
+  Track* current_track_ = nullptr;
+  SongSource song_;
+};
+
+}  // namespace
+
+s3m::Cell parse_cell(const std::string& note, const std::string& instrument, const std::string& volume,
+                     const std::string& effect) {
+  s3m::Cell cell;
+  const bool has_instrument = instrument != "..";
+  if (note != "..." || has_instrument) {
+    cell.has_note = true;
+    cell.note = note == "..." ? s3m::NOTE_NONE : parse_note(note);
+    cell.instrument = has_instrument ? static_cast<std::uint8_t>(parse_unsigned(instrument, 99, "instrument")) : 0;
+  }
+  if (volume != "..") {
+    cell.has_volume = true;
+    cell.volume = static_cast<std::uint8_t>(parse_unsigned(volume, 64, "volume"));
+  }
+  if (effect != "...") {
+    if (effect.size() != 3 || effect[0] < 'A' || effect[0] > 'Z') {
+      throw SourceError("effect '" + effect + "' is not like D04 (letter and two hex digits) or ...");
+    }
+    cell.has_effect = true;
+    cell.command = static_cast<std::uint8_t>(effect[0] - 'A' + 1);
+    cell.info = static_cast<std::uint8_t>(parse_unsigned(effect.substr(1), 255, "effect parameter", 16));
+  }
+  return cell;
+}
+
+SongSource parse_song(const std::string& text, const std::string& file_name) {
+  return Parser(file_name).run(text);
+}
+
+// Used by the builder to lay tracks onto a pattern's channel.
+void merge_track_cell(s3m::Cell& into, const s3m::Cell& from) { merge_cell(into, from); }
+
+}  // namespace songbuild
