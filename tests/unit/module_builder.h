@@ -19,8 +19,8 @@ namespace player_test {
 
 // One channel entry of a packed row; -1 leaves a part out.
 struct Cell {
-  int row;
-  int channel;
+  int row = 0;
+  int channel = 0;
   int note = -1;  // note byte (0xFF none, 0xFE cut) together with `instrument`
   int instrument = 0;
   int volume = -1;
