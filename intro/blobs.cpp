@@ -12,6 +12,7 @@ namespace {
 
 constexpr int LAYER_BYTES = SCREEN_PIXELS + BLOB_LAYER_SPARE_ROWS * SCREEN_WIDTH;
 static_assert(LAYER_BYTES % 4 == 0, "the layer is filled in 32-bit units");
+
 }  // namespace
 
 BlobCorner blob_corner(std::uint32_t tick, int i) {
@@ -22,8 +23,15 @@ BlobCorner blob_corner(std::uint32_t tick, int i) {
   return {BLOB_CENTRE_COLUMN + dx, BLOB_CENTRE_ROW + dy};
 }
 
-// The fill stays a loop of word stores instead of becoming a call to memset.
-__attribute__((optimize("no-tree-loop-distribute-patterns")))
+// GCC would turn the layer fill into a call to memset; it stays a loop of
+// word stores, which the compiler widens where it can.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KEEP_FILL_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#else
+#define KEEP_FILL_LOOP
+#endif
+
+KEEP_FILL_LOOP
 void draw_blobs_with(const std::uint8_t* sprite) {
   // The spare rows are filled as well, so the layer's whole storage is
   // determined by this frame alone.
