@@ -122,13 +122,13 @@ TEST_P(LoopedTone, PlaysAtTheFrequencyControlsPitchAndFullLevel) {
   EXPECT_EQ(peak(right), 0) << "pan 0 is all left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, LoopedTone,
+INSTANTIATE_TEST_SUITE_P(gus, LoopedTone,
                          testing::Values(PitchCase{0xCD, 1024, 100},   // 14 voices, 441 Hz
                                          PitchCase{0xCD, 2560, 64},    // 2.5 samples a frame
                                          PitchCase{0xD3, 1024, 70},    // 20 voices at 30,870 Hz, resampled
                                          PitchCase{0xDF, 3000, 50}));  // 32 voices at 19,293 Hz
 
-TEST(Mix, PanSplitsTheLevelLinearly) {
+TEST(gus_mix, PanSplitsTheLevelLinearly) {
   for (int pan_position : {0, 7, 15}) {
     const auto pan = static_cast<std::uint8_t>(pan_position);
     Bench b;
@@ -141,7 +141,7 @@ TEST(Mix, PanSplitsTheLevelLinearly) {
   }
 }
 
-TEST(Mix, VolumeIsLogarithmic) {
+TEST(gus_mix, VolumeIsLogarithmic) {
   struct Case {
     std::uint16_t volume;
     double amplitude;  // (256 + mantissa) x 2^exponent / 2^24
@@ -157,7 +157,7 @@ TEST(Mix, VolumeIsLogarithmic) {
   }
 }
 
-TEST(Mix, FourteenFullVoicesSaturateInsteadOfWrapping) {
+TEST(gus_mix, FourteenFullVoicesSaturateInsteadOfWrapping) {
   for (int level_byte : {0x7F, 0x80}) {
     const auto level = static_cast<std::uint8_t>(level_byte);
     Bench b;
@@ -171,7 +171,7 @@ TEST(Mix, FourteenFullVoicesSaturateInsteadOfWrapping) {
   }
 }
 
-TEST(Mix, InterpolatesAndCarriesTheLoopStartAcrossTheLoopEnd) {
+TEST(gus_mix, InterpolatesAndCarriesTheLoopStartAcrossTheLoopEnd) {
   Bench b;
   const std::uint8_t bytes[] = {10, 20, 30, 40};
   for (std::uint32_t i = 0; i < 4; ++i) b.poke(0x300 + i, bytes[i]);
@@ -184,7 +184,7 @@ TEST(Mix, InterpolatesAndCarriesTheLoopStartAcrossTheLoopEnd) {
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(left[k], expected[k] * 256 * volume, 2) << k;
 }
 
-TEST(Loop, OvershootIsKeptAndTheLengthIsEndMinusStart) {
+TEST(gus_loop, OvershootIsKeptAndTheLengthIsEndMinusStart) {
   Bench b;
   const std::uint32_t start = 0x2000 * 512, end = 0x200A * 512 + 0x1E0;  // 10 15/16 bytes
   b.play(0, 0x2000, 10, 1536, true);  // 1.5 bytes a frame
@@ -197,7 +197,7 @@ TEST(Loop, OvershootIsKeptAndTheLengthIsEndMinusStart) {
   EXPECT_TRUE(b.card.voice(0).playing());
 }
 
-TEST(Loop, WithoutLoopTheVoiceStopsAtTheEndAndSaysSo) {
+TEST(gus_loop, WithoutLoopTheVoiceStopsAtTheEndAndSaysSo) {
   Bench b;
   b.play(0, 0x2000, 10, 1024, false);
   b.run_to_output_frame(9);
@@ -217,9 +217,9 @@ struct RampCase {
   std::uint64_t frames;
 };
 
-class Ramp : public testing::TestWithParam<RampCase> {};
+class CardRamp : public testing::TestWithParam<RampCase> {};
 
-TEST_P(Ramp, ReachesItsLimitInTheExpectedFramesAndStops) {
+TEST_P(CardRamp, ReachesItsLimitInTheExpectedFramesAndStops) {
   const RampCase& c = GetParam();
   Bench b;
   b.reg16(3, REG_VOLUME, c.from);
@@ -240,14 +240,14 @@ TEST_P(Ramp, ReachesItsLimitInTheExpectedFramesAndStops) {
   EXPECT_EQ(b.card.voice(3).volume, limit) << "stays at the limit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Ramp,
+INSTANTIATE_TEST_SUITE_P(gus, CardRamp,
                          testing::Values(RampCase{0x3F, 0x0000, 0x00, 0xFF, 0x00, 65},   // 4080 / 63 per frame
                                          RampCase{0x41, 0x0000, 0x00, 0x01, 0x00, 128},  // 16 x 1 every 8 frames
                                          RampCase{0x3F, 0xFF00, 0x4E, 0xFF, 0x40, 45},   // 2832 / 63 down
                                          RampCase{0x81, 0x4E00, 0x4E, 0x4F, 0x00, 1024},  // 16 x 1 every 64
                                          RampCase{0xC8, 0x1000, 0x10, 0x11, 0x00, 1024}));  // 2 x 8 every 512
 
-TEST(Memory, UnpopulatedBanksReadFFAndIgnoreWrites) {
+TEST(gus_memory, UnpopulatedBanksReadFFAndIgnoreWrites) {
   pc::GusCard card(BASE, 512);
   card.write8(BASE + PORT_REGISTER_SELECT, REG_RESET, 0);  // out of reset: registers take writes
   card.write8(BASE + PORT_DATA_HIGH, RESET_RUN, 0);
@@ -261,7 +261,7 @@ TEST(Memory, UnpopulatedBanksReadFFAndIgnoreWrites) {
   }
 }
 
-TEST(Memory, ResetStopsEveryVoice) {
+TEST(gus_memory, ResetStopsEveryVoice) {
   Bench b;
   b.play(4, 0x100, 16, 1024, true);
   b.reg8(4, REG_VOLUME_CONTROL, 0);
@@ -274,7 +274,7 @@ TEST(Memory, ResetStopsEveryVoice) {
   EXPECT_FALSE(b.card.voice(4).playing()) << "registers are held while in reset";
 }
 
-TEST(Ports, CardAnswersOnlyItsOwnPorts) {
+TEST(gus_ports, CardAnswersOnlyItsOwnPorts) {
   pc::MachineConfig config;
   config.gus = {true, 0x240, 1024};
   pc::Machine m(config);
@@ -288,7 +288,7 @@ TEST(Ports, CardAnswersOnlyItsOwnPorts) {
   EXPECT_EQ(m.in8(0x345), 0xCD);
 }
 
-TEST(Ports, AudioLengthFollowsTheSimulatedTime) {
+TEST(gus_ports, AudioLengthFollowsTheSimulatedTime) {
   for (bool present : {true, false}) {
     pc::MachineConfig config;
     config.gus.present = present;

@@ -50,7 +50,7 @@ TEST_P(UltrasndLatches, ParsedAndWrittenToTheLatchesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, UltrasndLatches,
+    gus, UltrasndLatches,
     testing::Values(UltrasndCase{"240,1,1,11,7", 1, 1, 11, 7, 0x41, 0x25},
                     UltrasndCase{"220,5,5,5,5", 5, 5, 5, 5, 0x43, 0x42},
                     UltrasndCase{"240,3,7,5,12", 3, 7, 5, 12, 0x2A, 0x32},
@@ -83,7 +83,7 @@ TEST_P(UltrasndNotTaken, LeavesTheLatchesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Environments, UltrasndNotTaken,
+    gus, UltrasndNotTaken,
     testing::Values(NoSettingsCase{"LowerCase", {"ultrasnd=240,3,3,5,5"}},
                     NoSettingsCase{"NoCommaAfterThePort", {"ULTRASND=2403,3,5,5"}},
                     NoSettingsCase{"Absent", {"PATH=C:\\", "ULTRASNDX=240,3,3,5,5"}},
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoSettingsCase{"AfterTheEmptyString", {"PATH=C:\\", "", "ULTRASND=240,1,1,5,5"}}),
     [](const testing::TestParamInfo<NoSettingsCase>& param_info) { return param_info.param.name; });
 
-TEST(Ultrasnd, FoundAsTheLastStringOfTheEnvironment) {
+TEST(gus_ultrasnd, FoundAsTheLastStringOfTheEnvironment) {
   CardMachine m(card_config(0x240, 1024, {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\", "ULTRASND=240,6,7,2,15"}));
   gus::gus_detect();
   EXPECT_EQ(gus::card.gus_dma1, 6);
@@ -103,7 +103,7 @@ TEST(Ultrasnd, FoundAsTheLastStringOfTheEnvironment) {
   EXPECT_EQ(gus::card.gus_irq2, 15);
 }
 
-TEST(Ultrasnd, ShortValueDoesNotReadIntoTheNextString) {
+TEST(gus_ultrasnd, ShortValueDoesNotReadIntoTheNextString) {
   CardMachine m(card_config(0x240, 1024, {"ULTRASND=240,1,3", "XY=9,9,9,9,9"}));
   gus::gus_detect();
   EXPECT_EQ(gus::card.gus_dma1, 1);
@@ -112,7 +112,7 @@ TEST(Ultrasnd, ShortValueDoesNotReadIntoTheNextString) {
   EXPECT_EQ(gus::card.gus_irq2, 0xFF);
 }
 
-TEST(Ultrasnd, ParseStopsAtTheGivenLength) {
+TEST(gus_ultrasnd, ParseStopsAtTheGivenLength) {
   // The bytes past the length would give other values if they were read.
   const std::uint8_t text[] = {'2', '4', '0', ',', '1', ',', '5', ',', '1', '1', ',', '1', '2'};
   for (int length : {0, 3, 5, 7, 9, 10, 12, 13}) {
@@ -127,14 +127,14 @@ TEST(Ultrasnd, ParseStopsAtTheGivenLength) {
   }
 }
 
-TEST(LatchValues, TableEndsGiveCodeZero) {
+TEST(gus_latches, TableEndsGiveCodeZero) {
   EXPECT_EQ(gus::dma_latch_value(8, 1), 0x08);
   EXPECT_EQ(gus::dma_latch_value(0xFF, 0xFF), 0x40);
   EXPECT_EQ(gus::irq_latch_value(16, 5), 0x10);
   EXPECT_EQ(gus::irq_latch_value(15, 200), 0x07);
 }
 
-TEST(Detection, CardAt240FoundAfterTheProbesAt210To230) {
+TEST(gus_detection, CardAt240FoundAfterTheProbesAt210To230) {
   CardMachine m(card_config(0x240));
   gus::gus_detect();
   EXPECT_EQ(gus::card.gus_base_port, 0x240);
@@ -156,7 +156,7 @@ TEST(Detection, CardAt240FoundAfterTheProbesAt210To230) {
   })) << "probing stops at the card";
 }
 
-TEST(Detection, NoCardLeavesNoBanksAndNoPortSet) {
+TEST(gus_detection, NoCardLeavesNoBanksAndNoPortSet) {
   CardMachine m(gus_test::no_card_config());
   gus::gus_detect();
   EXPECT_EQ(gus::card.gus_dram_banks, 0);
@@ -184,13 +184,13 @@ TEST_P(BankSizing, CountsEveryBankThatHoldsItsBytes) {
   EXPECT_EQ(gus::card.gus_dram_banks, c.banks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BankSizing,
+INSTANTIATE_TEST_SUITE_P(gus, BankSizing,
                          testing::Values(BankCase{256, 0, 1}, BankCase{512, 0, 2}, BankCase{768, 0, 3},
                                          BankCase{1024, 0, 4},
                                          // Bank at 512 KB answers, bank at 256 KB does not: still counted.
                                          BankCase{1024, 0b0101, 2}));
 
-TEST(Reset, GoldenSequence) {
+TEST(gus_reset, GoldenSequence) {
   CardMachine m(card_config(0x240, 1024, {"ULTRASND=240,1,1,11,7"}));
   gus::gus_detect();
   m.take_trace();

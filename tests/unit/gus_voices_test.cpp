@@ -46,7 +46,7 @@ bool has(const std::vector<std::string>& events, const std::string& e) {
   return std::find(events.begin(), events.end(), e) != events.end();
 }
 
-TEST(Upload, DeltaDecodedFrom80hWithTheAddressSetForEveryByte) {
+TEST(gus_upload, DeltaDecodedFrom80hWithTheAddressSetForEveryByte) {
   ReadyCard m;
   const std::uint8_t stored[] = {0x00, 0x05, 0xFB};
   gus::gus_upload_sample(stored, 0x40010, 3);
@@ -60,7 +60,7 @@ TEST(Upload, DeltaDecodedFrom80hWithTheAddressSetForEveryByte) {
   EXPECT_EQ(m.card().dram(0x100), 0x85) << "every sample's sum starts again at 80h";
 }
 
-TEST(Ramp, NoRampWhenTheVolumeAlreadyEqualsTheTarget) {
+TEST(gus_ramp, NoRampWhenTheVolumeAlreadyEqualsTheTarget) {
   ReadyCard m;
   set_volume(5, gus::REST_VOLUME << 8);
   m.take_trace();
@@ -71,7 +71,7 @@ TEST(Ramp, NoRampWhenTheVolumeAlreadyEqualsTheTarget) {
   EXPECT_EQ(m.card().voice(5).volume, gus::REST_VOLUME << 4) << "the 8-bit write to 3X4 changes nothing";
 }
 
-TEST(Ramp, FadeFromBelowRestVolumeRampsUpAndStopsThere) {
+TEST(gus_ramp, FadeFromBelowRestVolumeRampsUpAndStopsThere) {
   ReadyCard m;
   set_volume(2, 0x1200);
   m.take_trace();
@@ -85,7 +85,7 @@ TEST(Ramp, FadeFromBelowRestVolumeRampsUpAndStopsThere) {
   EXPECT_FALSE(m.card().voice(2).ramping());
 }
 
-TEST(Ramp, FromAboveRampsDownward) {
+TEST(gus_ramp, FromAboveRampsDownward) {
   ReadyCard m;
   set_volume(0, 0xF000);
   m.take_trace();
@@ -122,12 +122,12 @@ TEST_P(InitVoices, SetsTheActiveVoicesAndFadesEachChannel) {
       << "every channel's voice ramps from 0 up to the rest volume";
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, InitVoices,
+INSTANTIATE_TEST_SUITE_P(gus, InitVoices,
                          testing::Values(ActiveVoicesCase{6, "0E=CD", 14, 44100}, ActiveVoicesCase{14, "0E=CD", 14, 44100},
                                          ActiveVoicesCase{20, "0E=D3", 20, 30870},
                                          ActiveVoicesCase{32, "0E=DF", 32, 19293}));
 
-TEST(UpdateVoices, RestartWritesTheFrequencyOnceAndTheAddresses) {
+TEST(gus_update_voices, RestartWritesTheFrequencyOnceAndTheAddresses) {
   ReadyCard m;
   player::state.channel_count = 1;
   player::ChannelState& ch = playing_channel(0);
@@ -147,7 +147,7 @@ TEST(UpdateVoices, RestartWritesTheFrequencyOnceAndTheAddresses) {
   EXPECT_EQ(m.card().voice(0).end, 1064u * 512 + 0x1E0) << "end keeps the 4-bit fraction only";
 }
 
-TEST(UpdateVoices, PitchChangeWithoutRestartRewritesOnlyTheFrequency) {
+TEST(gus_update_voices, PitchChangeWithoutRestartRewritesOnlyTheFrequency) {
   ReadyCard m;
   player::state.channel_count = 1;
   player::ChannelState& ch = playing_channel(0);
@@ -164,7 +164,7 @@ TEST(UpdateVoices, PitchChangeWithoutRestartRewritesOnlyTheFrequency) {
   EXPECT_FALSE(has(m.events(), "01=07D0")) << "written once per change";
 }
 
-TEST(UpdateVoices, ChannelNotInUseIsNotTouchedNotEvenItsPan) {
+TEST(gus_update_voices, ChannelNotInUseIsNotTouchedNotEvenItsPan) {
   ReadyCard m;
   player::state.channel_count = 3;
   playing_channel(0).volume = player::NOT_IN_USE;
@@ -179,7 +179,7 @@ TEST(UpdateVoices, ChannelNotInUseIsNotTouchedNotEvenItsPan) {
   EXPECT_EQ(player::state.channels[0].pitch_dirty, 1);
 }
 
-TEST(NoCard, VoiceOperationsTouchNoPort) {
+TEST(gus_no_card, VoiceOperationsTouchNoPort) {
   CardMachine m(gus_test::no_card_config());
   gus::gus_detect();
   ASSERT_EQ(gus::card.gus_dram_banks, 0);
