@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Command-line checks of intro-render and contact-sheet: bad options and files
+# fail with a message naming them, a run writes what was asked and nothing
+# else, and two runs give identical files.
+#   cli_test.sh INTRO_RENDER CONTACT_SHEET
+set -uo pipefail
+render=$1
+sheet=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect_error CODE TEXT -- COMMAND...: exits with CODE and says TEXT on stderr.
+expect_error() {
+  local code=$1 text=$2
+  shift 3
+  "$@" >"$work/stdout" 2>"$work/stderr"
+  local got=$?
+  [ "$got" -eq "$code" ] || fail "$* exited $got, expected $code"
+  grep -qF -- "$text" "$work/stderr" || fail "$* did not say '$text' (said: $(cat "$work/stderr"))"
+}
+
+# A module image needing no card memory: one channel, one empty instrument,
+# one pattern of 64 empty rows.
+python3 - "$work/tiny.mod" <<'PY'
+import struct, sys
+body = bytearray([0, 1, 1, 2, 128, 4, 64, 0])
+for c in range(32):
+    body += struct.pack('<H', 0x0007 if c == 0 else 0xFF07)
+inst = len(body); body += bytes(23)
+orders = len(body); body += bytes(8)
+pattern = len(body); body += struct.pack('<H', 64) + bytes(64)
+struct.pack_into('<IIIIIHB', body, inst, pattern, 0, 0x4000, 0x4000, 0x41FF, 0, 64)
+struct.pack_into('<II', body, orders, pattern, 0xFFFFFFFF)
+open(sys.argv[1], 'wb').write(b'tiny'.ljust(24, b'\0') + struct.pack('<I', len(body)) + body)
+PY
+head -c 100 "$work/tiny.mod" >"$work/short.mod"
+
+"$render" --help >"$work/help" || fail "--help exited non-zero"
+grep -q -- "--frames" "$work/help" || fail "--help does not describe --frames"
+
+expect_error 2 "unknown option --bogus" -- "$render" --bogus
+expect_error 2 "unexpected argument 'stray'" -- "$render" stray
+expect_error 2 "--out needs a value" -- "$render" --out
+expect_error 2 "--frames needs --out" -- "$render" --frames 4000
+expect_error 2 "'4g00' is not a hex number" -- "$render" --out "$work/x" --frames 4g00
+expect_error 2 "--frames: '' is not a number" -- "$render" --out "$work/x" --frames 4000,
+expect_error 2 "'5' is not TIME:SCANCODE" -- "$render" --keys 5
+expect_error 2 "--keys scancode: '300' is too large" -- "$render" --keys 10:300
+expect_error 2 "neither 'none' nor BASE,KB" -- "$render" --gus 240
+expect_error 2 "--gus memory: give 1 to 1024 KB" -- "$render" --gus 240,0
+expect_error 2 "--gus memory: '2048' is too large" -- "$render" --gus 240,2048
+expect_error 2 "'NOEQUALS' is not NAME=VALUE" -- "$render" --env NOEQUALS
+expect_error 2 "--wav given twice" -- "$render" --wav a.wav --wav b.wav
+expect_error 1 "cannot read module $work/none.mod" -- "$render" --module "$work/none.mod"
+expect_error 1 "$work/short.mod: the prefix's body_length is" -- "$render" --module "$work/short.mod"
+[ -e "$work/x" ] && fail "a failed start left $work/x behind"
+
+# ESC from the start: one frame, written as asked, with console, audio and trace.
+"$render" --module "$work/tiny.mod" --keys 0:0x01 --out "$work/one" --frames 0 --wav "$work/one.wav" \
+  --trace "$work/one.trace" 2>"$work/stderr"
+code=$?
+[ "$code" -eq 0 ] || fail "the ESC run exited $code: $(cat "$work/stderr")"
+[ -f "$work/one/frame_00000.png" ] || fail "no frame_00000.png: $(ls "$work/one")"
+grep -q "realmode" "$work/one/console.txt" || fail "console.txt lacks realmode"
+[ "$(head -c 4 "$work/one.wav")" = "RIFF" ] || fail "the WAV does not start with RIFF"
+grep -Eq '^[0-9]+ out 3C8 00 b$' "$work/one.trace" || fail "the trace lacks the palette index write"
+ls "$work/one" | grep -q tmp && fail "temporary files left in $work/one"
+
+# No frames asked for: no PNG at all.
+"$render" --module "$work/tiny.mod" --keys 40000:1h --out "$work/none" 2>/dev/null || fail "the run without frames failed"
+ls "$work/none"/*.png >/dev/null 2>&1 && fail "PNGs were written although no frames were asked for"
+
+# Two whole runs give identical files; ticks past the end are reported.
+for run in a b; do
+  "$render" --module "$work/tiny.mod" --out "$work/$run" --frames 3FFF,4800,6000,C000,FFFF --wav "$work/$run.wav" \
+    2>"$work/$run.stderr" || fail "whole run $run failed"
+done
+grep -q "no frame was shown at or past tick FFFFh" "$work/a.stderr" || fail "the unreachable tick is not reported"
+[ "$(ls "$work/a" | grep -c png)" -eq 4 ] || fail "expected 4 frames, got: $(ls "$work/a")"
+diff -r "$work/a" "$work/b" >/dev/null || fail "two runs wrote different frames"
+cmp -s "$work/a.wav" "$work/b.wav" || fail "two runs wrote different audio"
+
+# The contact sheet from those frames, and its own errors.
+"$sheet" --out "$work/sheet.png" "$work"/a/frame_*.png 2>/dev/null || fail "contact-sheet failed"
+[ -s "$work/sheet.png" ] || fail "no contact sheet"
+expect_error 2 "--out SHEET.png is required" -- "$sheet" "$work"/a/frame_*.png
+expect_error 2 "--shrink: 9 is not 1..8" -- "$sheet" --shrink 9 --out "$work/s.png" "$work"/a/frame_*.png
+expect_error 1 "is not a PNG file" -- "$sheet" --out "$work/s.png" "$work/tiny.mod"
+[ -e "$work/s.png" ] && fail "a failed contact sheet left $work/s.png behind"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all command-line checks passed"
