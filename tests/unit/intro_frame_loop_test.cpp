@@ -29,7 +29,7 @@ struct Frame {
 
 // A machine in mode 13h whose frames are recorded, running run_frame_loop
 // from a given tick_count.
-class IntroFrameLoop : public testing::Test {
+class intro_frame_loop : public testing::Test {
  protected:
   void run(std::uint32_t first_tick, std::vector<pc::KeyEvent> keys = {}, std::ostream* trace = nullptr) {
     pc::MachineConfig config;
@@ -52,7 +52,7 @@ class IntroFrameLoop : public testing::Test {
   std::uint32_t start_tick = 0, end_tick = 0;
 };
 
-TEST_F(IntroFrameLoop, PaletteIsWrittenBeforeTheRetraceWaitAndTheCopyFollowsARetraceStart) {
+TEST_F(intro_frame_loop, PaletteIsWrittenBeforeTheRetraceWaitAndTheCopyFollowsARetraceStart) {
   std::ostringstream trace;
   run(0, {{0, ESC_MAKE}}, &trace);
   ASSERT_EQ(frames.size(), 1u);
@@ -77,7 +77,7 @@ TEST_F(IntroFrameLoop, PaletteIsWrittenBeforeTheRetraceWaitAndTheCopyFollowsARet
   EXPECT_GE(frame_io[k].time, frames[0].shown_at);
 }
 
-TEST_F(IntroFrameLoop, KeysAtPort60) {
+TEST_F(intro_frame_loop, KeysAtPort60) {
   const struct {
     const char* what;
     std::vector<pc::KeyEvent> keys;
@@ -102,7 +102,7 @@ TEST_F(IntroFrameLoop, KeysAtPort60) {
   }
 }
 
-TEST_F(IntroFrameLoop, ESCPressedDuringTheIntroEndsItAfterThatFrame) {
+TEST_F(intro_frame_loop, ESCPressedDuringTheIntroEndsItAfterThatFrame) {
   // About 3 frames in (1/70 s is 17,045 input clocks).
   run(0, {{3 * 17'045 + 5'000, ESC_MAKE}});
   EXPECT_GE(frames.size(), 3u);
@@ -110,7 +110,7 @@ TEST_F(IntroFrameLoop, ESCPressedDuringTheIntroEndsItAfterThatFrame) {
   EXPECT_LT(end_tick, 0x100u);
 }
 
-TEST_F(IntroFrameLoop, TheFrameInProgressAtEndTickIsStillShown) {
+TEST_F(intro_frame_loop, TheFrameInProgressAtEndTickIsStillShown) {
   for (std::uint32_t first : {END_TICK - 1, END_TICK - 60}) {
     SCOPED_TRACE(first);
     frames.clear();
@@ -124,12 +124,12 @@ TEST_F(IntroFrameLoop, TheFrameInProgressAtEndTickIsStillShown) {
   }
 }
 
-TEST_F(IntroFrameLoop, AFrameStartedAtOrPastEndTickIsTheLast) {
+TEST_F(intro_frame_loop, AFrameStartedAtOrPastEndTickIsTheLast) {
   run(END_TICK);
   EXPECT_EQ(frames.size(), 1u);
 }
 
-TEST_F(IntroFrameLoop, FramesFollowTheRetraceAt70Hz) {
+TEST_F(intro_frame_loop, FramesFollowTheRetraceAt70Hz) {
   run(END_TICK - 240);  // about ten frames at 23.4 ticks per frame
   ASSERT_GE(frames.size(), 8u);
   for (std::size_t f = 1; f < frames.size(); ++f) {
@@ -139,7 +139,7 @@ TEST_F(IntroFrameLoop, FramesFollowTheRetraceAt70Hz) {
 }
 
 // build_frame alone, at fixed ticks (no timer): the blob test and the fade.
-class IntroBuildFrame : public testing::Test {
+class intro_build_frame : public testing::Test {
  protected:
   void build(std::uint32_t tick) {
     platform::host::MachineBinding binding(machine);
@@ -149,7 +149,7 @@ class IntroBuildFrame : public testing::Test {
   pc::Machine machine;
 };
 
-TEST_F(IntroBuildFrame, BlobSpiralFromBlobStartTickOn) {
+TEST_F(intro_build_frame, BlobSpiralFromBlobStartTickOn) {
   build(BLOB_START_TICK - 1);
   const auto zeros_before = std::count(frame_buffer, frame_buffer + SCREEN_PIXELS, 0);
   build(BLOB_START_TICK);
@@ -159,7 +159,7 @@ TEST_F(IntroBuildFrame, BlobSpiralFromBlobStartTickOn) {
   EXPECT_GE(*std::min_element(frame_buffer, frame_buffer + SCREEN_PIXELS), 1);
 }
 
-TEST_F(IntroBuildFrame, PaletteFollowsTheTickReadAtTheStart) {
+TEST_F(intro_build_frame, PaletteFollowsTheTickReadAtTheStart) {
   build(0x4000);
   for (int e = 0; e < 128; ++e) EXPECT_EQ(machine.vga().palette()[e], (pc::DacEntry{0, 0, 0})) << e;
   build(0x4800);

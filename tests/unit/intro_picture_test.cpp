@@ -18,7 +18,7 @@
 namespace intro {
 namespace {
 
-TEST(IntroFade, LevelsAtTheThresholds) {
+TEST(intro_fade, LevelsAtTheThresholds) {
   const struct {
     std::uint32_t tick;
     int level;
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> fill_codes(std::uint32_t pixels) {
   return codes;
 }
 
-TEST(IntroDecode, ShortCodes) {
+TEST(intro_decode, ShortCodes) {
   const struct {
     const char* what;
     std::vector<std::uint8_t> codes;
@@ -70,7 +70,7 @@ TEST(IntroDecode, ShortCodes) {
   }
 }
 
-TEST(IntroDecode, StopsAfterTheCodeThatCompletesTheFrame) {
+TEST(intro_decode, StopsAfterTheCodeThatCompletesTheFrame) {
   std::vector<std::uint8_t> codes = fill_codes(SCREEN_PIXELS - 1);
   codes.push_back(0x02);                       // the last pixel
   const std::uint32_t expected = static_cast<std::uint32_t>(codes.size());
@@ -82,7 +82,7 @@ TEST(IntroDecode, StopsAfterTheCodeThatCompletesTheFrame) {
   EXPECT_EQ(r.frame[SCREEN_PIXELS], GUARD);
 }
 
-TEST(IntroDecode, RunCrossingTheLastPixelIsCut) {
+TEST(intro_decode, RunCrossingTheLastPixelIsCut) {
   for (std::uint32_t left : {1u, 10u, 62u}) {
     SCOPED_TRACE(left);
     std::vector<std::uint8_t> codes = fill_codes(SCREEN_PIXELS - left);
@@ -96,7 +96,7 @@ TEST(IntroDecode, RunCrossingTheLastPixelIsCut) {
   }
 }
 
-TEST(IntroDecode, StoredPictureEndsAtItsMarkerAndPalette) {
+TEST(intro_decode, StoredPictureEndsAtItsMarkerAndPalette) {
   const std::uint32_t size = assets::background_picture_size;
   if (size == 0) GTEST_SKIP() << "assets/background.bin is not there yet";
   const DecodeResult r = decode({assets::background_picture, assets::background_picture + size});
@@ -113,7 +113,7 @@ TEST(IntroDecode, StoredPictureEndsAtItsMarkerAndPalette) {
 }
 
 // load_palette_from on an emulated PC, seen as the port writes it makes.
-class IntroPalette : public testing::Test {
+class intro_palette : public testing::Test {
  protected:
   std::vector<intro_test::PortAccess> load(const std::vector<std::uint8_t>& stored, std::uint8_t fade_level) {
     std::ostringstream trace;
@@ -145,7 +145,7 @@ std::vector<std::uint8_t> stored_palette(std::uint8_t first, std::uint8_t rest) 
   return p;
 }
 
-TEST_F(IntroPalette, ScalingOfStoredAndGeneratedEntries) {
+TEST_F(intro_palette, ScalingOfStoredAndGeneratedEntries) {
   const struct {
     std::uint8_t fade_level;
     std::uint8_t stored;  // colour 0's components; the rest 128
@@ -176,7 +176,7 @@ TEST_F(IntroPalette, ScalingOfStoredAndGeneratedEntries) {
   }
 }
 
-TEST_F(IntroPalette, AtFadeZeroAllEntriesAreBlackAndTheRestKeepTheBiosColours) {
+TEST_F(intro_palette, AtFadeZeroAllEntriesAreBlackAndTheRestKeepTheBiosColours) {
   machine.vga().set_mode(0x13);
   components(load(stored_palette(255, 255), 0));
   const pc::Palette& dac = machine.vga().palette();
@@ -185,7 +185,7 @@ TEST_F(IntroPalette, AtFadeZeroAllEntriesAreBlackAndTheRestKeepTheBiosColours) {
   for (int e = PALETTE_ENTRIES; e < 256; ++e) EXPECT_EQ(dac[e], bios[e]) << "entry " << e;
 }
 
-TEST_F(IntroPalette, RampsAtFullBrightness) {
+TEST_F(intro_palette, RampsAtFullBrightness) {
   components(load(stored_palette(0, 0), 255));
   const pc::Palette& dac = machine.vga().palette();
   for (int k = 0; k < 32; ++k) {

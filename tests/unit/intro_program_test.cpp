@@ -18,7 +18,7 @@
 namespace intro {
 namespace {
 
-class IntroProgram : public testing::Test {
+class intro_program : public testing::Test {
  protected:
   void SetUp() override { replace_module(module.data(), static_cast<std::uint32_t>(module.size())); }
   void TearDown() override { replace_module(nullptr, 0); }
@@ -39,7 +39,7 @@ class IntroProgram : public testing::Test {
   int frames_shown = 0;
 };
 
-TEST_F(IntroProgram, ESCHeldFromTheStartShowsOneFrameAndExitsThroughRealmode) {
+TEST_F(intro_program, ESCHeldFromTheStartShowsOneFrameAndExitsThroughRealmode) {
   EXPECT_EQ(run({{0, 0x01}}), 0);
   EXPECT_EQ(frames_shown, 1);
   ASSERT_EQ(start_ticks.size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(IntroProgram, ESCHeldFromTheStartShowsOneFrameAndExitsThroughRealmode) {
   EXPECT_EQ(machine->pit().period(), 0x10000u);
 }
 
-TEST_F(IntroProgram, WithoutKeysTheTimelineRunsToEndTick) {
+TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
   EXPECT_EQ(run({}), 0);
   EXPECT_EQ(machine->console(), "realmode\r\n");
   ASSERT_GT(start_ticks.size(), 2000u);  // about 70 frames a second for 31.6 s

@@ -10,7 +10,7 @@
 namespace pc {
 namespace {
 
-class VgaTest : public testing::Test {
+class vga_device : public testing::Test {
  protected:
   std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0xC0000, 0);
   Vga vga{memory.data()};
@@ -21,7 +21,7 @@ class VgaTest : public testing::Test {
   }
 };
 
-TEST_F(VgaTest, DacIndexAdvancesAfterEveryThirdComponentAndWraps) {
+TEST_F(vga_device, DacIndexAdvancesAfterEveryThirdComponentAndWraps) {
   write_entries(254, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   EXPECT_EQ(vga.palette()[254], (DacEntry{1, 2, 3}));
   EXPECT_EQ(vga.palette()[255], (DacEntry{4, 5, 6}));
@@ -32,7 +32,7 @@ TEST_F(VgaTest, DacIndexAdvancesAfterEveryThirdComponentAndWraps) {
   EXPECT_EQ(vga.palette()[1], (DacEntry{11, 12, 13}));
 }
 
-TEST_F(VgaTest, ComponentsKeepTheirLowSixBits) {
+TEST_F(vga_device, ComponentsKeepTheirLowSixBits) {
   const struct {
     std::uint8_t written, stored;
   } cases[] = {{0x00, 0}, {0x3F, 63}, {0x40, 0}, {0x7F, 63}, {0xFF, 63}, {0xC5, 5}};
@@ -42,7 +42,7 @@ TEST_F(VgaTest, ComponentsKeepTheirLowSixBits) {
   }
 }
 
-TEST_F(VgaTest, DacReadsBackThroughTheReadIndex) {
+TEST_F(vga_device, DacReadsBackThroughTheReadIndex) {
   write_entries(40, {10, 20, 30, 40, 50, 60});
   vga.write8(PORT_DAC_READ_INDEX, 40, 0);
   std::vector<int> read;
@@ -50,7 +50,7 @@ TEST_F(VgaTest, DacReadsBackThroughTheReadIndex) {
   EXPECT_EQ(read, (std::vector<int>{10, 20, 30, 40, 50, 60}));
 }
 
-TEST_F(VgaTest, PaletteStartIsReportedWhenIndexZeroIsWritten) {
+TEST_F(vga_device, PaletteStartIsReportedWhenIndexZeroIsWritten) {
   std::vector<Clocks> starts;
   vga.on_palette_start = [&](Clocks now) { starts.push_back(now); };
   vga.write8(PORT_DAC_WRITE_INDEX, 5, 100);
@@ -59,7 +59,7 @@ TEST_F(VgaTest, PaletteStartIsReportedWhenIndexZeroIsWritten) {
   EXPECT_EQ(starts, (std::vector<Clocks>{200}));
 }
 
-TEST(VgaRetrace, ShortPulseSeventyTimesASecond) {
+TEST(vga_retrace, ShortPulseSeventyTimesASecond) {
   // One second of input clocks: count rising edges and how long each pulse lasts.
   int edges = 0;
   Clocks high = 0, shortest = ~Clocks{0}, longest = 0, run = 0;
@@ -85,13 +85,13 @@ TEST(VgaRetrace, ShortPulseSeventyTimesASecond) {
   EXPECT_NEAR(static_cast<double>(high) / INPUT_CLOCK_HZ, 2.0 / 449, 0.0002);
 }
 
-TEST_F(VgaTest, InputStatusBit3IsTheRetrace) {
+TEST_F(vga_device, InputStatusBit3IsTheRetrace) {
   EXPECT_EQ(vga.read8(PORT_INPUT_STATUS_1, 0) & 0x08, 0x08);
   EXPECT_EQ(vga.read8(PORT_INPUT_STATUS_1, 1000) & 0x08, 0x00);
   EXPECT_EQ(vga.read8(PORT_INPUT_STATUS_1, INPUT_CLOCK_HZ / 70 + 30) & 0x08, 0x08);
 }
 
-TEST_F(VgaTest, Mode13hClearsVideoMemoryAndLoadsTheDefaultPalette) {
+TEST_F(vga_device, Mode13hClearsVideoMemoryAndLoadsTheDefaultPalette) {
   for (std::uint32_t k = 0; k < MODE13_BYTES; ++k) memory[VIDEO_MEMORY + k] = 0x5A;
   write_entries(0, std::vector<std::uint8_t>(768, 33));
   vga.set_mode(0x13);
@@ -100,14 +100,14 @@ TEST_F(VgaTest, Mode13hClearsVideoMemoryAndLoadsTheDefaultPalette) {
   EXPECT_EQ(vga.palette(), default_vga_palette());
 }
 
-TEST_F(VgaTest, ModeSetWithBit7KeepsVideoMemory) {
+TEST_F(vga_device, ModeSetWithBit7KeepsVideoMemory) {
   memory[VIDEO_MEMORY + 123] = 0x5A;
   vga.set_mode(0x93);
   EXPECT_EQ(vga.mode(), 0x13);
   EXPECT_EQ(memory[VIDEO_MEMORY + 123], 0x5A);
 }
 
-TEST(VgaDefaultPalette, StandardBiosTable) {
+TEST(vga_default_palette, StandardBiosTable) {
   const Palette p = default_vga_palette();
   const struct {
     int entry;
