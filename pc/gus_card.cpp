@@ -21,18 +21,15 @@ constexpr std::uint8_t ALL_BANKS = (1 << DRAM_MAX_BANKS) - 1;
 }  // namespace
 
 GusCard::GusCard(std::uint16_t base_port, std::uint32_t dram_kb)
-    : base_(base_port), populated_banks_(0), dram_(DRAM_ADDRESS_MASK + 1, 0) {
-  constexpr std::uint32_t BANK_KB = DRAM_BANK_BYTES / 1024;
-  if (dram_kb < BANK_KB || dram_kb > DRAM_MAX_BANKS * BANK_KB || dram_kb % BANK_KB != 0) {
-    throw std::invalid_argument("card memory must be 256, 512, 768 or 1024 KB");
-  }
-  set_populated_banks(static_cast<std::uint8_t>((1 << (dram_kb / BANK_KB)) - 1));
+    : base_(base_port), dram_bytes_(dram_kb * 1024), populated_banks_(0), dram_(DRAM_ADDRESS_MASK + 1, 0) {
+  if (dram_kb == 0 || dram_bytes_ > dram_.size()) throw std::invalid_argument("card memory must be 1 to 1024 KB");
+  set_populated_banks(ALL_BANKS);
 }
 
 void GusCard::set_populated_banks(std::uint8_t mask) {
   populated_banks_ = mask & ALL_BANKS;
-  for (std::uint32_t a = 0; a < dram_.size(); a += DRAM_BANK_BYTES) {
-    if (!bank_populated(a)) std::fill(dram_.begin() + a, dram_.begin() + a + DRAM_BANK_BYTES, 0xFF);
+  for (std::uint32_t a = 0; a < dram_.size(); ++a) {
+    if (!populated(a)) dram_[a] = 0xFF;
   }
 }
 
@@ -111,7 +108,7 @@ void GusCard::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
                      is_wide(register_select_) ? static_cast<std::uint16_t>(data_low_latch_ | value << 8) : value);
       break;
     case PORT_DRAM_DATA:
-      if (bank_populated(dram_address_)) dram_[dram_address_] = value;
+      if (populated(dram_address_)) dram_[dram_address_] = value;
       break;
     default:
       break;

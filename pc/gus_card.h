@@ -23,7 +23,8 @@ class GusCard : public IoDevice {
  public:
   static constexpr std::uint32_t OUTPUT_HZ = 44'100;
 
-  // dram_kb: 256, 512, 768 or 1024; banks above it are not populated.
+  // dram_kb: 1..1024; memory above it reads FFh and ignores writes (cards
+  // carry 256, 512, 768 or 1024 KB).
   GusCard(std::uint16_t base_port, std::uint32_t dram_kb);
 
   std::uint8_t read8(std::uint16_t port, Clocks now) override;
@@ -56,8 +57,8 @@ class GusCard : public IoDevice {
   };
 
   bool running() const { return reset_ & gus::RESET_RUN; }
-  bool bank_populated(std::uint32_t address) const {
-    return populated_banks_ >> (address / gus::DRAM_BANK_BYTES) & 1;
+  bool populated(std::uint32_t address) const {
+    return address < dram_bytes_ && (populated_banks_ >> (address / gus::DRAM_BANK_BYTES) & 1);
   }
   void reset_chip();
   void write_control_latch(std::uint8_t value);
@@ -66,6 +67,7 @@ class GusCard : public IoDevice {
   Frame card_frame();
 
   std::uint16_t base_;
+  std::uint32_t dram_bytes_;
   std::uint8_t populated_banks_;
   std::vector<std::uint8_t> dram_;  // 1 MB; unpopulated banks hold FFh and ignore writes
 

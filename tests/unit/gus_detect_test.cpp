@@ -186,7 +186,7 @@ TEST_P(BankSizing, CountsEveryBankThatHoldsItsBytes) {
 
 INSTANTIATE_TEST_SUITE_P(gus, BankSizing,
                          testing::Values(BankCase{256, 0, 1}, BankCase{512, 0, 2}, BankCase{768, 0, 3},
-                                         BankCase{1024, 0, 4},
+                                         BankCase{1024, 0, 4}, BankCase{300, 0, 2}, BankCase{1, 0, 1},
                                          // Bank at 512 KB answers, bank at 256 KB does not: still counted.
                                          BankCase{1024, 0b0101, 2}));
 

@@ -1,6 +1,7 @@
 // Sample upload and voice programming: the driver's register writes, and what
 // the emulated card makes of them.
 #include <algorithm>
+#include <cmath>
 
 #include "gus_test_support.h"
 
@@ -197,6 +198,62 @@ TEST(gus_no_card, VoiceOperationsTouchNoPort) {
   gus::gus_update_voices();
   EXPECT_TRUE(m.take_trace().empty());
   for (int n = 0; n < 4; ++n) EXPECT_EQ(player::state.channels[n].pitch_dirty, 0) << n;
+}
+
+}  // namespace
+
+namespace {
+
+// Driver and card together: a delta-coded sine uploaded, a channel started by
+// the voice update, its tone measured in Machine::audio().
+TEST(gus_driver_and_card, KnownToneAtTheExpectedPitchLevelAndPan) {
+  ReadyCard m;
+  constexpr int LENGTH = 100;
+  const double pi = std::acos(-1.0);
+  std::uint8_t stored[LENGTH];
+  std::uint8_t sum = 0x80;
+  for (int i = 0; i < LENGTH; ++i) {
+    const auto sample = static_cast<std::uint8_t>(std::lround(127 * std::sin(2 * pi * i / LENGTH)));
+    stored[i] = static_cast<std::uint8_t>(sample - sum);  // the delta the module would store
+    sum = sample;
+  }
+  gus::gus_upload_sample(stored, 64, LENGTH);
+  player::state.channel_count = 1;
+  gus::gus_init_voices();
+  player::ChannelState& ch = playing_channel(0);
+  ch.sample_start = ch.loop_start = 64 * 512;
+  ch.loop_end = (64 + LENGTH) * 512;  // a loop of exactly LENGTH bytes
+  ch.rate_constant = 3 * 1712 * 1024;
+  ch.period = 1712;                   // frequency control 3 x 1024: 3 samples a frame
+  ch.gus_volume = 0xF0;               // 12-bit F00h: 256 x 2^15 / 2^24 = 1/2
+  ch.pan = 3;
+  ch.trigger_tick = 0;
+  gus::gus_update_voices();
+  const std::size_t start = m.machine().audio().size() / 2 + 100;  // past the ramp's 4 frames
+  m.machine().advance(pc::INPUT_CLOCK_HZ);
+  const std::vector<std::int16_t>& out = m.machine().audio();
+  std::vector<std::int16_t> left, right;
+  for (std::size_t i = 2 * start; i + 1 < out.size(); i += 2) {
+    left.push_back(out[i]);
+    right.push_back(out[i + 1]);
+  }
+  int crossings = 0;
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 1; i < left.size(); ++i) {
+    if (left[i - 1] < 0 && left[i] >= 0) {
+      if (crossings++ == 0) first = i;
+      last = i;
+    }
+  }
+  const double measured_hz = (crossings - 1) * 44100.0 / double(last - first);
+  EXPECT_NEAR(measured_hz, 44100.0 * 3 / LENGTH, 0.5);  // 1323 Hz
+  auto peak = [](const std::vector<std::int16_t>& s) {
+    int p = 0;
+    for (std::int16_t v : s) p = std::max(p, std::abs(int{v}));
+    return p;
+  };
+  EXPECT_NEAR(peak(left), 127 * 256 * 0.5 * 12 / 15, 40);
+  EXPECT_NEAR(peak(right), 127 * 256 * 0.5 * 3 / 15, 40);
 }
 
 }  // namespace
