@@ -343,6 +343,30 @@ TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
   }
 }
 
+// Every truncation and every single-byte corruption of a valid file either
+// converts or is refused with ConvertError; nothing else escapes.
+TEST(S3mConvert, DamagedFilesAreRefusedCleanly) {
+  const auto good = write_s3m(fixture::small_module());
+  auto outcome = [](const std::vector<std::uint8_t>& bytes) {
+    try {
+      convert_bytes(bytes);
+      return 0;
+    } catch (const ConvertError&) {
+      return 1;
+    }
+  };
+  for (std::size_t length = 0; length < good.size(); ++length) {
+    EXPECT_EQ(outcome({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)}), 1) << length;
+  }
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (int value : {0x00, 0x7F, 0xFF}) {
+      auto bytes = good;
+      bytes[at] = static_cast<std::uint8_t>(value);
+      EXPECT_NO_THROW(outcome(bytes)) << "byte " << at << " = " << value;
+    }
+  }
+}
+
 TEST(CardMemory, PlacementKeepsAlignmentAndBankBoundaries) {
   struct Case {
     std::vector<std::uint32_t> sizes;
