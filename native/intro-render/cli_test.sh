@@ -37,6 +37,18 @@ struct.pack_into('<II', body, orders, pattern, 0xFFFFFFFF)
 open(sys.argv[1], 'wb').write(b'tiny'.ljust(24, b'\0') + struct.pack('<I', len(body)) + body)
 PY
 head -c 100 "$work/tiny.mod" >"$work/short.mod"
+# Broken copies: byte offsets count from the image's start (body at 28).
+python3 - "$work" <<'PY'
+import struct, sys
+work = sys.argv[1]
+tiny = bytearray(open(work + '/tiny.mod', 'rb').read())
+def broken(name, patch):
+    image = bytearray(tiny); patch(image); open(work + '/' + name, 'wb').write(image)
+broken('no_channels.mod', lambda m: m.__setitem__(28 + 1, 0))
+broken('no_end.mod', lambda m: struct.pack_into('<I', m, 28 + 72 + 23 + 4, 0xFFFFFFFE))
+broken('far_pattern.mod', lambda m: struct.pack_into('<I', m, 28 + 72 + 23, 0x10000))
+broken('long_sample.mod', lambda m: struct.pack_into('<H', m, 28 + 72 + 20, 0x1000))
+PY
 
 "$render" --help >"$work/help" || fail "--help exited non-zero"
 grep -q -- "--frames" "$work/help" || fail "--help does not describe --frames"
@@ -56,6 +68,10 @@ expect_error 2 "'NOEQUALS' is not NAME=VALUE" -- "$render" --env NOEQUALS
 expect_error 2 "--wav given twice" -- "$render" --wav a.wav --wav b.wav
 expect_error 1 "cannot read module $work/none.mod" -- "$render" --module "$work/none.mod"
 expect_error 1 "$work/short.mod: the prefix's body_length is" -- "$render" --module "$work/short.mod"
+expect_error 1 "no_channels.mod: channel_count 0 is not 1..32" -- "$render" --module "$work/no_channels.mod"
+expect_error 1 "no_end.mod: the order list has no end marker" -- "$render" --module "$work/no_end.mod"
+expect_error 1 "far_pattern.mod: order 0 names offset 10000h, past the body" -- "$render" --module "$work/far_pattern.mod"
+expect_error 1 "long_sample.mod: instrument 1's sample" -- "$render" --module "$work/long_sample.mod"
 [ -e "$work/x" ] && fail "a failed start left $work/x behind"
 
 # ESC from the start: one frame, written as asked, with console, audio and trace.
