@@ -1,0 +1,220 @@
+// mzpack: writes the DOS executable from the runtime segment and the program
+// segment, and the C++ header of the runtime's exported offsets.
+//
+//   mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE
+//   mzpack layout RUNTIME.bin OUT.h
+//
+// RUNTIME.bin is the flat NASM build of runtime/: the runtime segment up to a
+// paragraph-aligned end, then a trailer (process entry, relocated segment
+// words, named exports) and the footer: u16 paragraph of the end, "KRTL".
+// The load image is, in order: the 8 KB stack, the runtime segment, the
+// 72 KB page-table area (zero), the program segment. Every output is written
+// to a temporary file first and renamed, so a failure leaves nothing behind.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t STACK_BYTES = 0x2000;
+constexpr std::uint32_t PAGE_AREA_BYTES = 0x12000;
+constexpr std::uint16_t RUNTIME_PARAGRAPH = STACK_BYTES / 16;
+constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error("cannot read " + path);
+  Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw Error("cannot read " + path);
+  return bytes;
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::remove(tmp.c_str());
+      throw Error("cannot write " + tmp);
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw Error("cannot rename " + tmp + " to " + path);
+  }
+}
+
+std::uint16_t get16(const Bytes& b, std::size_t at, const std::string& what) {
+  if (at + 2 > b.size()) throw Error(what);
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+void put16(Bytes& b, std::size_t at, std::uint32_t value) {
+  b[at] = static_cast<std::uint8_t>(value);
+  b[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// The runtime segment with what its trailer says about it.
+struct Runtime {
+  Bytes segment;                         // paragraph-aligned contents
+  std::uint16_t entry = 0;               // process entry offset
+  std::vector<std::uint16_t> relocations;  // offsets of segment words
+  std::map<std::string, std::uint16_t> exports;
+};
+
+Runtime parse_runtime(const std::string& path) {
+  const Bytes file = read_file(path);
+  const std::string bad = path + ": not a runtime build (trailer damaged)";
+  if (file.size() < 6 || std::string(file.end() - 4, file.end()) != "KRTL")
+    throw Error(path + ": no runtime trailer (footer \"KRTL\" missing)");
+  const std::size_t end = std::size_t{get16(file, file.size() - 6, bad)} * 16;
+  if (end == 0 || end > file.size() - 6 || end > 0x10000)
+    throw Error(path + ": runtime end paragraph out of range");
+  Runtime rt;
+  rt.segment.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+  std::size_t at = end;
+  rt.entry = get16(file, at, bad);
+  at += 2;
+  const std::uint16_t relocs = get16(file, at, bad);
+  at += 2;
+  for (std::uint16_t k = 0; k < relocs; ++k, at += 2) {
+    const std::uint16_t offset = get16(file, at, bad);
+    if (offset + 2u > end) throw Error(path + ": relocation " + std::to_string(k) + " outside the segment");
+    rt.relocations.push_back(offset);
+  }
+  const std::uint16_t exports = get16(file, at, bad);
+  at += 2;
+  for (std::uint16_t k = 0; k < exports; ++k) {
+    std::string name;
+    while (at < file.size() && file[at] != 0) name += static_cast<char>(file[at++]);
+    if (at >= file.size() || name.empty()) throw Error(bad);
+    ++at;
+    rt.exports[name] = get16(file, at, bad);
+    at += 2;
+  }
+  if (at != file.size() - 6) throw Error(bad);
+  if (rt.entry >= end) throw Error(path + ": process entry outside the segment");
+  return rt;
+}
+
+std::uint16_t required_export(const Runtime& rt, const std::string& name, const std::string& path) {
+  const auto it = rt.exports.find(name);
+  if (it == rt.exports.end()) throw Error(path + ": export " + name + " missing");
+  return it->second;
+}
+
+void pack_exe(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
+  const Runtime rt = parse_runtime(runtime_path);
+  Bytes program = read_file(program_path);
+  const std::uint16_t psh_size = required_export(rt, "PSH_SIZE", runtime_path);
+  if (program.size() < psh_size + 1u) throw Error(program_path + ": shorter than the ProgramSegmentHeader and an entry");
+  while (program.size() % 16 != 0) program.push_back(0);
+
+  const std::uint32_t runtime_paras = static_cast<std::uint32_t>(rt.segment.size() / 16);
+  const std::uint32_t program_para = RUNTIME_PARAGRAPH + runtime_paras + PAGE_AREA_BYTES / 16;
+  if (required_export(rt, "IMG_SEG_PROGRAM", runtime_path) != program_para)
+    throw Error(runtime_path + ": its program segment does not follow the page-table area");
+
+  // Load image: stack, runtime, page-table area, program.
+  Bytes image(STACK_BYTES, 0);
+  image.insert(image.end(), rt.segment.begin(), rt.segment.end());
+  image.resize(image.size() + PAGE_AREA_BYTES, 0);
+  image.insert(image.end(), program.begin(), program.end());
+
+  for (std::uint16_t offset : rt.relocations) {
+    const std::uint16_t value = get16(rt.segment, offset, runtime_path);
+    if (value != 0 && value != RUNTIME_PARAGRAPH && value != program_para)
+      throw Error(runtime_path + ": relocated word at " + std::to_string(offset) + " names no piece of the image");
+  }
+
+  const std::uint32_t header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
+  const std::uint32_t file_bytes = header_bytes + static_cast<std::uint32_t>(image.size());
+  if (image.size() > 0x9F000) throw Error(out_path + ": load image of " + std::to_string(image.size()) + " bytes does not fit in conventional memory");
+
+  Bytes exe(header_bytes, 0);
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  put16(exe, 0x02, file_bytes % 512);                 // bytes in the last page
+  put16(exe, 0x04, (file_bytes + 511) / 512);         // pages
+  put16(exe, 0x06, static_cast<std::uint32_t>(rt.relocations.size()));
+  put16(exe, 0x08, header_bytes / 16);
+  put16(exe, 0x0A, 1);                                // min extra paragraphs
+  put16(exe, 0x0C, 0xFFFF);                           // max: the rest of memory
+  put16(exe, 0x0E, 0);                                // SS: the stack piece
+  put16(exe, 0x10, STACK_BYTES);                      // SP
+  put16(exe, 0x12, 0);                                // checksum (unused)
+  put16(exe, 0x14, rt.entry);                         // IP
+  put16(exe, 0x16, RUNTIME_PARAGRAPH);                // CS: the runtime segment
+  put16(exe, 0x18, MZ_HEADER_FIXED);                  // relocation table
+  put16(exe, 0x1A, 0);                                // overlay
+  std::size_t at = MZ_HEADER_FIXED;
+  for (std::uint16_t offset : rt.relocations) {
+    put16(exe, at, offset);
+    put16(exe, at + 2, RUNTIME_PARAGRAPH);
+    at += 4;
+  }
+  exe.insert(exe.end(), image.begin(), image.end());
+  write_file(out_path, exe);
+}
+
+void write_layout(const std::string& runtime_path, const std::string& out_path) {
+  const Runtime rt = parse_runtime(runtime_path);
+  std::string text =
+      "// Generated by mzpack from the runtime build; do not edit.\n"
+      "// Offsets in the runtime segment and layout values the program relies on.\n"
+      "#pragma once\n#include <cstdint>\n\nnamespace runtime_layout {\n";
+  for (const auto& [name, value] : rt.exports) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    char line[160];
+    std::snprintf(line, sizeof line, "inline constexpr std::uint16_t %s = 0x%04X;\n", lower.c_str(), value);
+    text += line;
+  }
+  text += "}  // namespace runtime_layout\n";
+  write_file(out_path, Bytes(text.begin(), text.end()));
+}
+
+void usage(std::FILE* to) {
+  std::fprintf(to,
+               "usage: mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE\n"
+               "       mzpack layout RUNTIME.bin OUT.h\n"
+               "Writes the DOS executable (stack, runtime, page-table area, program)\n"
+               "or the C++ header of the runtime's exported offsets.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    usage(stdout);
+    return 0;
+  }
+  try {
+    if (args.size() == 4 && args[0] == "exe") {
+      pack_exe(args[1], args[2], args[3]);
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "layout") {
+      write_layout(args[1], args[2]);
+      return 0;
+    }
+  } catch (const Error& e) {
+    std::fprintf(stderr, "mzpack: %s\n", e.what());
+    return 1;
+  }
+  usage(stderr);
+  return 2;
+}

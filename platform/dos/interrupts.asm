@@ -1,0 +1,112 @@
+; Interrupt entries of the program: the hardware interrupt entry that runs a
+; C++ handler, and the exception entries that hand processor exceptions to
+; the runtime's fatal report on the runtime's own stack.
+%include "layout.inc"
+
+BITS 32
+
+extern runtime_stack, program_data_selector, isr_stack_top
+
+section .bss nobits alloc write noexec align=4
+global isr_handler
+isr_handler:                            ; void (*)(), set by platform::interrupt_entry
+        resd 1
+isr_saved_stack:                        ; m16:32 of the interrupted stack
+        resd 1
+        resw 1
+global runtime_fault_vectors
+runtime_fault_vectors:                  ; the runtime's gates 00h-0Fh: offset u32, selector u16, pad
+        resb 16 * 8
+
+section .text progbits alloc exec nowrite align=16
+
+; isr_entry -- 32-bit interrupt gate (IF clear), any SS: the foreground may
+; be inside a thunk on the runtime's stack. Saves what it changes, runs the
+; handler on its own stack with the program's selectors, returns with IRETD.
+global isr_entry
+isr_entry:
+        push ds
+        push es
+        push fs
+        push gs
+        pushad
+        mov ax, [cs:program_data_selector]      ; CS has the program's base
+        mov ds, ax
+        mov es, ax
+        mov [isr_saved_stack], esp
+        mov [isr_saved_stack + 4], ss
+        mov ss, ax
+        mov esp, isr_stack_top
+        mov ax, SEL_HEAP
+        mov fs, ax
+        mov ax, SEL_FLAT
+        mov gs, ax
+        cld
+        call [isr_handler]
+        lss esp, [isr_saved_stack]
+        popad
+        pop gs
+        pop fs
+        pop es
+        pop ds
+        iretd
+
+; exception_entries -- trap gates 00h-0Fh while the program runs. The runtime's
+; report leaves to real mode on SS:SP as it finds them, which only works on
+; the runtime's stack (28h): the frame is copied there first.
+global exception_entries
+exception_entries:
+%assign vector 0
+%rep 16
+        push strict byte vector
+        jmp near exception_common
+%assign vector vector + 1
+%endrep
+EXCEPTION_ENTRY_SIZE equ (exception_common - exception_entries) / 16
+
+exception_common:
+        pop ebx                         ; vector; the processor's frame is on top now
+        mov eax, ss
+        cmp ax, SEL_STACK
+        je .chain                       ; already where the runtime expects it
+        mov ecx, [esp]
+        mov edx, [esp + 4]
+        mov esi, [esp + 8]
+        mov edi, [esp + 12]
+        lss esp, [cs:runtime_stack]
+        cmp bl, 8                       ; 8 and 10-14 carry an error code
+        je .four
+        cmp bl, 10
+        jb .three
+        cmp bl, 14
+        ja .three
+.four:
+        push edi
+.three:
+        push esi
+        push edx
+        push ecx
+.chain:
+        jmp far [cs:runtime_fault_vectors + ebx * 8]
+
+; void install_exception_entries() -- saves the runtime's gates 00h-0Fh and
+; points them at the entries above. Clobbers EAX, ECX, EDX (cdecl).
+global install_exception_entries
+install_exception_entries:
+        push ebx
+        xor ecx, ecx
+.vector:
+        mov al, cl
+        int VEC_GET_VECTOR
+        mov [runtime_fault_vectors + ecx * 8], edx
+        mov [runtime_fault_vectors + ecx * 8 + 4], bx
+        mov al, cl
+        mov bx, cs
+        imul edx, ecx, EXCEPTION_ENTRY_SIZE
+        add edx, exception_entries
+        int VEC_SET_VECTOR
+        inc ecx
+        cmp ecx, 16
+        jb .vector
+        pop ebx
+        ret

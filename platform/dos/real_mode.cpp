@@ -1,0 +1,84 @@
+// Real-mode services of the DOS build: reflected INT 10h/21h, INT E0h calls
+// and the leave, all through the thunks that run them on the runtime's stack.
+#include <cstddef>
+
+#include "platform/dos/dos_runtime.h"
+#include "platform/platform.h"
+#include "runtime_layout.h"
+
+extern "C" {
+void dos_soft_int_10(platform::Registers* regs);
+void dos_soft_int_21(platform::Registers* regs);
+void dos_real_mode_call(platform::Registers* regs, std::uint32_t function, std::uint32_t segment,
+                        std::uint32_t offset);
+[[noreturn]] void dos_leave_to_exit_realmode();
+}
+
+// The thunks address the record by these offsets.
+static_assert(offsetof(platform::Registers, eax) == 0 && offsetof(platform::Registers, ebx) == 4 &&
+              offsetof(platform::Registers, ecx) == 8 && offsetof(platform::Registers, edx) == 12 &&
+              offsetof(platform::Registers, esi) == 16 && offsetof(platform::Registers, edi) == 20 &&
+              offsetof(platform::Registers, ebp) == 24 && offsetof(platform::Registers, eflags) == 28);
+
+namespace {
+constexpr std::uint16_t RMC_INTERRUPT_CALL = 1;
+constexpr std::uint16_t RMC_LEAVE = 2;
+
+std::uint32_t current_flags() {
+  std::uint32_t flags;
+  asm volatile("pushfl; popl %0" : "=r"(flags));
+  return flags;
+}
+}  // namespace
+
+namespace platform {
+
+void int10(Registers& regs) { dos_soft_int_10(&regs); }
+
+void int21(Registers& regs) { dos_soft_int_21(&regs); }
+
+std::uint16_t exit_realmode_offset() { return runtime_layout::exit_realmode; }
+
+void leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
+  Registers regs;
+  regs.eflags = current_flags();
+  dos_real_mode_call(&regs, RMC_LEAVE, segment, offset);
+  __builtin_unreachable();
+}
+
+}  // namespace platform
+
+namespace dos {
+
+void real_mode_call(platform::Registers& regs, std::uint16_t function, std::uint16_t segment,
+                    std::uint16_t offset) {
+  dos_real_mode_call(&regs, function, segment, offset);
+}
+
+void print(const char* text) {
+  const LowBuffer buffer = low_buffer();
+  while (*text != '\0') {
+    std::size_t length = 0;
+    while (text[length] != '\0' && length < buffer.size) {
+      buffer.data[length] = text[length];
+      ++length;
+    }
+    platform::Registers regs;
+    regs.eax = 0x4000;  // write to handle
+    regs.ebx = 1;       // standard output
+    regs.ecx = static_cast<std::uint32_t>(length);
+    regs.edx = buffer.offset;
+    platform::int21(regs);
+    text += length;
+  }
+}
+
+}  // namespace dos
+
+// The entry's fallback when program_main returns.
+extern "C" void dos_leave_to_exit_realmode() {
+  platform::leave_protected_mode(platform::program_header().runtime_segment, platform::exit_realmode_offset());
+}
+
+// Interrupt calls are how the runtime reflects; keep the constant in one place.
+static_assert(RMC_INTERRUPT_CALL == 1);
