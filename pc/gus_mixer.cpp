@@ -23,13 +23,17 @@ struct VolumeTable {
 };
 constexpr VolumeTable VOLUME;
 
-// Linear pan: position 0 all left, 15 all right, in units of 2^-15.
+// Balance pan: the near side at full level, the far side cut linearly towards
+// the edge (position 0 all left, 15 all right, 7 and 8 nearly centred), so a
+// centred voice is as loud on both sides as a hard-panned one on its side.
+// In units of 2^-15.
 struct PanTable {
   std::int32_t left[PAN_POSITIONS], right[PAN_POSITIONS];
   constexpr PanTable() : left{}, right{} {
+    constexpr std::int32_t full = 1 << PAN_SHIFT;
     for (int p = 0; p < PAN_POSITIONS; ++p) {
-      left[p] = (15 - p) * (1 << PAN_SHIFT) / 15;
-      right[p] = p * (1 << PAN_SHIFT) / 15;
+      left[p] = std::min(full, (15 - p) * 2 * full / 15);
+      right[p] = std::min(full, p * 2 * full / 15);
     }
   }
 };

@@ -36,8 +36,9 @@ void map_channels(const std::uint8_t* b) {
   for (int i = 0; i < MAX_CHANNELS; ++i) {
     const std::uint16_t setting = read_u16(b + body::CHANNEL_SETTINGS + 2 * i);
     const std::uint8_t record = static_cast<std::uint8_t>(setting >> 8);
-    // Records that no loop visits (not played, or at or past channel_count) all share the discard record.
-    if (record == NOT_PLAYED || record >= s.channel_count) {
+    // A record at or past channel_count is never visited by the per-channel
+    // loops, so what is decoded into it is never heard either.
+    if (record == NOT_PLAYED || record >= MAX_CHANNELS) {
       s.channel_map[i] = &s.channels[DISCARD_RECORD];
     } else {
       s.channel_map[i] = &s.channels[record];

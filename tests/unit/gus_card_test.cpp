@@ -136,8 +136,9 @@ TEST(gus_mix, PanSplitsTheLevelLinearly) {
     b.play(0, 0x100, 16, 1024, true, pan);
     b.run_to_output_frame(200);
     SCOPED_TRACE(int{pan});
-    EXPECT_NEAR(peak(b.channel(0, 10)), FULL_SAMPLE * (15 - pan) / 15, 2);
-    EXPECT_NEAR(peak(b.channel(1, 10)), FULL_SAMPLE * pan / 15, 2);
+    // Balance law: the near side full, the far side cut linearly.
+    EXPECT_NEAR(peak(b.channel(0, 10)), FULL_SAMPLE * std::min(1.0, (15 - pan) / 7.5), 2);
+    EXPECT_NEAR(peak(b.channel(1, 10)), FULL_SAMPLE * std::min(1.0, pan / 7.5), 2);
   }
 }
 

@@ -62,10 +62,13 @@ TEST_F(player_loader, ChannelMapSendsUnplayedChannelsToTheDiscardRecord) {
   EXPECT_EQ(state.channel_map[0], &state.channels[0]);
   EXPECT_EQ(state.channel_map[3], &state.channels[1]);
   EXPECT_EQ(state.channel_map[4], &state.channels[1]);
-  for (int i : {1, 2, 5, 6, 31}) EXPECT_EQ(state.channel_map[i], discard) << "module channel " << i;
+  for (int i : {1, 2, 6, 31}) EXPECT_EQ(state.channel_map[i], discard) << "module channel " << i;
+  // A record past channel_count takes the channel and its pan but is never played.
+  EXPECT_EQ(state.channel_map[5], &state.channels[5]);
+  EXPECT_EQ(state.channels[5].pan, 2);
   EXPECT_EQ(state.channels[0].pan, 3);
   EXPECT_EQ(state.channels[1].pan, 12);
-  for (int r : {2, 3, 5, 31}) {
+  for (int r : {2, 3, 31}) {
     EXPECT_EQ(state.channels[r].pan, player::NOT_IN_USE) << "record " << r;
     EXPECT_EQ(state.channels[r].volume, player::NOT_IN_USE) << "record " << r;
   }
