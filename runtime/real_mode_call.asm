@@ -71,7 +71,7 @@ reflect_continue:
 ; real_mode_call_direct -- INT E0h for the raw and XMS hosts (16-bit PM,
 ; trap gate). See the frame above; EAX-EBP and EFLAGS go both ways.
 real_mode_call_direct:
-        add sp, 12                      ; the processor's frame is not returned through
+        lea esp, [esp + 12]             ; drop the frame; LEA keeps the caller's flags
         push fs
         mov fs, [cs:selector_table + SEL_RUNTIME_DATA]
         pop word [fs:call_fs]
@@ -147,7 +147,7 @@ leave_direct:
 ; real_mode_call_vcpi -- INT E0h for the VCPI host (16-bit PM, trap gate).
 ; The server switches to V86 mode from the nine-dword frame built here.
 real_mode_call_vcpi:
-        add sp, 12
+        lea esp, [esp + 12]             ; drop the frame; LEA keeps the caller's flags
         push fs
         mov fs, [cs:selector_table + SEL_RUNTIME_DATA]
         pop word [fs:vcpi_call_fs]

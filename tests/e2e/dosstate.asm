@@ -1,0 +1,165 @@
+; DOSSTATE.COM -- prints what a program must give back to DOS, as one line:
+;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=advancing|stopped pic=MMSS
+; ext: INT 15h AH=88h; xms: driver function 08h ("none" without a driver);
+; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: whether
+; the BIOS tick at 0040:006Ch moves within about half a second of polling;
+; pic: the master and slave interrupt mask registers. Run before and after a
+; program in the same DOSBox session, the two lines must be equal.
+BITS 16
+CPU 386
+        org 100h
+
+start:
+        mov dx, msg_state
+        call print
+        ; extended memory as the BIOS reports it
+        mov dx, msg_ext
+        call print
+        mov ah, 88h
+        clc
+        int 15h
+        movzx eax, ax
+        call print_decimal
+        ; XMS
+        mov dx, msg_xms
+        call print
+        mov ax, 4300h
+        int 2Fh
+        cmp al, 80h
+        jne .no_xms
+        push es
+        mov ax, 4310h
+        int 2Fh
+        mov [xms_entry], bx
+        mov [xms_entry + 2], es
+        pop es
+        mov ah, 08h
+        call far [xms_entry]
+        push dx
+        movzx eax, ax
+        call print_decimal
+        mov dl, '/'
+        call print_char
+        pop ax
+        movzx eax, ax
+        call print_decimal
+        jmp .vcpi
+.no_xms:
+        mov dx, msg_none
+        call print
+.vcpi:
+        mov dx, msg_vcpi
+        call print
+        push es
+        xor ax, ax
+        mov es, ax
+        mov eax, [es:67h * 4]
+        pop es
+        test eax, eax
+        jz .no_vcpi
+        mov ax, 0DE00h
+        int 67h
+        test ah, ah
+        jnz .no_vcpi
+        mov ax, 0DE03h
+        int 67h
+        mov eax, edx
+        call print_decimal
+        jmp .tick
+.no_vcpi:
+        mov dx, msg_none
+        call print
+.tick:
+        mov dx, msg_tick
+        call print
+        sti
+        push es
+        mov ax, 40h
+        mov es, ax
+        mov ebx, [es:6Ch]
+        mov ecx, 2000000
+.poll:
+        cmp ebx, [es:6Ch]
+        jne .advancing
+        dec ecx
+        jnz .poll
+        pop es
+        mov dx, msg_stopped
+        jmp .tick_done
+.advancing:
+        pop es
+        mov dx, msg_advancing
+.tick_done:
+        call print
+        mov dx, msg_pic
+        call print
+        in al, 21h
+        call print_hex_byte
+        in al, 0A1h
+        call print_hex_byte
+        mov dx, msg_crlf
+        call print
+        mov ax, 4C00h
+        int 21h
+
+; print -- DS:DX = "$"-terminated text.
+print:
+        mov ah, 09h
+        int 21h
+        ret
+
+; print_char -- DL = character.
+print_char:
+        mov ah, 02h
+        int 21h
+        ret
+
+; print_decimal -- EAX unsigned. Clobbers EAX, ECX, EDX, SI.
+print_decimal:
+        mov si, digits_end
+        mov ecx, 10
+.digit:
+        xor edx, edx
+        div ecx
+        add dl, '0'
+        dec si
+        mov [si], dl
+        test eax, eax
+        jnz .digit
+.out:
+        mov dl, [si]
+        call print_char
+        inc si
+        cmp si, digits_end
+        jb .out
+        ret
+
+; print_hex_byte -- AL. Clobbers AX, BX, DX.
+print_hex_byte:
+        mov bl, al
+        shr al, 4
+        call .nibble
+        mov al, bl
+        and al, 0Fh
+.nibble:
+        add al, '0'
+        cmp al, '9'
+        jbe .put
+        add al, 'A' - '9' - 1
+.put:
+        mov dl, al
+        jmp print_char
+
+msg_state       db "state$"
+msg_ext         db " ext=$"
+msg_xms         db " xms=$"
+msg_vcpi        db " vcpi=$"
+msg_tick        db " tick=$"
+msg_pic         db " pic=$"
+msg_none        db "none$"
+msg_advancing   db "advancing$"
+msg_stopped     db "stopped$"
+msg_crlf        db 13, 10, "$"
+xms_entry       dd 0
+digits          times 10 db 0
+digits_end:
