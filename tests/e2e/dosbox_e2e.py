@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the DOS programs in DOSBox 0.74, headless.
+
+One case = one DOSBox process with a generated configuration for one host
+kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit):
+
+    DOSSTATE > BEFORE.TXT    state DOS must get back
+    PROGRAM  > OUT.TXT       the program's console output
+    (exit code)  RC.TXT
+    DOSSTATE > AFTER.TXT
+
+then checks the banner, the program's own results, the exit code and that
+DOS has its state back. Exit status 0 when every check passed.
+
+usage: dosbox_e2e.py --bin DIR --work DIR CASE     (CASE = HOST-PROGRAM)
+       dosbox_e2e.py --list
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
+FAULT_RE = re.compile(
+    r"!! KESTO ERROR : UNEXPECTED INTERRUPT #[0-9A-F] AT [0-9A-F]{4}:[0-9A-F]{8} - EXECUTION ABORTED !!")
+
+HOSTS = {
+    # host: (xms, ems, VCPI shim loaded, INT E3h host bits)
+    "raw": ("false", "false", False, 0),
+    "xms": ("true", "false", False, 1),
+    "vcpi": ("true", "true", True, 3),
+}
+PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE"}
+HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM"]
+
+# Checks RTCHECK and SVCHECK must report (a program that stops early fails).
+RTCHECK_NAMES = [
+    "entry_selectors", "entry_interrupts_disabled", "entry_stack_pointer_16bit", "header_through_fs",
+    "header_image_layout", "int21_get_psp", "int21_failure_sets_carry", "limit_program_code_to_top_of_memory",
+    "limit_program_data_to_top_of_memory", "limit_flat_4gb", "limit_stack_8kb", "heap_descriptor_granularity",
+    "get_vector_default_hardware_handlers", "runtime_fatal_report_on_00_0f", "set_get_vector_32bit_offset",
+    "gates_f0_ff_clear_if_others_keep_it", "real_mode_far_call", "real_mode_interrupt_call",
+    "timer_dropped_by_default_handler", "timer_reaches_own_handler",
+]
+SVCHECK_NAMES = [
+    "e3_version_2274", "e3_flags_byte", "e3_free_slots_after_entry", "e3_heap_matches_platform_heap", "e5_dma_page",
+    "e6_set_page_flags", "e7_map_pages_visible_at_once", "e7_count_zero_maps_nothing",
+    "e4_descriptor_type0_limit_001FFFFF", "e4_descriptor_type0_limit_0007FFFF", "e4_sixteen_slots_then_flag_clear",
+    "e4_seventeenth_returns_zero",
+]
+
+CONFIG = """[sdl]
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+core=normal
+cputype=auto
+cycles=fixed 20000
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[gus]
+gus=false
+[dos]
+xms={xms}
+ems={ems}
+umb=false
+[autoexec]
+mount c "{work}"
+c:
+call RUN.BAT
+exit
+"""
+
+
+def batch(program, shim):
+    lines = []
+    if shim:
+        lines.append("VCPISHIM.COM > SHIM.TXT")
+    lines += [
+        "DOSSTATE.COM > BEFORE.TXT",
+        f"{program} > OUT.TXT",
+        # Only unconditional redirections: DOSBox's shell opens the file of
+        # "if ... echo x > FILE" even when the condition is false.
+        "if errorlevel 255 goto rc255",
+        "if errorlevel 1 goto rcother",
+        "echo 0 > RC.TXT",
+        "goto state",
+        ":rc255",
+        "echo 255 > RC.TXT",
+        "goto state",
+        ":rcother",
+        "echo other > RC.TXT",
+        ":state",
+        "DOSSTATE.COM > AFTER.TXT",
+    ]
+    return "\r\n".join(lines) + "\r\n"
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+
+    def check(self, what, passed, detail=""):
+        print(f"{'ok  ' if passed else 'FAIL'} {self.name}: {what}" + ("" if passed else f" -- {detail}"))
+        if not passed:
+            self.failures.append(what)
+        return passed
+
+
+def read(work, name):
+    path = os.path.join(work, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def parse_state(text):
+    if text is None:
+        return None
+    m = re.search(r"state (.*)", text)
+    return dict(kv.split("=", 1) for kv in m.group(1).split()) if m else None
+
+
+def run_dosbox(work, config_path, timeout):
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    dosbox = shutil.which("dosbox")
+    if dosbox is None:
+        raise SystemExit("dosbox not found (Debian package dosbox)")
+    with open(os.path.join(work, "dosbox.log"), "wb") as log:
+        try:
+            subprocess.run([dosbox, "-conf", config_path, "-noconsole"], env=env, stdout=log, stderr=log,
+                           stdin=subprocess.DEVNULL, timeout=timeout, check=False)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+
+def check_program_lines(case, lines, names):
+    results = {}
+    for line in lines:
+        m = re.match(r"(ok|FAIL) (\S+)(?:: (.*))?$", line)
+        if m:
+            results[m.group(2)] = (m.group(1) == "ok", m.group(3) or "")
+    for name, (passed, detail) in results.items():
+        case.check(f"program check {name}", passed, detail)
+    missing = [n for n in names if n not in results]
+    case.check("every expected check reported", not missing, "missing " + ", ".join(missing))
+    case.check("program summary", "checks done, 0 failed" in lines, "no clean summary line")
+
+
+def check_rtcheck(case, out, rc):
+    lines = out.split("\r\n")
+    check_program_lines(case, lines[1:], RTCHECK_NAMES)
+    expected = [l[len("expect "):] for l in lines if l.startswith("expect ")]
+    case.check("fault expectation printed", len(expected) == 1, repr(expected))
+    if expected:
+        # The report is the last text, with no CR LF after it.
+        case.check("fatal report text exact", out.endswith("\r\n" + expected[0]), repr(out[-120:]))
+        case.check("fatal report form", FAULT_RE.fullmatch(expected[0]) is not None, expected[0])
+        case.check("fatal report names divide error at 0008", "#0 AT 0008:" in expected[0], expected[0])
+    case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
+
+
+def check_svcheck(case, host, out, rc, before):
+    lines = out.split("\r\n")
+    check_program_lines(case, lines[1:], SVCHECK_NAMES)
+    m = re.search(r"info host=(\d+) heap_base=([0-9A-F]{8}) heap_limit=([0-9A-F]{8}) free=(\d+) "
+                  r"page_tables=([0-9A-F]{8}) flags=([0-9A-F]{2})", out)
+    if not case.check("info line", m is not None, "missing"):
+        return
+    host_bits, base, limit = int(m.group(1)), int(m.group(2), 16), int(m.group(3), 16)
+    flags = int(m.group(6), 16)
+    want_host = HOSTS[host][3]
+    case.check("INT E3h host kind", host_bits == want_host, f"{host_bits} for {host}")
+    case.check("INT E3h flags: bit 2, DMA page, free slot, FPU", flags & 0x9C == 0x9C, f"{flags:02X}")
+    size = limit + 1 if limit else 0
+    if before:
+        if host == "raw":
+            want = int(before["ext"]) * 1024 // 4096 * 4096
+            case.check("raw heap: 1 MB up, the BIOS's size", base == 0x100000 and size == want,
+                       f"base {base:X} size {size:X}, BIOS {before['ext']} KB")
+        elif host == "xms":
+            largest = int(before["xms"].split("/")[0]) * 1024
+            case.check("xms heap: inside the largest block, at most 8 KB lost",
+                       base % 4096 == 0 and base >= 0x100000 and largest - 8192 <= size <= largest,
+                       f"base {base:X} size {size:X}, largest {largest:X}")
+        elif host == "vcpi":
+            pages = int(before["vcpi"])
+            case.check("vcpi heap: every free page from 1 MB up", base == 0x100000 and size == pages * 4096,
+                       f"base {base:X} size {size:X}, server had {pages} pages")
+    case.check("leaves through exit_realmode", out.endswith("realmode\r\n"), repr(out[-40:]))
+    case.check("exit code 0", rc == "0", repr(rc))
+
+
+def check_state(case, host, before, after):
+    if not case.check("DOS state read before and after", before is not None and after is not None):
+        return
+    # The controllers' masks are not restored by design: compare the rest.
+    keys = [k for k in before if k != "pic"]
+    differing = [k for k in keys if before.get(k) != after.get(k)]
+    case.check("DOS state back after the program", not differing,
+               ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
+    case.check("BIOS tick advances afterwards", after.get("tick") == "advancing", after.get("tick"))
+    if host == "raw":
+        case.check("INT 15h AH=88h answers the real size again", after.get("ext") != "0", after.get("ext"))
+    if host in ("xms", "vcpi"):
+        case.check("XMS driver present", after.get("xms") != "none")
+    if host == "vcpi":
+        case.check("VCPI server answered", after.get("vcpi") != "none")
+
+
+def run_case(name, bin_dir, work, timeout):
+    host, program = name.split("-", 1)
+    if host not in HOSTS or program not in PROGRAMS:
+        raise SystemExit(f"unknown case {name}")
+    xms, ems, shim, _ = HOSTS[host]
+    exe = PROGRAMS[program]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    for f in [exe] + HELPERS:
+        src = os.path.join(bin_dir, f)
+        if not os.path.exists(src):
+            raise SystemExit(f"{src} missing: build the DOS targets first")
+        shutil.copy(src, work)
+    with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
+        f.write(batch(exe, shim))
+    config = os.path.join(work, "dosbox.conf")
+    with open(config, "w") as f:
+        f.write(CONFIG.format(xms=xms, ems=ems, work=os.path.abspath(work)))
+
+    case = Case(name)
+    finished = run_dosbox(work, config, timeout)
+    case.check("DOSBox finished in time", finished, f"killed after {timeout} s")
+    log = read(work, "dosbox.log") or ""
+    error = re.search(r"Exit to error: .*", log)
+    case.check("DOSBox reported no emulation error", error is None, error.group(0) if error else "")
+    out = read(work, "OUT.TXT")
+    rc_text = read(work, "RC.TXT")
+    rc = rc_text.strip() if rc_text is not None else None
+    before, after = parse_state(read(work, "BEFORE.TXT")), parse_state(read(work, "AFTER.TXT"))
+    if not case.check("program output captured", out is not None):
+        return case
+    case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
+    if program == "rtcheck":
+        check_rtcheck(case, out, rc)
+    elif program == "svcheck":
+        check_svcheck(case, host, out, rc, before)
+    else:
+        case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
+        case.check("exit code 0", rc == "0", repr(rc))
+    check_state(case, host, before, after)
+    return case
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
+    parser.add_argument("--work", help="scratch folder for this case (recreated)")
+    parser.add_argument("--timeout", type=int, default=90, help="seconds before DOSBox is killed")
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("case", nargs="?")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(f"{h}-{p}" for h in HOSTS for p in PROGRAMS))
+        return 0
+    if not (args.bin and args.work and args.case):
+        parser.error("--bin, --work and CASE are required")
+    case = run_case(args.case, args.bin, args.work, args.timeout)
+    print(f"{case.name}: {'passed' if not case.failures else str(len(case.failures)) + ' failed'}"
+          f" (files in {args.work})")
+    return 0 if not case.failures else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
