@@ -15,23 +15,34 @@ std::uint8_t compute_fade_level(std::uint32_t tick) {
 }
 
 std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t picture_bytes, std::uint8_t* frame) {
-  std::uint32_t in = 0;
-  std::uint32_t out = 0;
-  constexpr std::uint32_t pixels = SCREEN_PIXELS;
-  while (out < pixels && in < picture_bytes) {
-    const std::uint8_t code = picture[in++];
-    if (code < PICTURE_RUN_CODE) {
-      frame[out++] = code;
-      continue;
+  const std::uint8_t* in = picture;
+  const std::uint8_t* const in_end = picture + picture_bytes;
+  std::uint8_t* out = frame;
+  std::uint8_t* const out_end = frame + SCREEN_PIXELS;
+  while (out < out_end && in < in_end) {
+    // A streak of single pixels: input and output advance together.
+    const auto in_left = static_cast<std::size_t>(in_end - in);
+    const auto out_left = static_cast<std::size_t>(out_end - out);
+    const std::size_t streak_limit = in_left < out_left ? in_left : out_left;
+    std::size_t k = 0;
+    while (k < streak_limit && in[k] < PICTURE_RUN_CODE) {
+      out[k] = in[k];
+      ++k;
     }
-    if (in == picture_bytes) break;  // a run code without its value byte
-    const std::uint8_t value = picture[in++];
+    in += k;
+    out += k;
+    if (k == streak_limit) break;  // the codes or the frame are used up
+    // A run: length in the code's low six bits, then the value byte.
+    const std::uint8_t code = *in++;
+    if (in == in_end) break;  // a run code without its value byte
+    const std::uint8_t value = *in++;
     std::uint32_t length = code & PICTURE_RUN_LENGTH_MASK;
-    if (length > pixels - out) length = pixels - out;  // cut at the end of the frame
-    __builtin_memset(frame + out, value, length);
+    const auto room = static_cast<std::uint32_t>(out_end - out);
+    if (length > room) length = room;  // cut at the end of the frame
+    __builtin_memset(out, value, length);
     out += length;
   }
-  return in;
+  return static_cast<std::uint32_t>(in - picture);
 }
 
 void decode_picture() {

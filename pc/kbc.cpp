@@ -14,8 +14,6 @@ Kbc8042::Kbc8042(std::vector<KeyEvent> script) : script_(std::move(script)) {
                    [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
 }
 
-Clocks Kbc8042::next_event() const { return next_ < script_.size() ? script_[next_].time : NEVER; }
-
 void Kbc8042::take_event() {
   data_ = script_[next_++].scancode;
   output_full_ = true;

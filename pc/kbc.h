@@ -26,7 +26,7 @@ class Kbc8042 : public IoDevice {
 
   // Time of the next scripted scancode (it raises IRQ 1), or NEVER.
   static constexpr Clocks NEVER = ~Clocks{0};
-  Clocks next_event() const;
+  Clocks next_event() const { return next_ < script_.size() ? script_[next_].time : NEVER; }
   void take_event();  // the scancode is in the output buffer now
 
   std::uint8_t output_port() const { return output_port_; }

@@ -73,7 +73,6 @@ void Machine::build_environment() {
 }
 
 void Machine::trace(const char* direction, std::uint16_t port, std::uint32_t value, char width) {
-  if (!trace_) return;
   char line[64];
   std::snprintf(line, sizeof line, width == 'w' ? "%llu %s %X %04X w\n" : "%llu %s %X %02X b\n",
                 static_cast<unsigned long long>(now_), direction, port, value);
@@ -82,31 +81,38 @@ void Machine::trace(const char* direction, std::uint16_t port, std::uint32_t val
 
 std::uint8_t Machine::in8(std::uint16_t port) {
   const std::uint8_t value = bus_.read8(port, now_);
-  trace("in", port, value, 'b');
+  if (trace_) trace("in", port, value, 'b');
   after_access();
   return value;
 }
 
 std::uint16_t Machine::in16(std::uint16_t port) {
   const std::uint16_t value = bus_.read16(port, now_);
-  trace("in", port, value, 'w');
+  if (trace_) trace("in", port, value, 'w');
   after_access();
   return value;
 }
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
-  trace("out", port, value, 'b');
+  if (trace_) trace("out", port, value, 'b');
   bus_.write8(port, value, now_);
   after_access();
 }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {
-  trace("out", port, value, 'w');
+  if (trace_) trace("out", port, value, 'w');
   bus_.write16(port, value, now_);
   after_access();
 }
 
-void Machine::after_access() { advance(PORT_ACCESS_CLOCKS); }
+void Machine::after_access() {
+  // Most accesses only move time on: no device event falls due.
+  if (now_ + PORT_ACCESS_CLOCKS < std::min(pit_.next_edge(), kbc_.next_event())) {
+    now_ += PORT_ACCESS_CLOCKS;
+    return;
+  }
+  advance(PORT_ACCESS_CLOCKS);
+}
 
 void Machine::advance(Clocks clocks) {
   // Step from one device event to the next, so that every timer edge and key
@@ -228,7 +234,14 @@ platform::Memory Machine::heap() {
 }
 
 void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
-  std::memcpy(memory_.data() + VIDEO_MEMORY, source, dwords * 4);
+  // In 64-byte blocks the compiler keeps as vector moves: a library copy of
+  // this size is a string instruction that counts every byte.
+  std::uint8_t* video = memory_.data() + VIDEO_MEMORY;
+  const auto* from = reinterpret_cast<const std::uint8_t*>(source);
+  const std::size_t bytes = dwords * 4;
+  std::size_t i = 0;
+  for (; i + 64 <= bytes; i += 64) std::memcpy(video + i, from + i, 64);
+  std::memcpy(video + i, from + i, bytes - i);
   if (on_video_copy) on_video_copy();
 }
 
