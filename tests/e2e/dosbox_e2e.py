@@ -2,17 +2,19 @@
 """End-to-end runs of the DOS programs in DOSBox 0.74, headless.
 
 One case = one DOSBox process with a generated configuration for one host
-kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit):
+kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit), after
+optional set-up commands (the VCPI fixture's failure modes, a first run):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
     (exit code)  RC.TXT
     DOSSTATE > AFTER.TXT
 
-then checks the banner, the program's own results, the exit code and that
-DOS has its state back. Exit status 0 when every check passed.
+then checks the banner, the program's own results (or the expected start-up
+error report), the exit code and that DOS has its state back. Exit status 0
+when every check passed.
 
-usage: dosbox_e2e.py --bin DIR --work DIR CASE     (CASE = HOST-PROGRAM)
+usage: dosbox_e2e.py --bin DIR --work DIR CASE
        dosbox_e2e.py --list
 """
 import argparse
@@ -34,6 +36,30 @@ HOSTS = {
 }
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE"}
 HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM"]
+
+
+class Scenario:
+    """host kind, program, set-up commands, expected start-up error (None: the
+    program runs), DOSBox cputype and the INT E3h processor class expected."""
+
+    def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None):
+        self.host, self.program, self.setup, self.error = host, program, list(setup), error
+        self.cputype, self.cpu_class = cputype, cpu_class
+
+
+SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in PROGRAMS}
+SCENARIOS.update({
+    # The server does not report its controller mappings (DE0Ah fails).
+    "vcpi-error04": Scenario("vcpi", "exit", ["VCPISHIM.COM NOMAP"], error="04"),
+    # The server refuses the switch: mappings and pages must go back.
+    "vcpi-errorff": Scenario("vcpi", "exit", ["VCPISHIM.COM REFUSE"], error="ff"),
+    # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
+    "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
+    # Processor class through the invalid-opcode probe of BSWAP and CPUID.
+    "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
+    "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
+    "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
+})
 
 # Checks RTCHECK and SVCHECK must report (a program that stops early fails).
 RTCHECK_NAMES = [
@@ -57,7 +83,7 @@ output=surface
 memsize=16
 [cpu]
 core=normal
-cputype=auto
+cputype={cputype}
 cycles=fixed 20000
 [mixer]
 nosound=true
@@ -77,10 +103,12 @@ exit
 """
 
 
-def batch(program, shim):
+def batch(program, shim, setup):
     lines = []
     if shim:
         lines.append("VCPISHIM.COM > SHIM.TXT")
+    lines += [f"{command} > SETUP{k}.TXT" if ">" not in command else command
+              for k, command in enumerate(setup)]
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
@@ -168,7 +196,7 @@ def check_rtcheck(case, out, rc):
     case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
 
 
-def check_svcheck(case, host, out, rc, before):
+def check_svcheck(case, host, out, rc, before, cpu_class):
     lines = out.split("\r\n")
     check_program_lines(case, lines[1:], SVCHECK_NAMES)
     m = re.search(r"info host=(\d+) heap_base=([0-9A-F]{8}) heap_limit=([0-9A-F]{8}) free=(\d+) "
@@ -180,6 +208,8 @@ def check_svcheck(case, host, out, rc, before):
     want_host = HOSTS[host][3]
     case.check("INT E3h host kind", host_bits == want_host, f"{host_bits} for {host}")
     case.check("INT E3h flags: bit 2, DMA page, free slot, FPU", flags & 0x9C == 0x9C, f"{flags:02X}")
+    if cpu_class is not None:
+        case.check("INT E3h processor class", (flags >> 5) & 3 == cpu_class, f"flags {flags:02X}, want {cpu_class}")
     size = limit + 1 if limit else 0
     if before:
         if host == "raw":
@@ -199,7 +229,7 @@ def check_svcheck(case, host, out, rc, before):
     case.check("exit code 0", rc == "0", repr(rc))
 
 
-def check_state(case, host, before, after):
+def check_state(case, host, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
     # The controllers' masks are not restored by design: compare the rest.
@@ -212,28 +242,29 @@ def check_state(case, host, before, after):
         case.check("INT 15h AH=88h answers the real size again", after.get("ext") != "0", after.get("ext"))
     if host in ("xms", "vcpi"):
         case.check("XMS driver present", after.get("xms") != "none")
-    if host == "vcpi":
+    if host == "vcpi" and not vcpi_denied:
         case.check("VCPI server answered", after.get("vcpi") != "none")
 
 
 def run_case(name, bin_dir, work, timeout):
-    host, program = name.split("-", 1)
-    if host not in HOSTS or program not in PROGRAMS:
-        raise SystemExit(f"unknown case {name}")
+    if name not in SCENARIOS:
+        raise SystemExit(f"unknown case {name} (see --list)")
+    sc = SCENARIOS[name]
+    host, program = sc.host, sc.program
     xms, ems, shim, _ = HOSTS[host]
     exe = PROGRAMS[program]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    for f in [exe] + HELPERS:
+    for f in set([exe, "EXITCHK.EXE"] + HELPERS):
         src = os.path.join(bin_dir, f)
         if not os.path.exists(src):
             raise SystemExit(f"{src} missing: build the DOS targets first")
         shutil.copy(src, work)
     with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-        f.write(batch(exe, shim))
+        f.write(batch(exe, shim, sc.setup))
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
-        f.write(CONFIG.format(xms=xms, ems=ems, work=os.path.abspath(work)))
+        f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, work=os.path.abspath(work)))
 
     case = Case(name)
     finished = run_dosbox(work, config, timeout)
@@ -248,14 +279,18 @@ def run_case(name, bin_dir, work, timeout):
     if not case.check("program output captured", out is not None):
         return case
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
-    if program == "rtcheck":
+    if sc.error is not None:
+        report = f"{BANNER}\r\nerror {sc.error} detected -> please refer your manual.. :)\r\n"
+        case.check(f"start-up error {sc.error} reported", out == report, repr(out))
+        case.check("exit code 0", rc == "0", repr(rc))
+    elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
-        check_svcheck(case, host, out, rc, before)
+        check_svcheck(case, host, out, rc, before, sc.cpu_class)
     else:
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
-    check_state(case, host, before, after)
+    check_state(case, host, before, after, any("DENY" in c for c in sc.setup))
     return case
 
 
@@ -268,7 +303,7 @@ def main():
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
     if args.list:
-        print("\n".join(f"{h}-{p}" for h in HOSTS for p in PROGRAMS))
+        print("\n".join(SCENARIOS))
         return 0
     if not (args.bin and args.work and args.case):
         parser.error("--bin, --work and CASE are required")

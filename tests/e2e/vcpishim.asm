@@ -2,15 +2,27 @@
 ; DOSBox's EMS answers the VCPI presence check (INT 67h AX = DE00h) only
 ; when it comes with CX = 0 and DI = 0012h. This handler calls the previous
 ; INT 67h handler that way for DE00h (the caller's CX and DI restored, the
-; server's flags returned) and passes everything else straight on. EMS
-; clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so the
-; resident part is addressed from a segment 10h paragraphs above the PSP,
-; where offset 0Ah falls on the signature (the PSP's own offset 0Ah holds
-; the terminate address and must stay intact).
+; server's flags returned) and passes everything else straight on.
+;
+; A word on the command line sets the fixture's mode (in the resident copy
+; when one is already there), so the runtime's VCPI failure paths can run:
+;   (none)  answer the presence check          OFF     pass DE00h unchanged
+;   NOMAP   DE0Ah fails with AH = 8Fh          REFUSE  DE0Ch from V86 returns
+;   DENY    DE00h answers AH = 84h (no VCPI)           (the switch is refused)
+; EMS clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so
+; the resident part is addressed from a segment 10h paragraphs above the
+; PSP, where offset 0Ah falls on the signature (the PSP's own offset 0Ah
+; holds the terminate address and must stay intact).
 ;   nasm -f bin vcpishim.asm -o VCPISHIM.COM
 BITS 16
 CPU 386
         org 0                           ; offsets relative to PSP + 10h
+
+MODE_ANSWER     equ 0
+MODE_OFF        equ 1
+MODE_NOMAP      equ 2
+MODE_REFUSE     equ 3
+MODE_DENY       equ 4
 
 start:
         mov ax, cs
@@ -20,12 +32,34 @@ start:
         retf                            ; continue with CS = PSP + 10h
         times 0Ah - ($ - $$) db 90h
         db "EMMXXXX0"
-
-old_int67               dd 0
+shim_marker     db "KVCPISHIM"          ; finds a resident copy
+mode            db MODE_ANSWER
+old_int67       dd 0
 
 int67_hook:
         cmp ax, 0DE00h
+        je .presence
+        cmp byte [cs:mode], MODE_NOMAP
+        jne .not_nomap
+        cmp ax, 0DE0Ah
         jne .pass
+        mov ah, 8Fh
+        retf 2
+.not_nomap:
+        cmp byte [cs:mode], MODE_REFUSE
+        jne .pass
+        cmp ax, 0DE0Ch
+        jne .pass
+        mov ah, 8Fh
+        retf 2
+.presence:
+        cmp byte [cs:mode], MODE_OFF
+        je .pass
+        cmp byte [cs:mode], MODE_DENY
+        jne .answer
+        mov ah, 84h
+        retf 2
+.answer:
         push cx
         push di
         xor cx, cx
@@ -41,10 +75,37 @@ int67_hook:
 resident_end:
 
 install:
+        ; DS is still the PSP here: find the mode word in the command tail.
+        mov dh, MODE_ANSWER
+        mov si, mode_names
+.name:
+        cmp byte [cs:si], 0
+        je .mode_known
+        call tail_has_word
+        je .found
+        add si, MODE_NAME_SIZE + 1
+        jmp .name
+.found:
+        mov dh, [cs:si + MODE_NAME_SIZE]
+.mode_known:
         push cs
         pop ds
         mov ax, 3567h
         int 21h
+        ; A resident copy: its marker sits at the same offset of its segment.
+        mov di, shim_marker
+        mov si, shim_marker
+        mov cx, mode - shim_marker
+        repe cmpsb
+        jne .install_new
+        mov [es:mode], dh
+        mov dx, msg_mode_set
+        mov ah, 09h
+        int 21h
+        mov ax, 4C00h
+        int 21h
+.install_new:
+        mov [mode], dh
         mov [old_int67], bx
         mov [old_int67 + 2], es
         mov dx, int67_hook
@@ -57,4 +118,45 @@ install:
         mov ax, 3100h                   ; stay resident, exit code 0
         int 21h
 
-msg_installed           db "VCPI shim resident", 13, 10, "$"
+; tail_has_word -- DS = PSP, CS:SI = upper-case word (zero-padded to
+; MODE_NAME_SIZE). ZF set when the command tail contains it.
+; Clobbers AX, BX, CX, DI.
+tail_has_word:
+        mov di, 81h
+        movzx cx, byte [80h]
+.start:
+        jcxz .absent
+        xor bx, bx
+.compare:
+        mov al, [cs:si + bx]
+        test al, al
+        jz .match
+        cmp bx, cx
+        jae .mismatch
+        mov ah, [di + bx]
+        and ah, 0DFh                    ; upper case
+        cmp al, ah
+        jne .mismatch
+        inc bx
+        jmp .compare
+.mismatch:
+        inc di
+        dec cx
+        jmp .start
+.match:
+        xor ax, ax                      ; ZF set
+        ret
+.absent:
+        or al, 1                        ; ZF clear
+        ret
+
+MODE_NAME_SIZE  equ 8
+mode_names:                             ; name (zero-padded), mode
+        db "OFF", 0, 0, 0, 0, 0, MODE_OFF
+        db "NOMAP", 0, 0, 0, MODE_NOMAP
+        db "REFUSE", 0, 0, MODE_REFUSE
+        db "DENY", 0, 0, 0, 0, MODE_DENY
+        db 0
+
+msg_installed   db "VCPI shim resident", 13, 10, "$"
+msg_mode_set    db "VCPI shim mode changed", 13, 10, "$"
