@@ -68,7 +68,8 @@ RTCHECK_NAMES = [
     "limit_program_data_to_top_of_memory", "limit_flat_4gb", "limit_stack_8kb", "heap_descriptor_granularity",
     "get_vector_default_hardware_handlers", "runtime_fatal_report_on_00_0f", "set_get_vector_32bit_offset",
     "gates_f0_ff_clear_if_others_keep_it", "real_mode_far_call", "real_mode_interrupt_call",
-    "timer_dropped_by_default_handler", "timer_reaches_own_handler",
+    "timer_dropped_by_default_handler", "timer_reaches_own_handler", "fpu_rounds_to_nearest", "round_half_even",
+    "sin_cos_x87",
 ]
 SVCHECK_NAMES = [
     "e3_version_2274", "e3_flags_byte", "e3_free_slots_after_entry", "e3_heap_matches_platform_heap", "e5_dma_page",

@@ -321,6 +321,34 @@ void check_timer() {
          Text() << "ticks " << Text().dec(own_ticks).c_str());
 }
 
+// The x87 functions of the platform: FNINIT's round-to-nearest-even and
+// sin/cos of exact arguments.
+void check_floating_point() {
+  std::uint16_t control;
+  asm volatile("fnstcw %0" : "=m"(control));
+  expect("fpu_rounds_to_nearest", (control & 0x0C00) == 0, Text().hex(control, 4));
+  struct Rounding {
+    double value;
+    std::int32_t expected;
+  };
+  constexpr Rounding roundings[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2},
+                                    {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-7.75, -8}, {100000.5, 100000}};
+  Text wrong;
+  for (const Rounding& r : roundings) {
+    const std::int32_t got = platform::round_half_even(r.value);
+    if (got != r.expected) wrong << Text().dec(static_cast<std::uint32_t>(r.expected)).c_str() << "? got " << Text().hex(static_cast<std::uint32_t>(got)).c_str() << "; ";
+  }
+  expect("round_half_even", wrong.c_str()[0] == '\0', wrong);
+  // sin(pi/6) = 0.5 and cos(pi/3) = 0.5 to within the x87's accuracy;
+  // sin(0) and cos(0) exactly.
+  constexpr double PI = 3.14159265358979323846;
+  const double s = platform::sin(PI / 6), c = platform::cos(PI / 3);
+  const bool close = s > 0.4999999999 && s < 0.5000000001 && c > 0.4999999999 && c < 0.5000000001;
+  expect("sin_cos_x87", close && platform::sin(0.0) == 0.0 && platform::cos(0.0) == 1.0 &&
+                            platform::round_half_even(platform::sin(PI / 2) * 1000.0) == 1000,
+         Text() << "sin(pi/6)*1e9 " << Text().dec(static_cast<std::uint32_t>(platform::round_half_even(s * 1e9))).c_str());
+}
+
 }  // namespace
 
 extern "C" void program_main() {
@@ -331,6 +359,7 @@ extern "C" void program_main() {
   check_gate_kinds();
   check_real_mode_calls(psp);
   check_timer();
+  check_floating_point();
   Text summary;
   summary << "checks done, " << Text().dec(static_cast<std::uint32_t>(check::failures())).c_str() << " failed";
   check::line(summary);
