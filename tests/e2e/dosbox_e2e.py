@@ -34,7 +34,7 @@ HOSTS = {
     "xms": ("true", "false", False, 1),
     "vcpi": ("true", "true", True, 3),
 }
-PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE"}
+PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "intro": "INTRO.EXE"}
 HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM"]
 
 
@@ -42,12 +42,12 @@ class Scenario:
     """host kind, program, set-up commands, expected start-up error (None: the
     program runs), DOSBox cputype and the INT E3h processor class expected."""
 
-    def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None):
+    def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False):
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
-        self.cputype, self.cpu_class = cputype, cpu_class
+        self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
 
 
-SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in PROGRAMS}
+SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in ("rtcheck", "svcheck", "exit")}
 SCENARIOS.update({
     # The server does not report its controller mappings (DE0Ah fails).
     "vcpi-error04": Scenario("vcpi", "exit", ["VCPISHIM.COM NOMAP"], error="04"),
@@ -59,6 +59,8 @@ SCENARIOS.update({
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
+    # The intro itself, with the card, to its own end (about 33 s of DOSBox time).
+    "xms-intro": Scenario("xms", "intro", gus=True),
 })
 
 # Checks RTCHECK and SVCHECK must report (a program that stops early fails).
@@ -91,7 +93,8 @@ nosound=true
 [speaker]
 pcspeaker=false
 [gus]
-gus=false
+gus={gus}
+gusbase=240
 [dos]
 xms={xms}
 ems={ems}
@@ -265,7 +268,8 @@ def run_case(name, bin_dir, work, timeout):
         f.write(batch(exe, shim, sc.setup))
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
-        f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, work=os.path.abspath(work)))
+        f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, gus="true" if sc.gus else "false",
+                              work=os.path.abspath(work)))
 
     case = Case(name)
     finished = run_dosbox(work, config, timeout)
@@ -288,7 +292,7 @@ def run_case(name, bin_dir, work, timeout):
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
         check_svcheck(case, host, out, rc, before, sc.cpu_class)
-    else:
+    else:  # exit, intro: nothing but the banner and exit_realmode's line
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
     check_state(case, host, before, after, any("DENY" in c for c in sc.setup))
