@@ -1,0 +1,127 @@
+// module-render: plays a ModuleImage through the player and the emulated card
+// for a given span of machine time and writes the card's mix as a WAV file.
+// Nothing but the music runs: no intro, no frames, so any length can be heard
+// (the intro itself stops after about 32 s).
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "module_file.h"
+#include "pc/machine.h"
+#include "platform/host/host_platform.h"
+#include "player/player.h"
+#include "wav_file.h"
+
+namespace {
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr unsigned MAX_SECONDS = 3600;
+
+const char* const USAGE = R"(usage: module-render [--seconds N] MODULE.bin OUT.wav
+
+Starts the player on MODULE.bin (a module image: 28-byte prefix and body, as
+s3mconv writes it) on the emulated PC with a card at 240h with 1 MB, lets N
+seconds of machine time pass with the timer interrupt driving the player, and
+writes the card's stereo 44.1 kHz 16-bit mix to OUT.wav.
+
+  --seconds N   whole seconds of machine time, 1..3600 (default 32)
+  --help        this text
+)";
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  bool help = false;
+  unsigned seconds = 32;
+  std::string module_path, wav_path;
+};
+
+unsigned parse_seconds(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4) {
+    throw UsageError("--seconds: '" + text + "' is not a whole number of seconds");
+  }
+  const unsigned value = static_cast<unsigned>(std::stoul(text));
+  if (value < 1 || value > MAX_SECONDS) throw UsageError("--seconds: " + text + " is outside 1..3600");
+  return value;
+}
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--seconds") {
+      if (i + 1 == argc) throw UsageError("--seconds needs a value");
+      options.seconds = parse_seconds(argv[++i]);
+    } else if (arg.rfind("--seconds=", 0) == 0) {
+      options.seconds = parse_seconds(arg.substr(10));
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (options.help) return options;
+  if (files.size() != 2) throw UsageError("give a module image and an output WAV file (see --help)");
+  options.module_path = files[0];
+  options.wav_path = files[1];
+  return options;
+}
+
+int run(const Options& options) {
+  const std::vector<std::uint8_t> image = render::read_module_image(options.module_path);
+  std::vector<std::uint8_t> scratch(image.size());
+  std::vector<std::uint8_t> pattern_area(player::PATTERN_AREA_BYTES);
+
+  pc::MachineConfig config;
+  config.heap_kb = 0;  // the player needs no heap here: its scratch and pattern areas are ours
+  auto machine = std::make_unique<pc::Machine>(config);
+  platform::host::MachineBinding binding(*machine);
+  // player_start hooks the timer and enables interrupts; from then on only
+  // the passing of machine time drives the music.
+  player::player_start(image.data(), static_cast<std::uint32_t>(image.size()), scratch.data(), pattern_area.data());
+  // The WAV starts where the music does: the loader's upload takes machine
+  // time too, and its silence is left out.
+  const std::size_t first = std::size_t{machine->audio().size()};
+  machine->advance(pc::Clocks{options.seconds} * pc::INPUT_CLOCK_HZ);
+  const std::vector<std::int16_t>& audio = machine->audio();
+  const std::size_t wanted = std::size_t{options.seconds} * render::WAV_SAMPLE_RATE * render::WAV_CHANNELS;
+  render::write_wav(options.wav_path, std::vector<std::int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                audio.begin() + static_cast<std::ptrdiff_t>(
+                                                                    std::min(audio.size(), first + wanted))));
+  player::player_stop();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse_options(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "module-render: %s\n", e.what());
+    return EXIT_USAGE;
+  }
+  if (options.help) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  try {
+    return run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "module-render: %s\n", e.what());
+    return EXIT_FAILED;
+  }
+}
