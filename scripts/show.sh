@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Shows the intro once ./run has built it. With a display, the intro is meant
-# to run in DOSBox; without one (or with --headless) it is rendered on the
-# emulated PC into out/: frames, a contact sheet of the timeline, the audio
+# Shows the intro once ./run has built it. With a display, INTRO.EXE runs in a
+# DOSBox window with sound; without one (or with --headless) it is rendered on
+# the emulated PC into out/: frames, a contact sheet of the timeline, the audio
 # and the console output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,13 +31,46 @@ bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
 out=out
 
 if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
-  # Starting INTRO.EXE in a DOSBox window belongs here once the DOS build exists.
-  if [ -f "$bin/INTRO.EXE" ]; then
-    echo "show: $bin/INTRO.EXE is built, but starting it in DOSBox is not wired up yet;" >&2
-  else
-    echo "show: a display is available, but there is no $bin/INTRO.EXE to run in DOSBox yet;" >&2
+  if [ ! -f "$bin/INTRO.EXE" ]; then
+    echo "show: $bin/INTRO.EXE is missing; build first (./run builds it)" >&2
+    exit 1
   fi
-  echo "show: rendering on the emulated PC instead (./run --headless does this directly)." >&2
+  # INTRO.EXE on a DOSBox PC of modest speed with the card at 240h
+  # (DOSBox sets ULTRASND=240,3,3,5,5 itself).
+  conf_dir=$out/dosbox
+  mkdir -p "$conf_dir"
+  exe_dir=$(cd "$bin" && pwd)
+  cat >"$conf_dir/intro.conf" <<CONF
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+captures=$(cd "$conf_dir" && pwd)
+[cpu]
+core=auto
+cputype=auto
+cycles=fixed 20000
+[mixer]
+rate=44100
+[gus]
+gus=true
+gusbase=240
+irq1=5
+irq2=5
+dma1=3
+dma2=3
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "$exe_dir"
+c:
+INTRO.EXE
+exit
+CONF
+  echo "show: starting $bin/INTRO.EXE in DOSBox (ESC ends it early; config $conf_dir/intro.conf)" >&2
+  exec dosbox -conf "$conf_dir/intro.conf" -noconsole
 fi
 
 for tool in intro-render contact-sheet; do
