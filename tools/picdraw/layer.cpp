@@ -23,12 +23,31 @@ void Layer::scale(double factor) {
   for (float& v : cover_) v = static_cast<float>(v * factor);
 }
 
+void Layer::merge(const Layer& other) {
+  for (std::size_t k = 0; k < cover_.size(); ++k) cover_[k] = std::max(cover_[k], other.cover_[k]);
+}
+
 void Layer::clip(const Layer& mask) {
   for (std::size_t k = 0; k < cover_.size(); ++k) cover_[k] *= mask.cover_[k];
 }
 
 void Layer::cut(const Layer& mask) {
   for (std::size_t k = 0; k < cover_.size(); ++k) cover_[k] *= 1.0f - mask.cover_[k];
+}
+
+void Layer::harden() {
+  for (float& v : cover_) v = v >= 0.5f ? 1.0f : 0.0f;
+}
+
+void InkCanvas::paint(const Layer& layer, int shade) {
+  const double tone = static_cast<double>(std::clamp(shade, 0, INK_SHADES)) / INK_SHADES;
+  for (int y = 0; y < CANVAS_HEIGHT; ++y) {
+    for (int x = 0; x < CANVAS_WIDTH; ++x) {
+      float& d = density_[std::size_t(y) * CANVAS_WIDTH + std::size_t(x)];
+      const double c = layer.at(x, y);
+      d = static_cast<float>(d * (1.0 - c) + tone * c);
+    }
+  }
 }
 
 void InkCanvas::apply(const Layer& layer, double strength) {

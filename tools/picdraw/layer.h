@@ -4,7 +4,9 @@
 // drawn into the same layer combine by maximum, so a stroke made of many
 // segments has no darker joints. The InkCanvas collects layers like ink on
 // paper: each applied layer darkens what is there (1 - (1 - d)(1 - c s)),
-// so crossing hatches grow darker. Coordinates are in pixels, the centre of
+// or paints a flat tone over it. The picture is decoded every frame at a
+// cost of about one step per code byte, so the drawing is built from flat
+// tones and crisp edges, which store as runs. Coordinates are in pixels, the centre of
 // pixel (x, y) being (x + 0.5, y + 0.5).
 #pragma once
 
@@ -27,8 +29,12 @@ class Layer {
   float at(int x, int y) const { return inside(x, y) ? cover_[index(x, y)] : 0.0f; }
   void raise(int x, int y, double c);  // cover = max(cover, c)
   void scale(double factor);
+  void merge(const Layer& other);  // cover = max(cover, other)
   void clip(const Layer& mask);  // cover *= mask
   void cut(const Layer& mask);   // cover *= 1 - mask
+  // Full cover where at least half covered, none elsewhere: a crisp shape
+  // that stores as runs, for edges where anti-aliasing would not show.
+  void harden();
   static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < CANVAS_WIDTH && y < CANVAS_HEIGHT; }
 
  private:
@@ -40,6 +46,9 @@ class InkCanvas {
  public:
   InkCanvas() : density_(std::size_t{CANVAS_WIDTH} * CANVAS_HEIGHT, 0.0f) {}
   void apply(const Layer& layer, double strength);
+  // Opaque paint of one shade (1..12) over whatever is there: where the
+  // layer covers fully the shade is flat, so an area stores as runs.
+  void paint(const Layer& layer, int shade);
   // Picture values 0..12; paper where the ink is very faint.
   std::vector<std::uint8_t> shades() const;
   // Removes ink: where the layer covers, the paper shows again (for gaps

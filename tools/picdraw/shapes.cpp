@@ -86,6 +86,7 @@ void fill_polygon(Layer& layer, const std::vector<Point>& outline) {
   const int y1 = std::min(CANVAS_HEIGHT - 1, static_cast<int>(std::ceil(max_y)));
   const int x0 = std::max(0, static_cast<int>(std::floor(min_x)));
   const int x1 = std::min(CANVAS_WIDTH - 1, static_cast<int>(std::ceil(max_x)));
+  if (x1 < x0 || y1 < y0) return;  // wholly off the canvas
   std::vector<int> hits(static_cast<std::size_t>(x1 - x0 + 1));
   for (int y = y0; y <= y1; ++y) {
     std::fill(hits.begin(), hits.end(), 0);
@@ -108,6 +109,15 @@ void fill_polygon(Layer& layer, const std::vector<Point>& outline) {
     for (int x = x0; x <= x1; ++x) layer.raise(x, y, hits[static_cast<std::size_t>(x - x0)] / 16.0);
   }
 }
+
+Layer solid(const std::vector<Point>& outline) {
+  Layer layer;
+  fill_polygon(layer, outline);
+  layer.harden();
+  return layer;
+}
+
+Layer solid_box(double x0, double y0, double x1, double y1) { return solid({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
 
 void hatch(Layer& layer, const Layer& mask, double angle, double spacing, double width, double phase) {
   const double nx = -std::sin(angle), ny = std::cos(angle);

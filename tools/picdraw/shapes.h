@@ -29,6 +29,11 @@ std::vector<Point> arc(Point centre, double radius_x, double radius_y, double fr
 // Even-odd fill with 4 x 4 samples per pixel.
 void fill_polygon(Layer& layer, const std::vector<Point>& outline);
 
+// A crisp filled shape: whole pixels only, so each row of it is one run.
+Layer solid(const std::vector<Point>& outline);
+// A crisp rectangle of whole pixels, x0 <= x < x1, y0 <= y < y1.
+Layer solid_box(double x0, double y0, double x1, double y1);
+
 // Parallel lines at angle (radians) every spacing pixels, width wide, drawn
 // where mask covers; phase shifts the lines across.
 void hatch(Layer& layer, const Layer& mask, double angle, double spacing, double width, double phase = 0.0);
