@@ -14,31 +14,40 @@ std::uint8_t compute_fade_level(std::uint32_t tick) {
   return static_cast<std::uint8_t>((tick - FADE_START_TICK) >> 4);
 }
 
+namespace {
+// Every run fits in this many bytes (its length is at most 3Fh).
+constexpr std::uint32_t MAX_RUN_FILL = PICTURE_RUN_LENGTH_MASK + 1;
+}  // namespace
+
 std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t picture_bytes, std::uint8_t* frame) {
   const std::uint8_t* in = picture;
   const std::uint8_t* const in_end = picture + picture_bytes;
   std::uint8_t* out = frame;
   std::uint8_t* const out_end = frame + SCREEN_PIXELS;
-  while (out < out_end && in < in_end) {
-    // A streak of single pixels: input and output advance together.
-    const auto in_left = static_cast<std::size_t>(in_end - in);
-    const auto out_left = static_cast<std::size_t>(out_end - out);
-    const std::size_t streak_limit = in_left < out_left ? in_left : out_left;
-    std::size_t k = 0;
-    while (k < streak_limit && in[k] < PICTURE_RUN_CODE) {
-      out[k] = in[k];
-      ++k;
-    }
-    in += k;
-    out += k;
-    if (k == streak_limit) break;  // the codes or the frame are used up
-    // A run: length in the code's low six bits, then the value byte.
+  // While the largest code fits (two code bytes, a run of 63 pixels) no code
+  // needs a bounds check. A run is a fixed-size fill of a few wide stores; the
+  // bytes past the run are overwritten by the codes that follow.
+  while (in_end - in >= 2 && out_end - out >= MAX_RUN_FILL) {
     const std::uint8_t code = *in++;
+    if (code < PICTURE_RUN_CODE) {
+      *out++ = code;
+      continue;
+    }
+    __builtin_memset(out, *in++, MAX_RUN_FILL);
+    out += code & PICTURE_RUN_LENGTH_MASK;
+  }
+  // The last codes, exactly: a run that would cross the end of the frame is cut.
+  while (out < out_end && in < in_end) {
+    const std::uint8_t code = *in++;
+    if (code < PICTURE_RUN_CODE) {
+      *out++ = code;
+      continue;
+    }
     if (in == in_end) break;  // a run code without its value byte
     const std::uint8_t value = *in++;
     std::uint32_t length = code & PICTURE_RUN_LENGTH_MASK;
     const auto room = static_cast<std::uint32_t>(out_end - out);
-    if (length > room) length = room;  // cut at the end of the frame
+    if (length > room) length = room;
     __builtin_memset(out, value, length);
     out += length;
   }

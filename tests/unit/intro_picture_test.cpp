@@ -48,26 +48,38 @@ std::vector<std::uint8_t> fill_codes(std::uint32_t pixels) {
 }
 
 TEST(intro_decode, ShortCodes) {
+  // Each case's codes start the picture and a fill of value 01h completes it,
+  // so the case's pixels are exactly what its codes produce.
   const struct {
     const char* what;
     std::vector<std::uint8_t> codes;
-    std::vector<std::uint8_t> first_pixels;  // then GUARD: not written
-    std::uint32_t consumed;
+    std::vector<std::uint8_t> first_pixels;
   } cases[] = {
-      {"bytes below C0h are single pixels", {0x00, 0x05, 0xBF}, {0x00, 0x05, 0xBF}, 3},
-      {"C1h C5h is one pixel of C5h", {0xC1, 0xC5}, {0xC5}, 2},
-      {"a run of any value", {0xC3, 0xFF, 0x07}, {0xFF, 0xFF, 0xFF, 0x07}, 3},
-      {"C0h and its value byte write nothing", {0xC0, 0x2A, 0x09}, {0x09}, 3},
-      {"C0h followed by a run code still takes it as the value", {0xC0, 0xC2, 0x04}, {0x04}, 3},
-      {"a run code without its value byte ends the codes", {0x03, 0xC4}, {0x03}, 2},
+      {"bytes below C0h are single pixels", {0x00, 0x05, 0xBF}, {0x00, 0x05, 0xBF}},
+      {"C1h C5h is one pixel of C5h", {0xC1, 0xC5}, {0xC5}},
+      {"a run of any value", {0xC3, 0xFF, 0x07}, {0xFF, 0xFF, 0xFF, 0x07}},
+      {"C0h and its value byte write nothing", {0xC0, 0x2A, 0x09}, {0x09}},
+      {"C0h followed by a run code still takes it as the value", {0xC0, 0xC2, 0x04}, {0x04}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const DecodeResult r = decode(c.codes);
-    EXPECT_EQ(r.consumed, c.consumed);
+    std::vector<std::uint8_t> codes = c.codes;
+    const std::vector<std::uint8_t> rest = fill_codes(SCREEN_PIXELS - static_cast<std::uint32_t>(c.first_pixels.size()));
+    codes.insert(codes.end(), rest.begin(), rest.end());
+    const DecodeResult r = decode(codes);
+    EXPECT_EQ(r.consumed, codes.size());
     for (std::size_t k = 0; k < c.first_pixels.size(); ++k) EXPECT_EQ(r.frame[k], c.first_pixels[k]) << "pixel " << k;
-    EXPECT_EQ(r.frame[c.first_pixels.size()], GUARD);
+    EXPECT_EQ(r.frame[c.first_pixels.size()], 0x01);
+    EXPECT_EQ(r.frame[SCREEN_PIXELS - 1], 0x01);
+    EXPECT_EQ(r.frame[SCREEN_PIXELS], GUARD);
   }
+}
+
+TEST(intro_decode, RunCodeWithoutItsValueEndsTheCodes) {
+  const DecodeResult r = decode({0x03, 0xC4});
+  EXPECT_EQ(r.consumed, 2u);
+  EXPECT_EQ(r.frame[0], 0x03);
+  EXPECT_EQ(r.frame[1], GUARD) << "the unfinished run writes nothing";
 }
 
 TEST(intro_decode, StopsAfterTheCodeThatCompletesTheFrame) {
