@@ -79,41 +79,6 @@ void Machine::trace(const char* direction, std::uint16_t port, std::uint32_t val
   *trace_ << line;
 }
 
-std::uint8_t Machine::in8(std::uint16_t port) {
-  const std::uint8_t value = bus_.read8(port, now_);
-  if (trace_) trace("in", port, value, 'b');
-  after_access();
-  return value;
-}
-
-std::uint16_t Machine::in16(std::uint16_t port) {
-  const std::uint16_t value = bus_.read16(port, now_);
-  if (trace_) trace("in", port, value, 'w');
-  after_access();
-  return value;
-}
-
-void Machine::out8(std::uint16_t port, std::uint8_t value) {
-  if (trace_) trace("out", port, value, 'b');
-  bus_.write8(port, value, now_);
-  after_access();
-}
-
-void Machine::out16(std::uint16_t port, std::uint16_t value) {
-  if (trace_) trace("out", port, value, 'w');
-  bus_.write16(port, value, now_);
-  after_access();
-}
-
-void Machine::after_access() {
-  // Most accesses only move time on: no device event falls due.
-  if (now_ + PORT_ACCESS_CLOCKS < std::min(pit_.next_edge(), kbc_.next_event())) {
-    now_ += PORT_ACCESS_CLOCKS;
-    return;
-  }
-  advance(PORT_ACCESS_CLOCKS);
-}
-
 void Machine::advance(Clocks clocks) {
   // Step from one device event to the next, so that every timer edge and key
   // is seen (and taken, while interrupts are enabled) at its own time.

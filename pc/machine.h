@@ -4,6 +4,7 @@
 // through its port accesses, and interrupts are delivered between them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -137,5 +138,42 @@ class Machine {
   std::ostream* trace_ = nullptr;
   std::vector<std::int16_t> audio_;
 };
+
+// The port accesses are on the program's hot path: defined here so that the
+// platform layer's calls inline them.
+inline std::uint8_t Machine::in8(std::uint16_t port) {
+  const std::uint8_t value = bus_.read8(port, now_);
+  if (trace_) trace("in", port, value, 'b');
+  after_access();
+  return value;
+}
+
+inline std::uint16_t Machine::in16(std::uint16_t port) {
+  const std::uint16_t value = bus_.read16(port, now_);
+  if (trace_) trace("in", port, value, 'w');
+  after_access();
+  return value;
+}
+
+inline void Machine::out8(std::uint16_t port, std::uint8_t value) {
+  if (trace_) trace("out", port, value, 'b');
+  bus_.write8(port, value, now_);
+  after_access();
+}
+
+inline void Machine::out16(std::uint16_t port, std::uint16_t value) {
+  if (trace_) trace("out", port, value, 'w');
+  bus_.write16(port, value, now_);
+  after_access();
+}
+
+inline void Machine::after_access() {
+  // Most accesses only move time on: no device event falls due.
+  if (now_ + PORT_ACCESS_CLOCKS < std::min(pit_.next_edge(), kbc_.next_event())) {
+    now_ += PORT_ACCESS_CLOCKS;
+    return;
+  }
+  advance(PORT_ACCESS_CLOCKS);
+}
 
 }  // namespace pc
