@@ -2,8 +2,8 @@
 """End-to-end runs of the DOS programs in DOSBox 0.74, headless.
 
 One case = one DOSBox process with a generated configuration for one host
-kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit), after
-optional set-up commands (the VCPI fixture's failure modes, a first run):
+kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit, intro),
+after optional set-up commands (the VCPI fixture's failure modes, a first run):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
@@ -14,6 +14,14 @@ then checks the banner, the program's own results (or the expected start-up
 error report), the exit code and that DOS has its state back. Exit status 0
 when every check passed.
 
+The intro's cases also record DOSBox's sound output (SDL's disk driver) and
+compare it with the host build's rendering of the same run (intro-render):
+music that follows the host's where the card is present, silence where it is
+not. The cases with a display run DOSBox under a private Xvfb server and
+drive it with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
+points of the timeline that are compared with the host's frames
+(intro_screens.py).
+
 usage: dosbox_e2e.py --bin DIR --work DIR CASE
        dosbox_e2e.py --list
 """
@@ -23,6 +31,11 @@ import re
 import shutil
 import subprocess
 import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import audio_compare  # noqa: E402
+import intro_screens  # noqa: E402
 
 BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
 FAULT_RE = re.compile(
@@ -42,9 +55,12 @@ class Scenario:
     """host kind, program, set-up commands, expected start-up error (None: the
     program runs), DOSBox cputype and the INT E3h processor class expected."""
 
-    def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False):
+    def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
+                 display=None):
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
+        # None: headless with the sound recorded; "escape" or "screens": under Xvfb.
+        self.display = display
 
 
 SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in ("rtcheck", "svcheck", "exit")}
@@ -59,9 +75,40 @@ SCENARIOS.update({
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
-    # The intro itself, with the card, to its own end (about 33 s of DOSBox time).
-    "xms-intro": Scenario("xms", "intro", gus=True),
 })
+# The intro itself to its own end (about 33 s of DOSBox time) under each host
+# kind, with the card and without it ([gus] gus=false: silent, same timeline).
+SCENARIOS.update({f"{h}-intro": Scenario(h, "intro", gus=True) for h in HOSTS})
+SCENARIOS.update({f"{h}-intro-nocard": Scenario(h, "intro", gus=False) for h in HOSTS})
+SCENARIOS.update({
+    # ESC pressed in the DOSBox window a few seconds into the intro.
+    "xms-intro-escape": Scenario("xms", "intro", gus=True, display="escape"),
+    # Screenshots during the full picture, the fade-in and the blob spiral.
+    "xms-intro-screens": Scenario("xms", "intro", gus=True, display="screens"),
+})
+
+# The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
+# input clocks each), about 31.6 s.
+INTRO_SECONDS = 0xCA80 * (93217 // 128) / 1193182
+# Seconds after the program's start (DOSBox's window title names it) at which
+# the screenshots are taken, inside each phase: full picture 0 to 10 s,
+# fade-in 10 to 12.5 s (three tries: the one whose palette is faded counts),
+# blob spiral from 15 s on; the player's start-up (sample upload) delays the
+# timeline by a fraction of a second.
+SCREENSHOT_SECONDS = [("full_picture", 4.0), ("fade_in", 10.9), ("fade_in", 11.6), ("fade_in", 12.3),
+                      ("blob_spiral", 22.0)]
+ESCAPE_SECONDS = 4.0
+
+# Figures of DOSBox's recording against the host's rendering that music from
+# the same run reaches (measured about 0.85, 0.997, 0.91) and that silence,
+# noise, the song played backwards, a part of the song 12 s later or an
+# octave higher all miss by far (at most 0.25, 0.33, 0.35).
+AUDIO_MIN_RMS = 300.0           # mono RMS of 16-bit samples; silence is 0
+AUDIO_MIN_ENVELOPE_10MS = 0.6
+AUDIO_MIN_ENVELOPE_1S = 0.9
+AUDIO_MIN_SPECTRUM = 0.7
+AUDIO_MAX_OFFSET_SECONDS = 5.0  # DOS start-up before the music
+SILENCE_MAX_RMS = 2.0
 
 # Checks RTCHECK and SVCHECK must report (a program that stops early fails).
 RTCHECK_NAMES = [
@@ -84,12 +131,14 @@ CONFIG = """[sdl]
 output=surface
 [dosbox]
 memsize=16
+captures={work}
 [cpu]
 core=normal
 cputype={cputype}
 cycles=fixed 20000
 [mixer]
-nosound=true
+nosound={nosound}
+rate=44100
 [speaker]
 pcspeaker=false
 [gus]
@@ -160,18 +209,181 @@ def parse_state(text):
     return dict(kv.split("=", 1) for kv in m.group(1).split()) if m else None
 
 
-def run_dosbox(work, config_path, timeout):
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+AUDIO_FILE = "AUDIO.RAW"
+
+
+def dosbox_command(config_path):
     dosbox = shutil.which("dosbox")
     if dosbox is None:
         raise SystemExit("dosbox not found (Debian package dosbox)")
+    return [dosbox, "-conf", config_path, "-noconsole"]
+
+
+def run_dosbox(work, config_path, timeout, record):
+    """Headless; with `record`, SDL's disk driver writes the sound output
+    (raw signed 16-bit stereo at the mixer's rate) to AUDIO_FILE. Returns
+    (finished in time, wall seconds)."""
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    if record:
+        # Without the delay the driver runs ahead and the file is short and pitch-shifted.
+        env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=os.path.join(work, AUDIO_FILE),
+                   SDL_DISKAUDIODELAY="23")
+    start = time.monotonic()
     with open(os.path.join(work, "dosbox.log"), "wb") as log:
         try:
-            subprocess.run([dosbox, "-conf", config_path, "-noconsole"], env=env, stdout=log, stderr=log,
+            subprocess.run(dosbox_command(config_path), env=env, stdout=log, stderr=log,
                            stdin=subprocess.DEVNULL, timeout=timeout, check=False)
-            return True
+            return True, time.monotonic() - start
         except subprocess.TimeoutExpired:
-            return False
+            return False, time.monotonic() - start
+
+
+class Display:
+    """A private Xvfb server (free display number chosen by Xvfb itself)."""
+
+    def __enter__(self):
+        for tool in ("Xvfb", "xdotool"):
+            if shutil.which(tool) is None:
+                raise SystemExit(f"{tool} not found (Debian packages xvfb, xdotool)")
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp"], pass_fds=(write_end,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.server.kill()
+            raise SystemExit("Xvfb did not report a display number")
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name),
+                                capture_output=True, text=True, check=False)
+        return result.stdout.strip()
+
+
+def wait_until(predicate, deadline):
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    return None
+
+
+def run_dosbox_with_display(work, config_path, timeout, actions):
+    """DOSBox in a window on a private Xvfb server. Once the window title names
+    the program (it has started), `actions` gets (display, window, start time).
+    Returns (finished in time, wall seconds, program start or None)."""
+    with Display() as display:
+        env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy")
+        start = time.monotonic()
+        deadline = start + timeout
+        with open(os.path.join(work, "dosbox.log"), "wb") as log:
+            dosbox = subprocess.Popen(dosbox_command(config_path), env=env, stdout=log, stderr=log,
+                                      stdin=subprocess.DEVNULL)
+            try:
+                window = wait_until(lambda: display.xdotool("search", "--name", "DOSBox").split("\n")[0], deadline)
+                program_start = None
+                if window:
+                    program_start = wait_until(
+                        lambda: "INTRO" in display.xdotool("getwindowname", window) and time.monotonic(), deadline)
+                if program_start:
+                    # No window manager: the pointer over the window and the focus on it.
+                    display.xdotool("mousemove", "100", "100")
+                    display.xdotool("windowfocus", window)
+                    actions(display, window, program_start)
+                dosbox.wait(timeout=max(1.0, deadline - time.monotonic()))
+                return True, time.monotonic() - start, program_start and program_start - start
+            except subprocess.TimeoutExpired:
+                dosbox.kill()
+                dosbox.wait()
+                return False, time.monotonic() - start, None
+
+
+def sleep_until(moment):
+    delay = moment - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+
+
+def press_escape(display, window, program_start):
+    sleep_until(program_start + ESCAPE_SECONDS)
+    # Held for a while: the intro samples port 60h once per frame.
+    display.xdotool("keydown", "--window", window, "Escape")
+    time.sleep(0.3)
+    display.xdotool("keyup", "--window", window, "Escape")
+
+
+def take_screenshots(display, window, program_start):
+    for _, seconds in SCREENSHOT_SECONDS:
+        sleep_until(program_start + seconds)
+        display.xdotool("key", "--window", window, "ctrl+F5")
+
+
+def render_on_host(bin_dir, work, gus, frames=None):
+    """intro-render of the same run: the WAV and, given ticks, frames."""
+    render = os.path.join(bin_dir, "intro-render")
+    out = os.path.join(work, "host")
+    command = [render, "--out", out, "--wav", os.path.join(out, "intro.wav")]
+    if not gus:
+        command += ["--gus", "none"]
+    if frames:
+        command += ["--frames", ",".join(f"{t:X}" for t in frames)]
+    os.makedirs(out, exist_ok=True)
+    result = subprocess.run(command, capture_output=True, text=True, check=False)
+    return result.returncode == 0, out
+
+
+def check_intro_sound(case, sc, work, bin_dir):
+    raw = os.path.join(work, AUDIO_FILE)
+    if not case.check("sound output recorded", os.path.exists(raw) and os.path.getsize(raw) > 0):
+        return
+    dosbox = audio_compare.read_raw(raw)
+    if not sc.gus:
+        rms = audio_compare.rms(dosbox)
+        case.check("without the card the intro is silent", rms <= SILENCE_MAX_RMS, f"RMS {rms:.1f}")
+        return
+    rendered, out = render_on_host(bin_dir, work, sc.gus)
+    if not case.check("host rendering of the same run (intro-render --wav)", rendered):
+        return
+    c = audio_compare.Comparison(dosbox, audio_compare.read_wav(os.path.join(out, "intro.wav")))
+    print(f"     {case.name}: sound against the host's: {c.summary()}")
+    case.check("the card plays music, not silence", c.dosbox_rms >= AUDIO_MIN_RMS, f"RMS {c.dosbox_rms:.0f}")
+    case.check("the music starts after DOS's start-up", 0 <= c.offset_seconds <= AUDIO_MAX_OFFSET_SECONDS,
+               f"offset {c.offset_seconds:.2f} s")
+    case.check("10 ms envelopes follow the host's", c.envelope_10ms >= AUDIO_MIN_ENVELOPE_10MS,
+               f"{c.envelope_10ms:.3f} < {AUDIO_MIN_ENVELOPE_10MS}")
+    case.check("1 s envelopes follow the host's", c.envelope_1s >= AUDIO_MIN_ENVELOPE_1S,
+               f"{c.envelope_1s:.3f} < {AUDIO_MIN_ENVELOPE_1S}")
+    case.check("short-time spectra follow the host's", c.spectrum >= AUDIO_MIN_SPECTRUM,
+               f"{c.spectrum:.3f} < {AUDIO_MIN_SPECTRUM}")
+    case.check("the whole run recorded", c.overlap_seconds >= INTRO_SECONDS - 0.5,
+               f"{c.overlap_seconds:.1f} s of {INTRO_SECONDS:.1f} s")
+
+
+def check_intro_screens(case, work, bin_dir):
+    shots = sorted(f for f in os.listdir(work) if re.fullmatch(r"intro_\d{3}\.png", f))
+    if not case.check("every screenshot taken", len(shots) == len(SCREENSHOT_SECONDS), ", ".join(shots)):
+        return
+    rendered, out = render_on_host(bin_dir, work, True, frames=intro_screens.HOST_FRAME_TICKS.values())
+    if not case.check("host frames of the same phases (intro-render --frames)", rendered):
+        return
+    taken = {}
+    for (phase, _), shot in zip(SCREENSHOT_SECONDS, shots):
+        taken.setdefault(phase, []).append(os.path.join(work, shot))
+    results = intro_screens.compare(taken, out)
+    for what, passed, detail in results:
+        case.check(what, passed, detail)
 
 
 def check_program_lines(case, lines, names):
@@ -255,6 +467,7 @@ def run_case(name, bin_dir, work, timeout):
         raise SystemExit(f"unknown case {name} (see --list)")
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
+    record = program == "intro" and sc.display is None
     xms, ems, shim, _ = HOSTS[host]
     exe = PROGRAMS[program]
     shutil.rmtree(work, ignore_errors=True)
@@ -269,10 +482,16 @@ def run_case(name, bin_dir, work, timeout):
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, gus="true" if sc.gus else "false",
-                              work=os.path.abspath(work)))
+                              nosound="false" if record else "true", work=os.path.abspath(work)))
 
     case = Case(name)
-    finished = run_dosbox(work, config, timeout)
+    program_start = None
+    if sc.display is None:
+        finished, seconds = run_dosbox(work, config, timeout, record)
+    else:
+        actions = press_escape if sc.display == "escape" else take_screenshots
+        finished, seconds, program_start = run_dosbox_with_display(work, config, timeout, actions)
+        case.check("DOSBox window shows the program", program_start is not None, "no window titled INTRO")
     case.check("DOSBox finished in time", finished, f"killed after {timeout} s")
     log = read(work, "dosbox.log") or ""
     error = re.search(r"Exit to error: .*", log)
@@ -296,6 +515,18 @@ def run_case(name, bin_dir, work, timeout):
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
     check_state(case, host, before, after, any("DENY" in c for c in sc.setup))
+    if program == "intro":
+        if sc.display == "escape":
+            # The program's start, the key and the way out take a few seconds at most.
+            case.check("ESC ends the intro well before its timeline", seconds < ESCAPE_SECONDS + 10,
+                       f"DOSBox ran {seconds:.1f} s")
+        else:
+            case.check("the intro runs its whole timeline", seconds >= INTRO_SECONDS,
+                       f"DOSBox ran {seconds:.1f} s, the timeline is {INTRO_SECONDS:.1f} s")
+        if record:
+            check_intro_sound(case, sc, work, bin_dir)
+        if sc.display == "screens":
+            check_intro_screens(case, work, bin_dir)
     return case
 
 

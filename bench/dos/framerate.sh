@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Frame rate of the intro in DOSBox over a ladder of fixed cycle settings:
+# FRAMERAT.EXE (the intro's frame loop with a frame counter) runs the whole
+# timeline once per setting and core, headless, with the card, all runs in
+# parallel (emulated time is what counts, so a busy host does not change the
+# figures). Prints frames shown per retrace elapsed for each phase and the
+# lowest setting at which every phase holds one frame per retrace (>= 0.99).
+#
+# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"]
+set -euo pipefail
+
+bin=build/bin
+cycles="3000 5000 7500 10000 12500 15000 20000 30000"
+cores="normal dynamic"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -c) cycles=$2; shift 2 ;;
+    -k) cores=$2; shift 2 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    *) bin=$1; shift ;;
+  esac
+done
+exe=$bin/FRAMERAT.EXE
+[ -f "$exe" ] || { echo "framerate: $exe missing (build target framerat_exe)" >&2; exit 1; }
+command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/framerate.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+pids=()
+for core in $cores; do
+  for n in $cycles; do
+    dir=$work/$core-$n
+    mkdir -p "$dir"
+    cp "$exe" "$dir/FRAMERAT.EXE"
+    cat >"$dir/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+core=$core
+cputype=auto
+cycles=fixed $n
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[gus]
+gus=true
+gusbase=240
+[dos]
+xms=true
+ems=false
+[autoexec]
+mount c "$dir"
+c:
+FRAMERAT.EXE > OUT.TXT
+exit
+CONF
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 dosbox -conf "$dir/dosbox.conf" -noconsole \
+      >"$dir/dosbox.log" 2>&1 </dev/null &
+    pids+=($!)
+  done
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+
+phases="full_picture fade_in full_picture_again blob_spiral"
+status=0
+for core in $cores; do
+  echo "core=$core: frames per retrace (longest gap in retraces)"
+  printf '%8s' cycles
+  for p in $phases; do printf ' %22s' "$p"; done
+  echo
+  lowest=""
+  for n in $cycles; do
+    out=$work/$core-$n/OUT.TXT
+    printf '%8s' "$n"
+    held=1
+    for p in $phases; do
+      line=$(tr -d '\r' <"$out" 2>/dev/null | grep "^phase $p " || true)
+      if [ -z "$line" ]; then
+        printf ' %22s' "no result"
+        held=0
+        continue
+      fi
+      # phase NAME frames F retraces R ratio X longest L
+      ratio=$(echo "$line" | awk '{print $8}')
+      longest=$(echo "$line" | awk '{print $10}')
+      printf ' %22s' "$ratio ($longest)"
+      awk -v r="$ratio" 'BEGIN { exit !(r != "" && r + 0 >= 0.99) }' || held=0
+    done
+    echo
+    if [ "$held" -eq 1 ] && [ -z "$lowest" ]; then lowest=$n; fi
+    if [ "$held" -eq 0 ]; then lowest=""; fi
+  done
+  echo "core=$core: lowest cycles holding one frame per retrace in every phase: ${lowest:-none of the ladder}"
+  # The steps of one blob-phase frame, timed alone at the top of the ladder.
+  top=${cycles##* }
+  echo "core=$core: steps of a blob-phase frame at $top cycles/ms, in emulated cycles:"
+  tr -d '\r' <"$work/$core-$top/OUT.TXT" 2>/dev/null |
+    awk -v n="$top" '$1 == "step" { printf "  %-16s %8d\n", $2, $4 * n / 1000 }'
+  [ -n "$lowest" ] || status=1
+  echo
+done
+exit $status

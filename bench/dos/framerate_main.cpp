@@ -1,0 +1,214 @@
+// FRAMERAT.EXE: the intro's frame loop with a frame counter. It starts the
+// music as the intro does, runs the same frame steps through the whole
+// timeline, and then prints per phase the frames shown against the vertical
+// retraces that elapsed meanwhile, measured with the timer interrupts the
+// player counts (tick_count) at the timer count of the current tempo.
+//
+//   phase full_picture frames 1139 retraces 1141.2 ratio 0.998 longest 1.2
+//   step decode_picture us 2310
+//
+// One frame per retrace gives a ratio near 1.000 (the mode's refresh is a
+// little above 70 Hz); "longest" is the longest gap between two frames shown,
+// in retraces. Then each step of a blob-phase frame is timed alone, repeated
+// for about 0.16 s (microseconds per call, timer interrupts included).
+// Leaves through exit_realmode like the intro ("realmode").
+#include "intro/blobs.h"
+#include "intro/caption.h"
+#include "intro/content.h"
+#include "intro/display.h"
+#include "intro/frame_loop.h"
+#include "intro/keyboard.h"
+#include "intro/picture.h"
+#include "intro/timeline.h"
+#include "platform/platform.h"
+#include "player/clock.h"
+#include "player/player.h"
+#include "player/state.h"
+#include "player/tick_count.h"
+
+namespace {
+
+constexpr std::uint32_t TIMER_INPUT_HZ = 1'193'182;
+constexpr std::uint32_t RETRACE_HZ = 70;
+
+struct Phase {
+  const char* name;
+  std::uint32_t first_tick;  // the phase holds frames begun at first_tick or later
+  std::uint32_t frames;
+  std::uint32_t clocks;       // timer input clocks between the frames shown
+  std::uint32_t longest;      // longest gap between two frames shown, in input clocks
+};
+
+Phase phases[] = {
+    {"full_picture", 0, 0, 0, 0},
+    {"fade_in", intro::FADE_START_TICK, 0, 0, 0},
+    {"full_picture_again", intro::FADE_END_TICK, 0, 0, 0},
+    {"blob_spiral", intro::BLOB_START_TICK, 0, 0, 0},
+};
+constexpr int PHASE_COUNT = sizeof phases / sizeof phases[0];
+
+alignas(4) std::uint8_t pattern_area[player::PATTERN_AREA_BYTES];
+
+Phase& phase_of(std::uint32_t tick) {
+  int p = PHASE_COUNT - 1;
+  while (p > 0 && tick < phases[p].first_tick) --p;
+  return phases[p];
+}
+
+void put(char c) {
+  platform::Registers regs;
+  regs.eax = 0x0200;  // AH = 02h: character output, DL = character
+  regs.edx = static_cast<std::uint8_t>(c);
+  platform::int21(regs);
+}
+
+void put(const char* text) {
+  while (*text != '\0') put(*text++);
+}
+
+void put_decimal(std::uint32_t value) {
+  char reversed[12];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) put(reversed[--count]);
+}
+
+// value / 10^digits with `digits` decimals.
+void put_fixed(std::uint32_t value, std::uint32_t scale, int digits) {
+  put_decimal(value / scale);
+  put('.');
+  std::uint32_t rest = value % scale;
+  for (int k = 0; k < digits; ++k) {
+    scale /= 10;
+    put(static_cast<char>('0' + rest / scale));
+    rest %= scale;
+  }
+}
+
+// Retraces in `clocks` input clocks, x 1000: clocks x 70,000 / 1,193,182
+// (= x 35,000 / 596,591) exactly, in 32 bits (libgcc's 64-bit division is
+// not 386 code), multiplying quotient and remainder by one factor at a time.
+std::uint32_t retraces_milli(std::uint32_t clocks) {
+  constexpr std::uint32_t DIVISOR = TIMER_INPUT_HZ / 2;
+  static_assert(RETRACE_HZ * 1000 / 2 == 35 * 10 * 10 * 10, "the factors below");
+  constexpr std::uint32_t FACTORS[] = {35, 10, 10, 10};
+  std::uint32_t quotient = clocks / DIVISOR;
+  std::uint32_t remainder = clocks % DIVISOR;
+  for (const std::uint32_t f : FACTORS) {
+    quotient *= f;
+    remainder *= f;  // below 596,591 x 35
+    quotient += remainder / DIVISOR;
+    remainder %= DIVISOR;
+  }
+  return quotient;
+}
+
+void report() {
+  for (const Phase& p : phases) {
+    const std::uint32_t retraces = retraces_milli(p.clocks);
+    put("phase ");
+    put(p.name);
+    put(" frames ");
+    put_decimal(p.frames);
+    put(" retraces ");
+    put_fixed(retraces / 100, 10, 1);
+    put(" ratio ");
+    put_fixed(retraces != 0 ? p.frames * 1000'000 / retraces : 0, 1000, 3);  // frames below 4,294
+    put(" longest ");
+    put_fixed(retraces_milli(p.longest) / 100, 10, 1);
+    put("\r\n");
+  }
+}
+
+void palette_at_full_brightness() { intro::load_palette(255); }
+
+struct Step {
+  const char* name;
+  void (*run)();
+};
+constexpr Step STEPS[] = {
+    {"decode_picture", intro::decode_picture}, {"load_palette", palette_at_full_brightness},
+    {"draw_caption", intro::draw_caption},     {"draw_blobs", intro::draw_blobs},
+    {"compose_blobs", intro::compose_blobs},   {"present_frame", intro::present_frame},
+};
+constexpr std::uint32_t STEP_TICKS = 256;  // each step is repeated for at least this long
+
+constexpr int STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
+std::uint32_t step_us[STEP_COUNT];
+
+// Each step of a blob-phase frame, repeated until STEP_TICKS timer
+// interrupts passed: microseconds per call (the timer interrupts included).
+void measure_steps() {
+  for (int k = 0; k < STEP_COUNT; ++k) {
+    const Step& step = STEPS[k];
+    std::uint32_t calls = 0;
+    const std::uint32_t start = player::tick_count;
+    std::uint32_t elapsed = 0;
+    do {
+      step.run();
+      ++calls;
+      elapsed = player::tick_count - start;
+    } while (elapsed < STEP_TICKS);
+    // ticks x count / 1.193182 = microseconds; count < 65,536, ticks small.
+    const std::uint32_t clocks = elapsed * player::timer_count(player::state.tempo);
+    step_us[k] = clocks / calls * 1000 / (TIMER_INPUT_HZ / 1000);
+  }
+}
+
+void report_steps() {
+  for (int k = 0; k < STEP_COUNT; ++k) {
+    put("step ");
+    put(STEPS[k].name);
+    put(" us ");
+    put_decimal(step_us[k]);
+    put("\r\n");
+  }
+}
+
+// The frame loop of intro/frame_loop.cpp with a count of the frames shown.
+void run_counted_frame_loop() {
+  std::uint32_t previous_tick = 0;
+  bool first = true;
+  for (;;) {
+    const std::uint32_t start_tick = player::tick_count;
+    intro::build_frame();
+    intro::wait_for_retrace();
+    intro::present_frame();
+    const std::uint32_t shown_tick = player::tick_count;
+    // The first frame waits for the mode set as well: it only starts the clock.
+    if (!first) {
+      Phase& p = phase_of(start_tick);
+      const std::uint32_t gap = (shown_tick - previous_tick) * player::timer_count(player::state.tempo);
+      ++p.frames;
+      p.clocks += gap;
+      if (gap > p.longest) p.longest = gap;
+    }
+    first = false;
+    previous_tick = shown_tick;
+    if (intro::escape_pressed()) return;
+    if (player::tick_count >= intro::END_TICK) return;
+  }
+}
+
+}  // namespace
+
+extern "C" void program_main() {
+  const intro::ModuleSource module = intro::module_source();
+  const platform::Memory heap = platform::heap();
+  const std::uint32_t body = module.length - intro::MODULE_PREFIX_BYTES;
+  player::player_start(module.image, module.length, heap.size >= body ? heap.base : nullptr, pattern_area);
+  player::tick_count = 0;
+  intro::set_video_mode(intro::VIDEO_MODE_320X200X256);
+  run_counted_frame_loop();
+  player::tick_count = 0x8000;  // a blob-phase frame under the steps
+  intro::build_frame();
+  measure_steps();
+  player::player_stop();
+  intro::set_video_mode(intro::VIDEO_MODE_TEXT_80X25);
+  report();
+  report_steps();
+  platform::leave_protected_mode(platform::program_header().runtime_segment, platform::exit_realmode_offset());
+}
