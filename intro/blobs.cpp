@@ -24,25 +24,74 @@ BlobCorner blob_corner(std::uint32_t tick, int i) {
 }
 
 // GCC would turn the layer fill into a call to memset; it stays a loop of
-// word stores, which the compiler widens where it can.
+// 32-bit stores.
 #if defined(__GNUC__) && !defined(__clang__)
 #define KEEP_FILL_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #else
 #define KEEP_FILL_LOOP
 #endif
 
-KEEP_FILL_LOOP
-void draw_blobs_with(const std::uint8_t* sprite) {
-  // The spare rows are filled as well, so the layer's whole storage is
-  // determined by this frame alone.
-  constexpr std::uint32_t fill = 0x01010101u * BLOB_LAYER_BASE;
-  for (int k = 0; k < LAYER_BYTES; k += 4) __builtin_memcpy(blob_layer + k, &fill, 4);
+namespace {
 
+inline std::uint32_t load32(const std::uint8_t* p) {
+  std::uint32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return v;
+}
+inline void store32(std::uint8_t* p, std::uint32_t v) { __builtin_memcpy(p, &v, 4); }
+
+constexpr std::uint32_t HIGH_BITS = 0x80808080u;
+constexpr int SPRITE_BYTES = BLOB_SIZE * BLOB_SIZE;
+static_assert(BLOB_SIZE % 4 == 0, "sprite rows are added in 32-bit units");
+static_assert(LAYER_BYTES % 32 == 0, "the fill stores eight units per pass");
+
+// The spare rows are filled as well, so the layer's whole storage is
+// determined by this frame alone.
+KEEP_FILL_LOOP
+void fill_layer() {
+  constexpr std::uint32_t fill = 0x01010101u * BLOB_LAYER_BASE;
+  for (std::uint8_t* p = blob_layer; p != blob_layer + LAYER_BYTES; p += 32) {
+    store32(p, fill);
+    store32(p + 4, fill);
+    store32(p + 8, fill);
+    store32(p + 12, fill);
+    store32(p + 16, fill);
+    store32(p + 20, fill);
+    store32(p + 24, fill);
+    store32(p + 28, fill);
+  }
+}
+
+std::uint8_t* sprite_target(BlobCorner corner) { return blob_layer + corner.row * SCREEN_WIDTH + corner.column; }
+
+// Four bytes per addition. While every byte of both terms is below 80h no sum
+// reaches 100h, so no carry crosses into the next byte and the 32-bit sum is
+// the four byte sums exactly. The fill (40h) and a sprite below 80h start
+// below 80h; the OR of all sums shows whether a byte ever reached 80h, after
+// which a later sum might have carried: the answer is false then.
+bool add_sprites_wide(const std::uint8_t* sprite, const BlobCorner* corners) {
+  std::uint32_t seen = 0;
   for (int i = BLOB_COUNT; i >= 1; --i) {
-    const BlobCorner corner = blob_corner(player::tick_count, i);
-    // Rows reach at most 206; the layer's spare rows hold them. The sprite is
-    // never part of the layer, which lets the compiler add whole rows at once.
-    std::uint8_t* __restrict target = blob_layer + corner.row * SCREEN_WIDTH + corner.column;
+    std::uint8_t* target = sprite_target(corners[i]);
+    const std::uint8_t* source = sprite;
+    for (int r = 0; r < BLOB_SIZE; ++r) {
+#pragma GCC unroll 8
+      for (int c = 0; c < BLOB_SIZE; c += 4) {
+        const std::uint32_t sum = load32(target + c) + load32(source + c);
+        store32(target + c, sum);
+        seen |= sum;
+      }
+      target += SCREEN_WIDTH;
+      source += BLOB_SIZE;
+    }
+  }
+  return (seen & HIGH_BITS) == 0;
+}
+
+// Byte by byte, each sum modulo 256.
+void add_sprites_narrow(const std::uint8_t* sprite, const BlobCorner* corners) {
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    std::uint8_t* __restrict target = sprite_target(corners[i]);
     const std::uint8_t* __restrict source = sprite;
     for (int r = 0; r < BLOB_SIZE; ++r) {
       for (int c = 0; c < BLOB_SIZE; ++c) target[c] = static_cast<std::uint8_t>(target[c] + source[c]);
@@ -50,6 +99,26 @@ void draw_blobs_with(const std::uint8_t* sprite) {
       source += BLOB_SIZE;
     }
   }
+}
+
+bool sprite_below_80h(const std::uint8_t* sprite) {
+  std::uint32_t all = 0;
+  for (int k = 0; k < SPRITE_BYTES; k += 4) all |= load32(sprite + k);
+  return (all & HIGH_BITS) == 0;
+}
+
+}  // namespace
+
+void draw_blobs_with(const std::uint8_t* sprite) {
+  // Rows reach at most 206; the layer's spare rows hold them. Each blob's
+  // corner reads tick_count once, in the order 25 down to 1.
+  BlobCorner corners[BLOB_COUNT + 1];
+  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
+  fill_layer();
+  if (sprite_below_80h(sprite) && add_sprites_wide(sprite, corners)) return;
+  // A sum reached 80h or more: again, one byte at a time.
+  fill_layer();
+  add_sprites_narrow(sprite, corners);
 }
 
 void draw_blobs() { draw_blobs_with(assets::blob_sprite); }

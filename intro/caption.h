@@ -49,4 +49,9 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text);
 // Draws CAPTION_TEXT from the embedded GlyphSheet.
 void draw_caption();
 
+// False when no pixel of either glyph strip (the rows draw_caption_with can
+// copy) is drawn as colour 0, so a caption from this sheet never leaves a
+// pixel for the blob layer to show through.
+bool caption_may_draw_colour_0(const std::uint8_t* glyph_sheet);
+
 }  // namespace intro

@@ -1,9 +1,10 @@
 // The frame loop. tick_count is read afresh at every use: the fade level is
-// fixed at the start of a frame, the blob test comes after the caption, and
-// the end test after the frame is shown.
+// fixed at the start of a frame, the caption and the blobs read it again
+// after the palette is out, and the end test after the frame is shown.
 #include "intro/frame_loop.h"
 
 #include "intro/blobs.h"
+#include "intro/embedded_assets.h"
 #include "intro/caption.h"
 #include "intro/display.h"
 #include "intro/keyboard.h"
@@ -13,14 +14,42 @@
 
 namespace intro {
 
+namespace {
+
+// Whether the embedded glyph sheet can draw colour 0: found out once, at the
+// first frame. 0 = not yet known, 1 = never, 2 = it can.
+std::uint8_t caption_colour_0 = 0;
+
+bool caption_leaves_colour_0_alone() {
+  if (caption_colour_0 == 0) caption_colour_0 = caption_may_draw_colour_0(assets::glyph_sheet) ? 2 : 1;
+  return caption_colour_0 == 1;
+}
+
+}  // namespace
+
 void build_frame() {
   // Nothing between this read and the palette's first port write lets time
   // pass, so the frame is named by this value exactly.
   const std::uint8_t fade_level = compute_fade_level(player::tick_count);
-  decode_picture();
+  const bool opaque_caption = caption_leaves_colour_0_alone();
   // The palette goes out now, not in the retrace: it applies at once to the
-  // frame still on screen.
+  // frame still on screen. The picture is memory only; it may follow.
   load_palette(fade_level);
+  if (opaque_caption) {
+    // The caption never draws colour 0, so the pixels that show the blob
+    // layer are the picture's colour-0 pixels outside the caption: the
+    // layer is drawn first and composed while the picture is decoded, and
+    // the caption goes on top. The same frame as decode, caption, compose.
+    if (player::tick_count >= BLOB_START_TICK) {
+      draw_blobs();
+      decode_picture_over_blobs();
+    } else {
+      decode_picture();
+    }
+    draw_caption();
+    return;
+  }
+  decode_picture();
   draw_caption();
   if (player::tick_count >= BLOB_START_TICK) {
     draw_blobs();

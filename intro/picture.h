@@ -33,8 +33,18 @@ std::uint8_t compute_fade_level(std::uint32_t tick);
 // written beyond `frame` + 64,000. Returns the number of code bytes consumed.
 std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t picture_bytes, std::uint8_t* frame);
 
+// As decode_picture_codes, with every pixel of colour 0 taking the byte of
+// `layer` at the same offset: the picture decoded and the blob layer
+// composed behind it in one pass (`layer` holds at least 64,000 bytes).
+std::uint32_t decode_picture_codes_over(const std::uint8_t* picture, std::uint32_t picture_bytes,
+                                        std::uint8_t* frame, const std::uint8_t* layer);
+
 // decode_picture_codes of the embedded BackgroundPicture into frame_buffer.
 void decode_picture();
+
+// decode_picture_codes_over of the embedded BackgroundPicture into
+// frame_buffer with blob_layer behind it.
+void decode_picture_over_blobs();
 
 // Writes DAC entries 0 to 127 from index 0: the 32 stored colours (8-bit
 // components taken to 6 bits), the caption ramp and the blob ramp, every

@@ -132,7 +132,8 @@ struct Step {
 constexpr Step STEPS[] = {
     {"decode_picture", intro::decode_picture}, {"load_palette", palette_at_full_brightness},
     {"draw_caption", intro::draw_caption},     {"draw_blobs", intro::draw_blobs},
-    {"compose_blobs", intro::compose_blobs},   {"present_frame", intro::present_frame},
+    {"compose_blobs", intro::compose_blobs},   {"decode_over_blobs", intro::decode_picture_over_blobs},
+    {"present_frame", intro::present_frame},
 };
 constexpr std::uint32_t STEP_TICKS = 256;  // each step is repeated for at least this long
 
