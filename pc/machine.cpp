@@ -199,13 +199,14 @@ platform::Memory Machine::heap() {
 }
 
 void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
-  // In 64-byte blocks the compiler keeps as vector moves: a library copy of
+  // In 256-byte blocks the compiler keeps as vector moves: a library copy of
   // this size is a string instruction that counts every byte.
+  constexpr std::size_t BLOCK = 256;
   std::uint8_t* video = memory_.data() + VIDEO_MEMORY;
   const auto* from = reinterpret_cast<const std::uint8_t*>(source);
   const std::size_t bytes = dwords * 4;
   std::size_t i = 0;
-  for (; i + 64 <= bytes; i += 64) std::memcpy(video + i, from + i, 64);
+  for (; i + BLOCK <= bytes; i += BLOCK) std::memcpy(video + i, from + i, BLOCK);
   std::memcpy(video + i, from + i, bytes - i);
   if (on_video_copy) on_video_copy();
 }
