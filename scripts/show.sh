@@ -35,7 +35,8 @@ if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
     echo "show: $bin/INTRO.EXE is missing; build first (./run builds it)" >&2
     exit 1
   fi
-  # INTRO.EXE on a DOSBox PC of modest speed with the card at 240h
+  # INTRO.EXE on a DOSBox PC fast enough for a frame every retrace (20000
+  # cycles is the measured least), with the card at 240h
   # (DOSBox sets ULTRASND=240,3,3,5,5 itself).
   conf_dir=$out/dosbox
   mkdir -p "$conf_dir"
@@ -51,7 +52,7 @@ captures=$(cd "$conf_dir" && pwd)
 [cpu]
 core=auto
 cputype=auto
-cycles=fixed 20000
+cycles=fixed 25000
 [mixer]
 rate=44100
 [gus]
