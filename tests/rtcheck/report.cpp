@@ -57,4 +57,15 @@ bool expect(const char* name, bool passed, const Text& detail) {
 
 int failures() { return failure_count; }
 
+SystemInfo system_info() {
+  SystemInfo info;
+  asm volatile("int $0xE3"
+               : "=a"(info.version), "=b"(info.heap_base), "=c"(info.heap_limit), "=S"(info.free_slots),
+                 "=D"(info.page_tables), "=d"(info.flags)
+               : "a"(0)
+               : "memory");
+  info.version &= 0xFFFF;
+  return info;
+}
+
 }  // namespace check

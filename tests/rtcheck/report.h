@@ -30,4 +30,10 @@ bool expect(const char* name, bool passed, const Text& detail);
 // Counts the FAIL lines printed so far.
 int failures();
 
+// What the runtime's INT E3h reports.
+struct SystemInfo {
+  std::uint32_t version, heap_base, heap_limit, free_slots, page_tables, flags;
+};
+SystemInfo system_info();
+
 }  // namespace check

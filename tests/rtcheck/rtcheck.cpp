@@ -26,6 +26,8 @@ extern volatile RealModeSeen rm_seen;
 namespace {
 
 using check::expect;
+using check::SystemInfo;
+using check::system_info;
 using check::Text;
 using platform::FarPointer;
 using platform::Registers;
@@ -38,20 +40,6 @@ constexpr std::uint32_t PIT_HZ_PERIOD_WRAPS = 4;   // about 0.22 s at 18.2 Hz
 
 std::uint32_t flat_read32(std::uint32_t linear) {
   return platform::flat_read16(linear) | (std::uint32_t{platform::flat_read16(linear + 2)} << 16);
-}
-
-struct SystemInfo {
-  std::uint32_t version, heap_base, heap_limit, free_slots, page_tables, flags;
-};
-SystemInfo system_info() {
-  SystemInfo info;
-  asm volatile("int $0xE3"
-               : "=a"(info.version), "=b"(info.heap_base), "=c"(info.heap_limit), "=S"(info.free_slots),
-                 "=D"(info.page_tables), "=d"(info.flags)
-               : "a"(0)
-               : "memory");
-  info.version &= 0xFFFF;
-  return info;
 }
 
 struct Selectors {

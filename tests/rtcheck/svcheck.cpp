@@ -13,25 +13,13 @@
 namespace {
 
 using check::expect;
+using check::SystemInfo;
+using check::system_info;
 using check::Text;
 
 constexpr std::uint32_t FLAG_HOST = 0x03, FLAG_ALWAYS = 0x04, FLAG_DMA = 0x08, FLAG_FREE_SLOT = 0x10,
                         FLAG_FPU = 0x80;
 constexpr std::uint32_t PAGE = 4096;
-
-struct SystemInfo {
-  std::uint32_t version, heap_base, heap_limit, free_slots, page_tables, flags;
-};
-SystemInfo system_info() {
-  SystemInfo info;
-  asm volatile("int $0xE3"
-               : "=a"(info.version), "=b"(info.heap_base), "=c"(info.heap_limit), "=S"(info.free_slots),
-                 "=D"(info.page_tables), "=d"(info.flags)
-               : "a"(0)
-               : "memory");
-  info.version &= 0xFFFF;
-  return info;
-}
 
 std::uint16_t alloc_descriptor(std::uint32_t base, std::uint32_t limit, std::uint8_t type) {
   std::uint32_t eax = type;
