@@ -60,15 +60,6 @@ void InkCanvas::apply(const Layer& layer, double strength) {
   }
 }
 
-void InkCanvas::erase(const Layer& layer) {
-  for (int y = 0; y < CANVAS_HEIGHT; ++y) {
-    for (int x = 0; x < CANVAS_WIDTH; ++x) {
-      float& d = density_[std::size_t(y) * CANVAS_WIDTH + std::size_t(x)];
-      d = static_cast<float>(d * (1.0 - layer.at(x, y)));
-    }
-  }
-}
-
 std::vector<std::uint8_t> InkCanvas::shades() const {
   std::vector<std::uint8_t> out(density_.size());
   for (std::size_t k = 0; k < out.size(); ++k) {

@@ -51,9 +51,6 @@ class InkCanvas {
   void paint(const Layer& layer, int shade);
   // Picture values 0..12; paper where the ink is very faint.
   std::vector<std::uint8_t> shades() const;
-  // Removes ink: where the layer covers, the paper shows again (for gaps
-  // that keep lines apart where they cross in depth).
-  void erase(const Layer& layer);
 
  private:
   std::vector<float> density_;

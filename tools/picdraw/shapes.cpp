@@ -119,17 +119,4 @@ Layer solid(const std::vector<Point>& outline) {
 
 Layer solid_box(double x0, double y0, double x1, double y1) { return solid({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
 
-void hatch(Layer& layer, const Layer& mask, double angle, double spacing, double width, double phase) {
-  const double nx = -std::sin(angle), ny = std::cos(angle);
-  for (int y = 0; y < CANVAS_HEIGHT; ++y) {
-    for (int x = 0; x < CANVAS_WIDTH; ++x) {
-      const double m = mask.at(x, y);
-      if (m <= 0) continue;
-      const double s = ((x + 0.5) * nx + (y + 0.5) * ny) / spacing + phase;
-      const double d = std::abs(s - std::round(s)) * spacing;
-      layer.raise(x, y, m * line_cover(d, width));
-    }
-  }
-}
-
 }  // namespace picdraw

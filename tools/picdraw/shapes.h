@@ -1,5 +1,5 @@
 // Anti-aliased shapes drawn into a Layer: strokes of varying width along
-// segments and curves, filled polygons, and hatching clipped to a mask.
+// segments and curves, filled polygons.
 #pragma once
 
 #include <vector>
@@ -33,9 +33,5 @@ void fill_polygon(Layer& layer, const std::vector<Point>& outline);
 Layer solid(const std::vector<Point>& outline);
 // A crisp rectangle of whole pixels, x0 <= x < x1, y0 <= y < y1.
 Layer solid_box(double x0, double y0, double x1, double y1);
-
-// Parallel lines at angle (radians) every spacing pixels, width wide, drawn
-// where mask covers; phase shifts the lines across.
-void hatch(Layer& layer, const Layer& mask, double angle, double spacing, double width, double phase = 0.0);
 
 }  // namespace picdraw
