@@ -211,10 +211,6 @@ void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
   if (on_video_copy) on_video_copy();
 }
 
-}  // namespace pc
-
-namespace pc {
-
 const std::vector<std::int16_t>& Machine::audio() {
   if (gus_) {
     gus_->render_until(now_);
