@@ -41,6 +41,8 @@ inline constexpr std::uint8_t MIX_LINE_OUT_OFF = 0x02;
 inline constexpr std::uint8_t MIX_MIC_ON = 0x04;
 inline constexpr std::uint8_t MIX_LATCHES_ENABLED = 0x08;
 inline constexpr std::uint8_t MIX_IRQ_LATCH = 0x40;  // the next 2XB write goes to the IRQ latch
+// While the music plays: latches enabled, line in off, line out on, mic off (09h).
+inline constexpr std::uint8_t MIX_PLAYING = MIX_LATCHES_ENABLED | MIX_LINE_IN_OFF;
 
 // Latch values (2XB): channel 1 code in bits 2..0, channel 2 in 5..3.
 inline constexpr std::uint8_t LATCH_COMBINED = 0x40;      // both functions share channel 1

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint8_t MIX_ALL_ON = 0x00;
 constexpr std::uint8_t MIX_DMA_LATCH = MIX_LATCHES_ENABLED;                  // 08h
 constexpr std::uint8_t MIX_IRQ_LATCH_SELECT = MIX_LATCHES_ENABLED | MIX_IRQ_LATCH;  // 48h
-constexpr std::uint8_t MIX_PLAYING = MIX_LATCHES_ENABLED | MIX_LINE_IN_OFF;  // 09h
 constexpr std::uint8_t REGISTER_CONTROL_SELECT = 0x05;
 constexpr std::uint8_t ALL_VOICES = ACTIVE_VOICES_FIXED_BITS | (VOICE_COUNT - 1);  // DFh
 constexpr std::uint8_t PAN_MIDDLE = 7;

@@ -74,7 +74,6 @@ void gus_upload_sample(const std::uint8_t* source, std::uint32_t address, std::u
 
 void gus_init_voices() {
   if (!access::card_present()) return;
-  constexpr std::uint8_t MIX_PLAYING = MIX_LATCHES_ENABLED | MIX_LINE_IN_OFF;
   platform::out8(ports.mix_control, MIX_PLAYING);
   gus_delay();
   platform::out8(ports.mix_control, MIX_PLAYING);

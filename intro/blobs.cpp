@@ -3,6 +3,7 @@
 
 #include "intro/embedded_assets.h"
 #include "intro/frame_buffers.h"
+#include "intro/unaligned.h"
 #include "platform/platform.h"
 #include "player/tick_count.h"
 
@@ -32,13 +33,6 @@ BlobCorner blob_corner(std::uint32_t tick, int i) {
 #endif
 
 namespace {
-
-inline std::uint32_t load32(const std::uint8_t* p) {
-  std::uint32_t v;
-  __builtin_memcpy(&v, p, 4);
-  return v;
-}
-inline void store32(std::uint8_t* p, std::uint32_t v) { __builtin_memcpy(p, &v, 4); }
 
 constexpr std::uint32_t HIGH_BITS = 0x80808080u;
 constexpr int SPRITE_BYTES = BLOB_SIZE * BLOB_SIZE;

@@ -4,6 +4,7 @@
 
 #include "intro/embedded_assets.h"
 #include "intro/frame_buffers.h"
+#include "intro/unaligned.h"
 #include "platform/platform.h"
 #include "player/tick_count.h"
 
@@ -41,13 +42,6 @@ int caption_spacing(std::uint32_t tick, std::int32_t letter_phase) {
 }
 
 namespace {
-
-inline std::uint32_t load32(const std::uint8_t* p) {
-  std::uint32_t v;
-  __builtin_memcpy(&v, p, 4);
-  return v;
-}
-inline void store32(std::uint8_t* p, std::uint32_t v) { __builtin_memcpy(p, &v, 4); }
 
 // One glyph row, every byte v drawn as (32 + v) mod 256, four at a time: the
 // low seven bits plus 20h stay below 100h, so no carry leaves its byte, and

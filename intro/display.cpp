@@ -1,14 +1,17 @@
 // Mode sets, the retrace wait and the frame copy.
 #include "intro/display.h"
 
+#include "hardware/vga.h"
 #include "intro/frame_buffers.h"
 #include "platform/platform.h"
 
 namespace intro {
 
+using namespace hardware;
+
 void set_video_mode(std::uint8_t mode) {
   platform::Registers regs;
-  regs.eax = mode;  // AH = 00h: set video mode
+  regs.eax = std::uint32_t{BIOS_SET_VIDEO_MODE} << 8 | mode;
   platform::int10(regs);
 }
 

@@ -17,12 +17,15 @@ namespace intro {
 namespace {
 
 // Whether the embedded glyph sheet can draw colour 0: found out once, at the
-// first frame. 0 = not yet known, 1 = never, 2 = it can.
-std::uint8_t caption_colour_0 = 0;
+// first frame.
+enum class CaptionColour0 : std::uint8_t { unknown, never, may };
+CaptionColour0 caption_colour_0 = CaptionColour0::unknown;
 
 bool caption_leaves_colour_0_alone() {
-  if (caption_colour_0 == 0) caption_colour_0 = caption_may_draw_colour_0(assets::glyph_sheet) ? 2 : 1;
-  return caption_colour_0 == 1;
+  if (caption_colour_0 == CaptionColour0::unknown) {
+    caption_colour_0 = caption_may_draw_colour_0(assets::glyph_sheet) ? CaptionColour0::may : CaptionColour0::never;
+  }
+  return caption_colour_0 == CaptionColour0::never;
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 
 #include <cstddef>
 
-#include "intro/display.h"
+#include "hardware/vga.h"
 #include "intro/embedded_assets.h"
 #include "intro/frame_buffers.h"
 #include "intro/timeline.h"
+#include "intro/unaligned.h"
 #include "platform/platform.h"
 
 namespace intro {
@@ -19,13 +20,6 @@ std::uint8_t compute_fade_level(std::uint32_t tick) {
 namespace {
 // Every run fits in this many bytes (its length is at most 3Fh).
 constexpr std::uint32_t MAX_RUN_FILL = PICTURE_RUN_LENGTH_MASK + 1;
-
-inline void store32(std::uint8_t* p, std::uint32_t v) { __builtin_memcpy(p, &v, 4); }
-inline std::uint32_t load32(const std::uint8_t* p) {
-  std::uint32_t v;
-  __builtin_memcpy(&v, p, 4);
-  return v;
-}
 
 // A run's length rounded up to 32-bit units (at most 16 of them, 64 bytes),
 // stored through a jump into a row of stores: the bytes past the run are
@@ -148,23 +142,23 @@ std::uint8_t scaled(unsigned component, unsigned fade_level) {
 }  // namespace
 
 void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level) {
-  platform::out8(PORT_DAC_WRITE_INDEX, 0);
+  platform::out8(hardware::PORT_DAC_WRITE_INDEX, 0);
   for (std::uint32_t i = 0; i < PICTURE_PALETTE_BYTES; ++i) {
-    platform::out8(PORT_DAC_DATA, scaled(stored_palette[i] >> 2, fade_level));
+    platform::out8(hardware::PORT_DAC_DATA, scaled(stored_palette[i] >> 2, fade_level));
   }
   // Caption ramp: pale yellow (63, 63, 40) to dark blue (1, 1, 40).
   for (unsigned k = 0; k < CAPTION_RAMP_ENTRIES; ++k) {
     const std::uint8_t level = scaled(63 - 2 * k, fade_level);
-    platform::out8(PORT_DAC_DATA, level);
-    platform::out8(PORT_DAC_DATA, level);
-    platform::out8(PORT_DAC_DATA, scaled(40, fade_level));
+    platform::out8(hardware::PORT_DAC_DATA, level);
+    platform::out8(hardware::PORT_DAC_DATA, level);
+    platform::out8(hardware::PORT_DAC_DATA, scaled(40, fade_level));
   }
   // Blob ramp: white (63, 63, 63) to pure blue (0, 0, 63).
   for (unsigned k = 0; k < BLOB_RAMP_ENTRIES; ++k) {
     const std::uint8_t level = scaled(63 - k, fade_level);
-    platform::out8(PORT_DAC_DATA, level);
-    platform::out8(PORT_DAC_DATA, level);
-    platform::out8(PORT_DAC_DATA, scaled(63, fade_level));
+    platform::out8(hardware::PORT_DAC_DATA, level);
+    platform::out8(hardware::PORT_DAC_DATA, level);
+    platform::out8(hardware::PORT_DAC_DATA, scaled(63, fade_level));
   }
 }
 

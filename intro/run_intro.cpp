@@ -3,6 +3,7 @@
 // then the player stops and text mode comes back.
 #include "intro/run_intro.h"
 
+#include "hardware/vga.h"
 #include "intro/content.h"
 #include "intro/display.h"
 #include "intro/frame_loop.h"
@@ -30,10 +31,10 @@ void run_intro() {
   const ModuleSource module = module_source();
   player::player_start(module.image, module.length, module_scratch(module.length), pattern_area);
   player::tick_count = 0;  // the timeline starts after the player's start-up work
-  set_video_mode(VIDEO_MODE_320X200X256);
+  set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_frame_loop();
   player::player_stop();
-  set_video_mode(VIDEO_MODE_TEXT_80X25);
+  set_video_mode(hardware::VIDEO_MODE_TEXT_80X25);
 }
 
 }  // namespace intro

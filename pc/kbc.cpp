@@ -4,10 +4,7 @@
 
 namespace pc {
 
-namespace {
-constexpr std::uint8_t STATUS_OUTPUT_FULL = 0x01, STATUS_SYSTEM = 0x04;
-constexpr std::uint8_t CMD_WRITE_OUTPUT_PORT = 0xD1;
-}  // namespace
+using namespace hardware;
 
 Kbc8042::Kbc8042(std::vector<KeyEvent> script) : script_(std::move(script)) {
   std::stable_sort(script_.begin(), script_.end(),
@@ -25,12 +22,12 @@ std::uint8_t Kbc8042::read8(std::uint16_t port, Clocks) {
     return data_;  // the last byte stays readable
   }
   // The input buffer is always empty: the controller takes a command at once.
-  return static_cast<std::uint8_t>(STATUS_SYSTEM | (output_full_ ? STATUS_OUTPUT_FULL : 0));
+  return static_cast<std::uint8_t>(KBC_STATUS_SYSTEM | (output_full_ ? KBC_STATUS_OUTPUT_FULL : 0));
 }
 
 void Kbc8042::write8(std::uint16_t port, std::uint8_t value, Clocks) {
   if (port == PORT_KBC_STATUS) {
-    expect_output_port_ = value == CMD_WRITE_OUTPUT_PORT;
+    expect_output_port_ = value == KBC_CMD_WRITE_OUTPUT_PORT;
   } else if (expect_output_port_) {
     output_port_ = value;
     expect_output_port_ = false;

@@ -1,16 +1,15 @@
 // 8042 keyboard controller: data port 60h holds the last scancode the keyboard
-// sent; status port 64h. Scancodes arrive at scripted simulated times.
+// sent; status port 64h. Scancodes arrive at scripted simulated times. Ports
+// and bits: hardware/kbc.h.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "hardware/kbc.h"
 #include "io_device.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t PORT_KBC_DATA = 0x60;
-inline constexpr std::uint16_t PORT_KBC_STATUS = 0x64;
 
 struct KeyEvent {
   Clocks time;

@@ -7,12 +7,11 @@
 
 namespace pc {
 
+using namespace hardware;
+
 namespace {
-constexpr std::uint8_t FIRST_HARDWARE_VECTOR = 0xF0, FIRST_SLAVE_VECTOR = 0xF8;
-constexpr std::uint8_t NONSPECIFIC_EOI = 0x20;
 constexpr std::uint8_t DOS_PRINT_CHARACTER = 0x02, DOS_GET_PSP = 0x62;
 constexpr std::uint16_t DOS_ERROR_INVALID_FUNCTION = 1;
-constexpr std::uint8_t BIOS_SET_MODE = 0x00;
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -39,9 +38,9 @@ Machine::Machine(MachineConfig config)
   // The runtime's protected-mode vectors as the program finds them at its entry.
   for (int v = 0; v < 256; ++v) {
     std::uint32_t offset = REFLECTION_STUBS_OFFSET + 4 * static_cast<std::uint32_t>(v);
-    if (v >= FIRST_SLAVE_VECTOR) {
+    if (v >= platform::SLAVE_IRQ_VECTOR) {
       offset = SLAVE_DEFAULT_HANDLER_OFFSET;
-    } else if (v >= FIRST_HARDWARE_VECTOR) {
+    } else if (v >= platform::MASTER_IRQ_VECTOR) {
       offset = MASTER_DEFAULT_HANDLER_OFFSET;
     }
     vectors_[v] = {RUNTIME_CODE_SELECTOR, offset};
@@ -130,12 +129,12 @@ void Machine::dispatch(std::uint8_t vector) {
     return;
   }
   if (gate == platform::FarPointer{RUNTIME_CODE_SELECTOR, MASTER_DEFAULT_HANDLER_OFFSET}) {
-    pic_.master().write_command(NONSPECIFIC_EOI);  // acknowledged and dropped
+    pic_.master().write_command(OCW2_EOI);  // acknowledged and dropped
     return;
   }
   if (gate == platform::FarPointer{RUNTIME_CODE_SELECTOR, SLAVE_DEFAULT_HANDLER_OFFSET}) {
-    pic_.slave().write_command(NONSPECIFIC_EOI);
-    pic_.master().write_command(NONSPECIFIC_EOI);
+    pic_.slave().write_command(OCW2_EOI);
+    pic_.master().write_command(OCW2_EOI);
     return;
   }
   char message[96];
@@ -154,7 +153,7 @@ platform::FarPointer Machine::interrupt_entry(platform::InterruptHandler handler
 
 void Machine::int10(platform::Registers& regs) {
   const auto ah = static_cast<std::uint8_t>(regs.eax >> 8);
-  if (ah == BIOS_SET_MODE) vga_.set_mode(static_cast<std::uint8_t>(regs.eax));
+  if (ah == BIOS_SET_VIDEO_MODE) vga_.set_mode(static_cast<std::uint8_t>(regs.eax));
   regs.eflags &= ~platform::FLAG_CARRY;
   advance(REFLECTED_INTERRUPT_CLOCKS);
 }

@@ -124,7 +124,7 @@ class Machine {
   MachineConfig config_;
   std::vector<std::uint8_t> memory_;
   Bus bus_;
-  PicPair pic_{0xF0, 0xF8};
+  PicPair pic_{platform::MASTER_IRQ_VECTOR, platform::SLAVE_IRQ_VECTOR};
   Pit8253 pit_;
   Kbc8042 kbc_;
   Vga vga_;

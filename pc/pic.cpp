@@ -2,11 +2,7 @@
 
 namespace pc {
 
-namespace {
-constexpr std::uint8_t ICW1_INIT = 0x10, ICW1_ICW4 = 0x01, ICW1_SINGLE = 0x02;
-constexpr std::uint8_t OCW3_SELECT = 0x08, OCW3_READ_REGISTER = 0x02, OCW3_READ_ISR = 0x01;
-constexpr std::uint8_t OCW2_EOI = 0x20, OCW2_SPECIFIC = 0x40;
-}  // namespace
+using namespace hardware;
 
 void Pic8259::write_command(std::uint8_t value) {
   if (value & ICW1_INIT) {
@@ -25,9 +21,9 @@ void Pic8259::write_command(std::uint8_t value) {
   }
   if (value & OCW2_EOI) {
     if (value & OCW2_SPECIFIC) {
-      isr_ &= static_cast<std::uint8_t>(~(1u << (value & 7)));
+      isr_ &= static_cast<std::uint8_t>(~(1u << (value & OCW2_LEVEL_MASK)));
     } else {
-      for (int line = 0; line < 8; ++line) {  // the highest priority in service
+      for (int line = 0; line < PIC_LINES; ++line) {  // the highest priority in service
         if (isr_ & (1u << line)) {
           isr_ &= static_cast<std::uint8_t>(~(1u << line));
           break;
@@ -40,7 +36,7 @@ void Pic8259::write_command(std::uint8_t value) {
 void Pic8259::write_data(std::uint8_t value) {
   switch (init_step_) {
     case 2:
-      vector_base_ = value & 0xF8;
+      vector_base_ = value & ICW2_VECTOR_MASK;
       init_step_ = single_ ? (icw4_needed_ ? 4 : 0) : 3;
       return;
     case 3:
@@ -55,7 +51,7 @@ void Pic8259::write_data(std::uint8_t value) {
 }
 
 std::optional<int> Pic8259::deliverable_line() const {
-  for (int line = 0; line < 8; ++line) {
+  for (int line = 0; line < PIC_LINES; ++line) {
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << line);
     if (isr_ & bit) return std::nullopt;  // this or a higher priority is in service
     if ((irr_ & bit) && !(imr_ & bit)) return line;
@@ -75,10 +71,10 @@ PicPair::PicPair(std::uint8_t master_base, std::uint8_t slave_base) {
 }
 
 void PicPair::raise_irq(int irq) {
-  if (irq < 8) {
+  if (irq < PIC_LINES) {
     master_.raise(irq);
   } else {
-    slave_.raise(irq - 8);
+    slave_.raise(irq - PIC_LINES);
   }
 }
 

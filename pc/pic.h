@@ -1,22 +1,14 @@
-// Two cascaded 8259A programmable interrupt controllers (master at 20h/21h,
-// slave at A0h/A1h on master line 2), edge triggered, fully nested.
-//
-//   command port: ICW1 (bit 4 set) | OCW2 (bits 4-3 = 00) | OCW3 (bits 4-3 = 01)
-//   data port:    ICW2 vector base, ICW3 cascade, ICW4 mode; afterwards OCW1 mask
+// Two cascaded 8259A programmable interrupt controllers, edge triggered, fully
+// nested. Ports and command bits: hardware/pic.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "hardware/pic.h"
 #include "io_device.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t PORT_PIC1_CMD = 0x20;
-inline constexpr std::uint16_t PORT_PIC1_DATA = 0x21;
-inline constexpr std::uint16_t PORT_PIC2_CMD = 0xA0;
-inline constexpr std::uint16_t PORT_PIC2_DATA = 0xA1;
-inline constexpr std::uint8_t PIC_CASCADE_LINE = 2;
 
 // One controller.
 class Pic8259 {

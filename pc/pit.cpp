@@ -2,9 +2,7 @@
 
 namespace pc {
 
-namespace {
-constexpr std::uint8_t ACCESS_LATCH = 0, ACCESS_LOW = 1, ACCESS_HIGH = 2, ACCESS_BOTH = 3;
-}
+using namespace hardware;
 
 Pit8253::Pit8253() : next_edge_(0x10000) {}
 
@@ -17,9 +15,9 @@ std::uint16_t Pit8253::current_value(Clocks now) const {
 
 void Pit8253::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
   if (port == PORT_PIT_CONTROL) {
-    if ((value >> 6) != 0) return;  // other channels are not modelled
-    const std::uint8_t access = (value >> 4) & 3;
-    if (access == ACCESS_LATCH) {
+    if ((value >> PIT_CHANNEL_SHIFT) != 0) return;  // other channels are not modelled
+    const std::uint8_t access = (value >> PIT_ACCESS_SHIFT) & 3;
+    if (access == PIT_ACCESS_LATCH) {
       if (!latched_) {
         latch_ = current_value(now);
         latched_ = true;
@@ -28,7 +26,7 @@ void Pit8253::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
       return;
     }
     access_ = access;
-    mode_ = (value >> 1) & 7;
+    mode_ = (value >> PIT_MODE_SHIFT) & 7;
     if (mode_ > 5) mode_ -= 4;  // modes 6 and 7 are 2 and 3
     write_high_next_ = false;
     read_high_next_ = false;
@@ -43,8 +41,8 @@ void Pit8253::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
     next_edge_ = now + period();
   };
   switch (access_) {
-    case ACCESS_LOW: load(value); break;
-    case ACCESS_HIGH: load(static_cast<std::uint16_t>(value << 8)); break;
+    case PIT_ACCESS_LOW: load(value); break;
+    case PIT_ACCESS_HIGH: load(static_cast<std::uint16_t>(value << 8)); break;
     default:
       if (!write_high_next_) {
         pending_low_ = value;
@@ -61,8 +59,8 @@ std::uint8_t Pit8253::read8(std::uint16_t port, Clocks now) {
   const std::uint16_t value = latched_ ? latch_ : current_value(now);
   std::uint8_t result;
   switch (access_) {
-    case ACCESS_LOW: result = static_cast<std::uint8_t>(value); latched_ = false; break;
-    case ACCESS_HIGH: result = static_cast<std::uint8_t>(value >> 8); latched_ = false; break;
+    case PIT_ACCESS_LOW: result = static_cast<std::uint8_t>(value); latched_ = false; break;
+    case PIT_ACCESS_HIGH: result = static_cast<std::uint8_t>(value >> 8); latched_ = false; break;
     default:
       result = static_cast<std::uint8_t>(read_high_next_ ? value >> 8 : value);
       if (read_high_next_) latched_ = false;

@@ -1,18 +1,13 @@
-// 8253/8254 programmable interval timer, channel 0 (ports 40h and 43h), whose
-// output drives IRQ 0. Channels 1 and 2 are not modelled.
-//
-//   control word (43h): bits 7-6 channel, 5-4 access (00 latch, 01 low byte,
-//                       10 high byte, 11 low then high), 3-1 mode, 0 BCD
+// 8253/8254 programmable interval timer, channel 0, whose output drives IRQ 0.
+// Channels 1 and 2 are not modelled. Ports and the control word: hardware/pit.h.
 #pragma once
 
 #include <cstdint>
 
+#include "hardware/pit.h"
 #include "io_device.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t PORT_PIT_CHANNEL0 = 0x40;
-inline constexpr std::uint16_t PORT_PIT_CONTROL = 0x43;
 
 class Pit8253 : public IoDevice {
  public:

@@ -4,6 +4,8 @@
 
 namespace pc {
 
+using namespace hardware;
+
 Palette default_vga_palette() {
   Palette p{};
   static constexpr std::uint8_t colours[16][3] = {
@@ -43,7 +45,7 @@ bool Vga::in_vertical_retrace(Clocks now) {
 std::uint8_t Vga::read8(std::uint16_t port, Clocks now) {
   switch (port) {
     case PORT_INPUT_STATUS_1:
-      return in_vertical_retrace(now) ? 0x09 : 0x00;  // bit 3 retrace, bit 0 not displaying
+      return in_vertical_retrace(now) ? STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED : 0x00;
     case PORT_DAC_DATA: {
       const DacEntry& e = dac_[read_index_];
       const std::uint8_t c = read_component_ == 0 ? e.red : read_component_ == 1 ? e.green : e.blue;
@@ -71,7 +73,7 @@ void Vga::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
       break;
     case PORT_DAC_DATA: {
       DacEntry& e = dac_[write_index_];
-      const std::uint8_t c = value & 0x3F;
+      const std::uint8_t c = value & DAC_COMPONENT_MASK;
       (write_component_ == 0 ? e.red : write_component_ == 1 ? e.green : e.blue) = c;
       if (++write_component_ == 3) {
         write_component_ = 0;
@@ -84,14 +86,13 @@ void Vga::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
 }
 
 void Vga::set_mode(std::uint8_t mode) {
-  // Bit 7 of the mode number asks the BIOS to leave video memory as it is.
-  const bool clear = (mode & 0x80) == 0;
-  mode_ = mode & 0x7F;
+  const bool clear = (mode & VIDEO_MODE_KEEP_MEMORY) == 0;
+  mode_ = mode & static_cast<std::uint8_t>(~VIDEO_MODE_KEEP_MEMORY);
   write_component_ = read_component_ = 0;
-  if (mode_ == 0x13) {
+  if (mode_ == VIDEO_MODE_320X200X256) {
     if (clear) std::memset(memory_ + VIDEO_MEMORY, 0, 0x10000);
     dac_ = default_vga_palette();
-  } else if (mode_ == 0x03 && clear) {
+  } else if (mode_ == VIDEO_MODE_TEXT_80X25 && clear) {
     for (std::uint32_t i = 0; i < 80 * 25; ++i) {
       memory_[TEXT_MEMORY + 2 * i] = ' ';
       memory_[TEXT_MEMORY + 2 * i + 1] = 0x07;

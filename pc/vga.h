@@ -2,23 +2,17 @@
 // 3C9h; three 6-bit components per entry, the index advancing by itself),
 // input status register 1 (3DAh, bit 3 = vertical retrace) at 70 Hz, and the
 // BIOS mode sets 13h (320 x 200 x 256 at A0000h) and 03h (80 x 25 text).
+// Ports and bits: hardware/vga.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "hardware/vga.h"
 #include "io_device.h"
 
 namespace pc {
-
-inline constexpr std::uint16_t PORT_DAC_READ_INDEX = 0x3C7;
-inline constexpr std::uint16_t PORT_DAC_WRITE_INDEX = 0x3C8;
-inline constexpr std::uint16_t PORT_DAC_DATA = 0x3C9;
-inline constexpr std::uint16_t PORT_INPUT_STATUS_1 = 0x3DA;
-inline constexpr std::uint32_t VIDEO_MEMORY = 0xA0000;
-inline constexpr std::uint32_t TEXT_MEMORY = 0xB8000;
-inline constexpr std::uint32_t MODE13_BYTES = 64'000;
 
 inline constexpr std::uint32_t REFRESH_HZ = 70;
 inline constexpr std::uint32_t LINES_PER_REFRESH = 449;  // 400 visible lines doubled from 200
@@ -46,7 +40,7 @@ class Vga : public IoDevice {
   void set_mode(std::uint8_t mode);  // INT 10h AH = 00h
   std::uint8_t mode() const { return mode_; }
   const Palette& palette() const { return dac_; }
-  const std::uint8_t* screen() const { return memory_ + VIDEO_MEMORY; }
+  const std::uint8_t* screen() const { return memory_ + hardware::VIDEO_MEMORY; }
 
   // Called when the DAC write index is set to 0: the program starts a palette.
   std::function<void(Clocks)> on_palette_start;

@@ -26,6 +26,9 @@ struct FarPointer {
   friend bool operator==(const FarPointer&, const FarPointer&) = default;
 };
 FarPointer get_vector(std::uint8_t vector);
+// Where the runtime maps the hardware interrupts: IRQ 0-7 at F0h-F7h, IRQ 8-15 at F8h-FFh.
+inline constexpr std::uint8_t MASTER_IRQ_VECTOR = 0xF0;
+inline constexpr std::uint8_t SLAVE_IRQ_VECTOR = 0xF8;
 void set_vector(std::uint8_t vector, FarPointer handler);
 
 // The address of an interrupt entry that saves the interrupted state, runs

@@ -1,6 +1,8 @@
 #include "player/clock.h"
 
 #include "gus/gus.h"
+#include "hardware/pic.h"
+#include "hardware/pit.h"
 #include "platform/platform.h"
 #include "player/effects.h"
 #include "player/player.h"
@@ -14,9 +16,9 @@ std::uint16_t timer_count(std::uint8_t tempo) {
 }
 
 void program_timer(std::uint16_t count) {
-  platform::out8(PORT_TIMER_CONTROL, TIMER_CHANNEL0_SQUARE_WAVE);
-  platform::out8(PORT_TIMER_CHANNEL0, static_cast<std::uint8_t>(count & 0xFF));
-  platform::out8(PORT_TIMER_CHANNEL0, static_cast<std::uint8_t>(count >> 8));
+  platform::out8(hardware::PORT_PIT_CONTROL, hardware::PIT_CHANNEL0_SQUARE_WAVE);
+  platform::out8(hardware::PORT_PIT_CHANNEL0, static_cast<std::uint8_t>(count & 0xFF));
+  platform::out8(hardware::PORT_PIT_CHANNEL0, static_cast<std::uint8_t>(count >> 8));
 }
 
 void tracker_tick() {
@@ -63,7 +65,7 @@ void timer_interrupt() {
     voice_update();
   }
   if (s.timer_hook) s.timer_hook();
-  platform::out8(PORT_PIC1_COMMAND, PIC_NONSPECIFIC_EOI);
+  platform::out8(hardware::PORT_PIC1_CMD, hardware::OCW2_EOI);
 }
 
 }  // namespace player

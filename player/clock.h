@@ -4,15 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace player {
 
-// Ports and commands of the 8253 timer and the master 8259.
-inline constexpr std::uint16_t PORT_TIMER_CHANNEL0 = 0x40;
-inline constexpr std::uint16_t PORT_TIMER_CONTROL = 0x43;
-inline constexpr std::uint8_t TIMER_CHANNEL0_SQUARE_WAVE = 0x36;  // channel 0, low then high, mode 3, binary
-inline constexpr std::uint16_t PORT_PIC1_COMMAND = 0x20;
-inline constexpr std::uint8_t PIC_NONSPECIFIC_EOI = 0x20;
-inline constexpr std::uint8_t TIMER_VECTOR = 0xF0;  // IRQ 0 as the runtime maps it
+inline constexpr std::uint8_t TIMER_VECTOR = platform::MASTER_IRQ_VECTOR;  // IRQ 0
 
 // Interrupts per tracker tick after a voice update (31 + the tick's own one)
 // and after a voice update that reprogrammed the timer.

@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "hardware/pit.h"
 #include "player/state.h"
 #include "player/tick_count.h"
 
 namespace player {
 
 // Timer input clock x 5 / 64: the timer count for tempo t is TIMER_DIVIDEND / t.
-inline constexpr std::uint32_t TIMER_DIVIDEND = 93'217;
+inline constexpr std::uint32_t TIMER_DIVIDEND = hardware::PIT_INPUT_CLOCK_HZ * 5 / 64;  // 93,217
 
 // image: ModuleImage with its 28-byte prefix; image_length: the whole image.
 // scratch: receives the module body while starting (nullptr: read it in place).

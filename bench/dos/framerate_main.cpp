@@ -12,6 +12,7 @@
 // in retraces. Then each step of a blob-phase frame is timed alone, repeated
 // for about 0.16 s (microseconds per call, timer interrupts included).
 // Leaves through exit_realmode like the intro ("realmode").
+#include "hardware/vga.h"
 #include "intro/blobs.h"
 #include "intro/caption.h"
 #include "intro/content.h"
@@ -202,13 +203,13 @@ extern "C" void program_main() {
   const std::uint32_t body = module.length - intro::MODULE_PREFIX_BYTES;
   player::player_start(module.image, module.length, heap.size >= body ? heap.base : nullptr, pattern_area);
   player::tick_count = 0;
-  intro::set_video_mode(intro::VIDEO_MODE_320X200X256);
+  intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();
   player::tick_count = 0x8000;  // a blob-phase frame under the steps
   intro::build_frame();
   measure_steps();
   player::player_stop();
-  intro::set_video_mode(intro::VIDEO_MODE_TEXT_80X25);
+  intro::set_video_mode(hardware::VIDEO_MODE_TEXT_80X25);
   report();
   report_steps();
   platform::leave_protected_mode(platform::program_header().runtime_segment, platform::exit_realmode_offset());

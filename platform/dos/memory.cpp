@@ -3,6 +3,7 @@
 // selector inspection used by the checks.
 #include <cstddef>
 
+#include "hardware/vga.h"
 #include "platform/dos/dos_runtime.h"
 #include "platform/platform.h"
 #include "runtime_layout.h"
@@ -25,7 +26,6 @@ static_assert(runtime_layout::program_entry_offset == runtime_layout::psh_size);
 static_assert(sizeof(dos::EntryState) == 32);
 
 namespace {
-constexpr std::uint32_t VIDEO_LINEAR = 0xA0000;
 constexpr std::size_t LOW_BUFFER_BYTES = 0x200;  // entry.asm
 }  // namespace
 
@@ -49,7 +49,7 @@ std::uint16_t flat_read16(std::uint32_t linear) {
 }
 
 void copy_to_video(const std::uint32_t* source, std::size_t dwords) {
-  void* destination = dos::linear_pointer(VIDEO_LINEAR);
+  void* destination = dos::linear_pointer(hardware::VIDEO_MEMORY);
   asm volatile("rep movsl" : "+D"(destination), "+S"(source), "+c"(dwords) : : "memory");
 }
 

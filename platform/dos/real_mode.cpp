@@ -79,6 +79,3 @@ void print(const char* text) {
 extern "C" void dos_leave_to_exit_realmode() {
   platform::leave_protected_mode(platform::program_header().runtime_segment, platform::exit_realmode_offset());
 }
-
-// Interrupt calls are how the runtime reflects; keep the constant in one place.
-static_assert(RMC_INTERRUPT_CALL == 1);

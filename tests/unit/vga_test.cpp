@@ -10,6 +10,8 @@
 namespace pc {
 namespace {
 
+using namespace hardware;
+
 class vga_device : public testing::Test {
  protected:
   std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(0xC0000, 0);
