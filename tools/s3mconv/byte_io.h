@@ -18,6 +18,7 @@ class ByteReader {
   explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::size_t size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
 
   void require(std::size_t offset, std::size_t count, const std::string& what) const {
     if (offset > bytes_.size() || count > bytes_.size() - offset) {

@@ -161,6 +161,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
     cm.patterns.push_back(std::move(p));
   }
   tally.flush(warnings);
+  if (usage.notes == 0) throw ConvertError("patterns: no playable note is left in the patterns the order list plays");
   cm.effects_used = usage.effects;
   cm.note_cut_used = usage.note_cut;
   if (usage.note_cut && instrument_count > image::MAX_INSTRUMENTS_WITH_NOTE_CUT) {

@@ -9,7 +9,10 @@ namespace s3m {
 namespace {
 
 constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_M = 13, CMD_N = 14, CMD_P = 16,
-                       CMD_S = 19, CMD_T = 20, CMD_V = 22;
+                       CMD_S = 19, CMD_T = 20, CMD_V = 22, CMD_X = 24;
+constexpr unsigned X_RIGHT = 0x80;     // X00 left .. X80 right
+constexpr unsigned X_SURROUND = 0xA4;
+constexpr unsigned S_PAN = 0x80;       // S8x: pan position x, 0..15
 
 // S sub-commands the player acts on: S1, S3, S4, S8, SC, SD, SE.
 constexpr bool s_command_carried(unsigned sub) {
@@ -27,6 +30,22 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
   const unsigned cmd = cell.command;
   const unsigned info = cell.info;
   if (cmd == 0) return false;  // no command: nothing to carry
+  if (cmd == CMD_X) {
+    // The card has 16 pan positions, which S8 reaches: take the nearest
+    // (ties to the left, so X40 is the card's usual middle, 7).
+    unsigned x = info;
+    if (x == X_SURROUND) {
+      tally.add("XA4 (surround) has no card equivalent; played at the centre (S87)", where);
+      x = 0x40;
+    } else if (x > X_RIGHT) {
+      tally.add("X above 80h (other than XA4) is ignored by S3M players; dropped", where);
+      return false;
+    }
+    cell.command = CMD_S;
+    cell.info = static_cast<std::uint8_t>(S_PAN | ((x * 15 + 63) / 128));
+    ++usage.effects["S8"];
+    return true;
+  }
   if (cmd > image::MAX_EFFECT) {
     tally.add("effect " + command_description(cmd) + " cannot be carried; dropped", where);
     return false;
@@ -107,31 +126,14 @@ bool convert_note(Cell& cell, const std::string& where, const PatternLimits& lim
   const unsigned octave = cell.note >> 4;
   const unsigned semitone = cell.note & 0xF;
   if (octave > 7 || semitone > 11) {
-    throw ConvertError(where + ": note byte " + hex2(cell.note) + "h (octave " + std::to_string(octave) +
-                       ", semitone " + std::to_string(semitone) +
-                       ") is outside octaves 0..7 and semitones 0..11");
+    tally.add("notes outside octaves 0..7 and semitones 0..11 (the player's period table) dropped", where);
+    return false;
   }
+  ++usage.notes;
   return true;
 }
 
 }  // namespace
-
-void WarningTally::add(const std::string& kind, const std::string& where) {
-  auto [it, inserted] = entries_.try_emplace(kind);
-  if (inserted) {
-    it->second.first = where;
-    order_.push_back(kind);
-  }
-  ++it->second.count;
-}
-
-void WarningTally::flush(Warnings& warnings) const {
-  for (const std::string& kind : order_) {
-    const Entry& e = entries_.at(kind);
-    warnings.add(kind + " (" + std::to_string(e.count) + (e.count == 1 ? " time, at " : " times, first at ") +
-                 e.first + ")");
-  }
-}
 
 std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned pattern_index,
                                           const PatternLimits& limits, WarningTally& tally,

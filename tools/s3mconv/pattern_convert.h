@@ -21,29 +21,16 @@ struct PatternLimits {
   std::vector<std::uint8_t> instrument_volumes;      // default volume per instrument
 };
 
-// Repeated warnings are reported once, with a count and the first place.
-class WarningTally {
- public:
-  void add(const std::string& kind, const std::string& where);
-  void flush(Warnings& warnings) const;
-
- private:
-  struct Entry {
-    unsigned count = 0;
-    std::string first;
-  };
-  std::map<std::string, Entry> entries_;
-  std::vector<std::string> order_;
-};
-
 struct PatternUsage {
   bool note_cut = false;
+  unsigned notes = 0;                       // notes kept (note cuts not counted)
   std::map<std::string, unsigned> effects;  // "D", "SC", ... -> uses kept
 };
 
-// Packs one pattern (64 rows, each closed by a 0 byte). Throws ConvertError
-// for notes outside octaves 0..7 / semitones 0..11, instruments past the
-// module's count and order jumps past the order list.
+// Packs one pattern (64 rows, each closed by a 0 byte). Notes outside
+// octaves 0..7 / semitones 0..11 are dropped; X becomes S8. Throws
+// ConvertError for instruments past the module's count and order jumps past
+// the order list.
 std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned pattern_index,
                                           const PatternLimits& limits, WarningTally& tally,
                                           PatternUsage& usage);

@@ -1,5 +1,6 @@
 #include "s3m_read.h"
 
+#include <algorithm>
 #include <string>
 
 #include "byte_io.h"
@@ -104,12 +105,70 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   return ins;
 }
 
+// Reads the rows of one pattern starting at pos, stopping after 64 rows or
+// where the next row would cross `end`. Returns the position after the last
+// row read and the number of rows read; a row that crosses `end` is not kept.
+struct RowsRead {
+  std::size_t end = 0;
+  int rows = 0;
+  bool cut = false;  // a row ran past the bound
+};
+
+RowsRead read_rows(const ByteReader& in, std::size_t pos, std::size_t end, Pattern& pattern) {
+  RowsRead read;
+  for (int r = 0; r < ROWS_PER_PATTERN && pos < end; ++r) {
+    Row row{};
+    std::size_t p = pos;
+    bool complete = false;
+    while (p < end) {
+      const std::uint8_t flag = in.bytes()[p++];
+      if (flag == 0) {
+        complete = true;
+        break;
+      }
+      Cell& cell = row[flag & ENTRY_CHANNEL_MASK];
+      const std::size_t size = (flag & ENTRY_NOTE ? 2 : 0) + (flag & ENTRY_VOLUME ? 1 : 0) + (flag & ENTRY_EFFECT ? 2 : 0);
+      if (size > end - p) break;
+      if (flag & ENTRY_NOTE) {
+        cell.has_note = true;
+        cell.note = in.bytes()[p];
+        cell.instrument = in.bytes()[p + 1];
+        p += 2;
+      }
+      if (flag & ENTRY_VOLUME) {
+        cell.has_volume = true;
+        cell.volume = in.bytes()[p++];
+      }
+      if (flag & ENTRY_EFFECT) {
+        cell.has_effect = true;
+        cell.command = in.bytes()[p];
+        cell.info = in.bytes()[p + 1];
+        p += 2;
+      }
+    }
+    if (!complete) {
+      read.cut = true;
+      break;
+    }
+    pattern.rows[static_cast<std::size_t>(r)] = row;
+    pos = p;
+    read.rows = r + 1;
+  }
+  read.end = pos;
+  return read;
+}
+
+// Trackers disagree on what the length word counts: most include the word
+// itself, some count the packed rows only; and many end a pattern early,
+// leaving its last rows unstored (empty). Rows are read within the stored
+// length; 64 rows that end exactly two bytes past it are the second
+// convention. Bytes after the 64th row are not read.
 Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t parapointer,
-                     std::size_t tables_end, Warnings& warnings) {
+                     std::size_t tables_end, WarningTally& tally) {
   Pattern pattern;
   if (parapointer == 0) return pattern;  // no data stored: 64 empty rows
   const std::string what = pattern_name(index);
-  std::size_t at = paragraph_offset(parapointer);
+  const std::size_t at = paragraph_offset(parapointer);
   if (at < tables_end) {
     throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
                        std::to_string(at) + " lies inside the song header, which ends at " +
@@ -120,41 +179,62 @@ Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t para
                        ", past the end of the file (" + std::to_string(in.size()) + " bytes)");
   }
   const std::size_t stored_length = in.u16(at, what);
-  std::size_t pos = at + 2;
-  for (int r = 0; r < ROWS_PER_PATTERN; ++r) {
-    const std::string row_what = what + " row " + std::to_string(r);
-    for (;;) {
-      if (pos >= in.size()) {
-        throw ConvertError(row_what + ": runs past the end of the file (" +
-                           std::to_string(in.size()) + " bytes)");
-      }
-      const std::uint8_t flag = in.u8(pos++, row_what);
-      if (flag == 0) break;
-      Cell& cell = pattern.rows[static_cast<std::size_t>(r)][flag & ENTRY_CHANNEL_MASK];
-      const std::string entry_what = row_what + " channel " + std::to_string((flag & ENTRY_CHANNEL_MASK) + 1);
-      if (flag & ENTRY_NOTE) {
-        cell.has_note = true;
-        cell.note = in.u8(pos, entry_what);
-        cell.instrument = in.u8(pos + 1, entry_what);
-        pos += 2;
-      }
-      if (flag & ENTRY_VOLUME) {
-        cell.has_volume = true;
-        cell.volume = in.u8(pos++, entry_what);
-      }
-      if (flag & ENTRY_EFFECT) {
-        cell.has_effect = true;
-        cell.command = in.u8(pos, entry_what);
-        cell.info = in.u8(pos + 1, entry_what);
-        pos += 2;
-      }
+  const std::size_t data = at + 2;
+  if (stored_length < 2) {
+    // No usable length: 64 rows up to the end of the file at most.
+    const RowsRead read = read_rows(in, data, in.size(), pattern);
+    if (read.rows < ROWS_PER_PATTERN) {
+      throw ConvertError(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
+                         std::to_string(in.size()) + " bytes)");
     }
+    return pattern;
   }
-  if (stored_length != 0 && pos - at > stored_length) {
-    warnings.add(what + ": stored length " + std::to_string(stored_length) +
-                 " is shorter than its 64 rows (" + std::to_string(pos - at) + " bytes)");
+  const std::size_t rows_only_end = data + stored_length;
+  if (rows_only_end <= in.size()) {
+    Pattern rows_only;
+    const RowsRead read = read_rows(in, data, rows_only_end, rows_only);
+    if (read.rows == ROWS_PER_PATTERN && read.end == rows_only_end) return rows_only;
+  }
+  const std::size_t end = std::min(at + stored_length, in.size());
+  const RowsRead read = read_rows(in, data, end, pattern);
+  if (read.cut && end == in.size()) {
+    throw ConvertError(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
+                       std::to_string(in.size()) + " bytes)");
+  }
+  if (read.cut) {
+    tally.add("a pattern row that runs past its pattern's stored length ends the pattern (its rows from there on "
+              "are empty)",
+              what + " row " + std::to_string(read.rows));
   }
   return pattern;
+}
+
+// The default-pan table follows the parapointers, but some trackers place
+// the first instrument header (or a pattern) over it. Such an object is read
+// as it stands, and the pan bytes it covers count as "no pan given".
+std::array<std::uint8_t, CHANNEL_SLOTS> read_pan_table(const ByteReader& in, std::size_t pan_at,
+                                                      const std::vector<std::uint16_t>& instruments,
+                                                      const std::vector<std::uint16_t>& patterns,
+                                                      Warnings& warnings) {
+  std::size_t end = pan_at + CHANNEL_SLOTS;
+  std::string over;
+  auto clip = [&](std::uint16_t parapointer, const std::string& what) {
+    const std::size_t at = paragraph_offset(parapointer);
+    if (parapointer != 0 && at >= pan_at && at < end) {
+      end = at;
+      over = what;
+    }
+  };
+  for (std::size_t i = 0; i < instruments.size(); ++i) clip(instruments[i], instrument_name(i) + "'s header");
+  for (std::size_t i = 0; i < patterns.size(); ++i) clip(patterns[i], pattern_name(i));
+  std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
+  const std::size_t stored = end - pan_at;
+  for (std::size_t i = 0; i < stored; ++i) pans[i] = in.u8(pan_at + i, "pan table");
+  if (stored < CHANNEL_SLOTS) {
+    warnings.add("pan table: " + over + " starts at offset " + std::to_string(end) + ", inside the table; channels " +
+                 std::to_string(stored + 1) + "..32 take their default pan");
+  }
+  return pans;
 }
 
 }  // namespace
@@ -197,26 +277,28 @@ Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
   const std::size_t instrument_pointers = L::ORDERS + order_count;
   const std::size_t pattern_pointers = instrument_pointers + 2u * instrument_count;
   const std::size_t pan_at = pattern_pointers + 2u * pattern_count;
-  const std::size_t tables_end = pan_at + (has_pan_table ? CHANNEL_SLOTS : 0);
-  in.require(0, tables_end, "header (order list, parapointers" +
-                                std::string(has_pan_table ? " and pan table)" : ")"));
+  in.require(0, pan_at, "header (order list and parapointers)");
 
   auto orders = in.span(L::ORDERS, order_count, "order list");
   m.orders.assign(orders.begin(), orders.end());
-  if (has_pan_table) {
-    std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
-    for (std::size_t i = 0; i < CHANNEL_SLOTS; ++i) pans[i] = in.u8(pan_at + i, "pan table");
-    m.pan_table = pans;
-  }
-  const bool signed_samples = sample_format == L::SAMPLE_FORMAT_SIGNED;
+  std::vector<std::uint16_t> instrument_parapointers(instrument_count), pattern_parapointers(pattern_count);
   for (std::size_t i = 0; i < instrument_count; ++i) {
-    const std::uint16_t p = in.u16(instrument_pointers + 2 * i, "instrument parapointers");
-    m.instruments.push_back(read_instrument(in, i, p, tables_end, signed_samples, warnings));
+    instrument_parapointers[i] = in.u16(instrument_pointers + 2 * i, "instrument parapointers");
   }
   for (std::size_t i = 0; i < pattern_count; ++i) {
-    const std::uint16_t p = in.u16(pattern_pointers + 2 * i, "pattern parapointers");
-    m.patterns.push_back(read_pattern(in, i, p, tables_end, warnings));
+    pattern_parapointers[i] = in.u16(pattern_pointers + 2 * i, "pattern parapointers");
   }
+  if (has_pan_table) m.pan_table = read_pan_table(in, pan_at, instrument_parapointers, pattern_parapointers, warnings);
+
+  const bool signed_samples = sample_format == L::SAMPLE_FORMAT_SIGNED;
+  for (std::size_t i = 0; i < instrument_count; ++i) {
+    m.instruments.push_back(read_instrument(in, i, instrument_parapointers[i], pan_at, signed_samples, warnings));
+  }
+  WarningTally tally;
+  for (std::size_t i = 0; i < pattern_count; ++i) {
+    m.patterns.push_back(read_pattern(in, i, pattern_parapointers[i], pan_at, tally));
+  }
+  tally.flush(warnings);
   return m;
 }
 

@@ -10,10 +10,11 @@ namespace {
 
 namespace L = layout;
 
-void write_packed_pattern(ByteWriter& out, const Pattern& pattern) {
+void write_packed_pattern(ByteWriter& out, const Pattern& pattern, const WriteOptions& options) {
   const std::size_t length_at = out.size();
   out.u16(0);
-  for (const Row& row : pattern.rows) {
+  for (int r = 0; r < options.stored_rows; ++r) {
+    const Row& row = pattern.rows[static_cast<std::size_t>(r)];
     for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
       const Cell& cell = row[c];
       if (cell.empty()) continue;
@@ -34,7 +35,10 @@ void write_packed_pattern(ByteWriter& out, const Pattern& pattern) {
     }
     out.u8(0);
   }
-  out.patch_u16(length_at, static_cast<unsigned>(out.size() - length_at));
+  out.append(options.after_rows);
+  const std::size_t length = out.size() - length_at - (options.length_counts_rows_only ? 2 : 0);
+  out.patch_u16(length_at, static_cast<unsigned>(length));
+  out.append(options.after_length);
 }
 
 unsigned parapointer(std::size_t offset) {
@@ -46,7 +50,7 @@ unsigned parapointer(std::size_t offset) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_s3m(const Module& m) {
+std::vector<std::uint8_t> write_s3m(const Module& m, const WriteOptions& options) {
   std::vector<std::uint8_t> orders = m.orders;
   if (orders.size() % 2 != 0) orders.push_back(ORDER_END);  // trackers keep it even
   ByteWriter out;
@@ -74,7 +78,13 @@ std::vector<std::uint8_t> write_s3m(const Module& m) {
   for (std::size_t i = 0; i < m.instruments.size(); ++i) out.u16(0);
   const std::size_t pattern_pointers = out.size();
   for (std::size_t i = 0; i < m.patterns.size(); ++i) out.u16(0);
-  if (m.pan_table) out.append(*m.pan_table);
+  if (m.pan_table) {
+    const std::size_t pan_at = out.size();
+    out.append(*m.pan_table);
+    if (options.first_instrument_over_pan_table) {
+      out.bytes().resize((pan_at + L::PARAGRAPH - 1) / L::PARAGRAPH * L::PARAGRAPH);
+    }
+  }
 
   std::vector<std::size_t> memseg_at;
   for (std::size_t i = 0; i < m.instruments.size(); ++i) {
@@ -103,7 +113,7 @@ std::vector<std::uint8_t> write_s3m(const Module& m) {
   for (std::size_t i = 0; i < m.patterns.size(); ++i) {
     out.pad_to(L::PARAGRAPH);
     out.patch_u16(pattern_pointers + 2 * i, parapointer(out.size()));
-    write_packed_pattern(out, m.patterns[i]);
+    write_packed_pattern(out, m.patterns[i], options);
   }
   for (std::size_t i = 0; i < m.instruments.size(); ++i) {
     const Instrument& ins = m.instruments[i];

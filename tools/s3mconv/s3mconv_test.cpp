@@ -176,7 +176,7 @@ TEST(S3mConvert, PatternEntriesAreNormalised) {
   Module m = fixture::small_module();
   auto& rows = m.patterns[0].rows;
   rows[1][0] = {.has_volume = true, .volume = 80};                      // clamped to 64
-  rows[2][0] = {.has_effect = true, .command = 24, .info = 0x40};      // X: dropped
+  rows[2][0] = {.has_effect = true, .command = 24, .info = 0x40};      // X40: S87
   rows[3][1] = {.has_note = true, .note = NOTE_NONE, .instrument = 0};  // nothing: dropped
   rows[4][1] = {.has_note = true, .note = NOTE_NONE, .instrument = 1};  // -> volume 40
   rows[5][0] = {.has_effect = true, .command = 19, .info = 0xB1};      // SB: dropped
@@ -189,7 +189,8 @@ TEST(S3mConvert, PatternEntriesAreNormalised) {
   const auto out = unpack(body, r.module.patterns[0].offset);
   EXPECT_TRUE(out[1][0].has_volume);
   EXPECT_EQ(out[1][0].volume, 64);
-  EXPECT_TRUE(out[2][0].empty());
+  EXPECT_EQ(out[2][0].command, 19);
+  EXPECT_EQ(out[2][0].info, 0x87);
   EXPECT_TRUE(out[3][1].empty());
   EXPECT_FALSE(out[4][1].has_note);
   EXPECT_EQ(out[4][1].volume, 40);
@@ -202,15 +203,148 @@ TEST(S3mConvert, PatternEntriesAreNormalised) {
   EXPECT_TRUE(out[9][5].empty());
   const std::string w = all_warnings(r.warnings);
   EXPECT_NE(w.find("volume above 64 clamped"), std::string::npos) << w;
-  EXPECT_NE(w.find("X (set panning) cannot be carried; dropped (1 time, at pattern 0 row 2 channel 1)"),
-            std::string::npos)
-      << w;
   EXPECT_NE(w.find("SB (pattern loop)"), std::string::npos) << w;
   EXPECT_NE(w.find("C00"), std::string::npos) << w;
   EXPECT_NE(w.find("not played"), std::string::npos) << w;
   EXPECT_EQ(r.module.effects_used.at("C"), 1u);
   EXPECT_EQ(r.module.effects_used.at("D"), 1u);
-  EXPECT_EQ(r.module.effects_used.count("X"), 0u);
+  EXPECT_EQ(r.module.effects_used.at("S8"), 1u);
+}
+
+// The ways trackers store a pattern and the header's tables: each must read
+// back the same rows (and pans) the module was written with.
+TEST(S3mRead, ReadingConventionsOfTrackers) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[5][0] = {.has_note = true, .note = 0x47, .instrument = 1, .has_volume = true, .volume = 12};
+  m.patterns[0].rows[63][1] = {.has_effect = true, .command = 4, .info = 0x0F};
+  Module short_song = m;
+  short_song.patterns[0].rows[63] = {};
+  const std::vector<std::uint8_t> junk = {0x2E, 0xFB, 0xB6, 0xBB, 0x21, 0x99};
+  auto with = [](std::function<void(WriteOptions&)> change) {
+    WriteOptions o;
+    change(o);
+    return o;
+  };
+  struct Case {
+    const char* name;
+    const Module& module;
+    WriteOptions options;
+    const char* warning;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {"length counts the word and the rows", m, {}, ""},
+      {"length counts the rows only", m, with([](WriteOptions& o) { o.length_counts_rows_only = true; }), ""},
+      {"fewer than 64 rows stored", short_song, with([](WriteOptions& o) { o.stored_rows = 63; }), ""},
+      {"fewer rows, then another object's bytes", short_song,
+       with([&](WriteOptions& o) {
+         o.stored_rows = 40;
+         o.after_length = junk;
+       }),
+       ""},
+      {"junk after the 64th row, inside the length", m, with([&](WriteOptions& o) { o.after_rows = junk; }), ""},
+      {"junk after the 64th row, outside the length", m, with([&](WriteOptions& o) { o.after_length = junk; }), ""},
+      {"instrument header over the pan table", m,
+       with([](WriteOptions& o) { o.first_instrument_over_pan_table = true; }),
+       "pan table: instrument 1's header starts at offset 112, inside the table; channels 9..32"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = write_s3m(c.module, c.options);
+    Warnings w;
+    const Module read = read_s3m(bytes, w);
+    for (int r = 0; r < ROWS_PER_PATTERN; ++r) {
+      for (int ch = 0; ch < CHANNEL_SLOTS; ++ch) {
+        const Cell& got = read.patterns[0].rows[r][ch];
+        const Cell& want = c.module.patterns[0].rows[r][ch];
+        EXPECT_TRUE(got.has_note == want.has_note && got.note == want.note && got.instrument == want.instrument &&
+                    got.has_volume == want.has_volume && got.volume == want.volume &&
+                    got.has_effect == want.has_effect && got.command == want.command && got.info == want.info)
+            << c.name << ": row " << r << " channel " << ch + 1;
+      }
+    }
+    EXPECT_EQ(read.instruments[0].data, m.instruments[0].data) << c.name;
+    EXPECT_EQ(read.instruments[0].name, "looped") << c.name;
+    ASSERT_TRUE(read.pan_table) << c.name;
+    EXPECT_EQ((*read.pan_table)[0], 0x20 | 2) << c.name;
+    EXPECT_EQ((*read.pan_table)[1], 0x20 | 13) << c.name;
+    const std::string warnings = all_warnings(w);
+    if (*c.warning == 0) {
+      EXPECT_EQ(warnings, "") << c.name;
+    } else {
+      EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.name << ": " << warnings;
+    }
+  }
+}
+
+// A row that runs past the stored length ends the pattern there; the bytes
+// behind it are another object's and never become notes.
+TEST(S3mRead, RowRunningPastTheStoredLengthEndsThePattern) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[0][1] = {};
+  for (int r = 0; r < ROWS_PER_PATTERN; ++r) m.patterns[0].rows[r][0] = {.has_volume = true, .volume = 10};
+  std::vector<std::uint8_t> bytes = write_s3m(m);
+  const std::size_t at = read_u16(bytes, fixture::instrument_pointer_offset(m) + 4) * 16u;
+  // Rows are 3 bytes (flag, volume, 0); cut the length in the middle of row 50.
+  fixture::write_u16(bytes, at, 2 + 3 * 50 + 1);
+  Warnings w;
+  const Module read = read_s3m(bytes, w);
+  EXPECT_TRUE(read.patterns[0].rows[49][0].has_volume);
+  for (int r = 50; r < ROWS_PER_PATTERN; ++r) EXPECT_TRUE(read.patterns[0].rows[r][0].empty()) << r;
+  EXPECT_NE(all_warnings(w).find("runs past its pattern's stored length ends the pattern (its rows from there on are empty) (1 time, at "
+                                 "pattern 0 row 50)"),
+            std::string::npos)
+      << all_warnings(w);
+}
+
+// Note bytes and X values: what reaches the image, and what is only warned about.
+TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
+  struct Case {
+    Cell cell;
+    bool kept;
+    std::uint8_t command, info;  // expected effect when kept (0: the note is what is kept)
+    const char* warning;          // "" for none
+  };
+  const std::vector<Case> cases = {
+      {{.has_note = true, .note = 0x7B, .instrument = 1}, true, 0, 0, ""},  // B-7: the top of the table
+      {{.has_note = true, .note = 0x80, .instrument = 1}, false, 0, 0, "outside octaves 0..7"},
+      {{.has_note = true, .note = 0x9B, .instrument = 1}, false, 0, 0, "outside octaves 0..7"},
+      {{.has_note = true, .note = 0x4C, .instrument = 1}, false, 0, 0, "semitones 0..11"},
+      {{.has_effect = true, .command = 24, .info = 0x00}, true, 19, 0x80, ""},
+      {{.has_effect = true, .command = 24, .info = 0x10}, true, 19, 0x82, ""},
+      {{.has_effect = true, .command = 24, .info = 0x40}, true, 19, 0x87, ""},  // tie: to the left
+      {{.has_effect = true, .command = 24, .info = 0x45}, true, 19, 0x88, ""},
+      {{.has_effect = true, .command = 24, .info = 0x80}, true, 19, 0x8F, ""},
+      {{.has_effect = true, .command = 24, .info = 0xA4}, true, 19, 0x87, "XA4 (surround)"},
+      {{.has_effect = true, .command = 24, .info = 0x81}, false, 0, 0, "X above 80h"},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    m.patterns[0].rows[7][0] = c.cell;
+    m.patterns[0].rows[9][0] = c.cell;
+    const Result r = convert(m);
+    const auto out = unpack(body_of(r.module), r.module.patterns[0].offset);
+    const std::string where = "note " + std::to_string(c.cell.note) + " X " + std::to_string(c.cell.info);
+    for (int row : {7, 9}) {
+      const Cell& got = out[static_cast<std::size_t>(row)][0];
+      EXPECT_EQ(got.empty(), !c.kept) << where;
+      if (c.kept && c.command == 0) {
+        EXPECT_EQ(got.note, c.cell.note) << where;
+      } else if (c.kept) {
+        EXPECT_EQ(got.command * 256 + got.info, c.command * 256 + c.info) << where;
+      }
+    }
+    const std::string w = all_warnings(r.warnings);
+    if (*c.warning == 0) {
+      EXPECT_EQ(w.find("pattern 0 row 7"), std::string::npos) << where << ": " << w;
+    } else {
+      EXPECT_NE(w.find(c.warning), std::string::npos) << where << ": " << w;
+      EXPECT_NE(w.find("(2 times, first at pattern 0 row 7 channel 1)"), std::string::npos) << where << ": " << w;
+    }
+  }
+  // Only unplayable notes left: nothing to play, refused.
+  Module m = fixture::small_module();
+  m.patterns[0].rows[0][0].note = 0x80;
+  m.patterns[0].rows[0][1].note = 0x9C;
+  EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
 
 TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
@@ -261,7 +395,7 @@ TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
   const std::vector<Case> cases = {
       {"truncated header", from_bytes([](Bytes& b) { b.resize(0x50); }), "header: truncated"},
       {"not an S3M", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "no SCRM signature"},
-      {"truncated tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list, parapointers"},
+      {"truncated tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list and parapointers"},
       {"instrument parapointer into the header",
        from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 2); }), "instrument 1: bad parapointer"},
       {"instrument parapointer past the end",
@@ -278,10 +412,6 @@ TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
        "instrument 2: sample data"},
       {"packed sample",
        from_bytes([&](Bytes& b) { b[read_u16(b, ins_ptr) * 16u + layout::INS_PACK] = 1; }), "packed sample data"},
-      {"note above octave 7",
-       from_module([](Module& m) { m.patterns[0].rows[3][0] = {.has_note = true, .note = 0x80, .instrument = 1}; }),
-       "pattern 0 row 3 channel 1: note byte 80h (octave 8, semitone 0) is outside"},
-      {"semitone 12", from_module([](Module& m) { m.patterns[0].rows[0][0].note = 0x4C; }), "semitone 12"},
       {"instrument past the count", from_module([](Module& m) { m.patterns[0].rows[0][0].instrument = 5; }),
        "instrument 5, but the module has 2"},
       {"more than 99 instruments with note cut",
