@@ -7,9 +7,6 @@
 
 namespace intro {
 
-// Title (24 bytes) and body_length (u32) in front of the module body.
-inline constexpr std::uint32_t MODULE_PREFIX_BYTES = 28;
-
 struct ModuleSource {
   const std::uint8_t* image;  // the prefix, then the body
   std::uint32_t length;       // prefix included

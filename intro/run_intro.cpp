@@ -21,7 +21,7 @@ alignas(4) std::uint8_t pattern_area[player::PATTERN_AREA_BYTES];
 // enough; otherwise the player reads the image where it lies.
 std::uint8_t* module_scratch(std::uint32_t image_length) {
   const platform::Memory heap = platform::heap();
-  const std::uint32_t body_length = image_length > MODULE_PREFIX_BYTES ? image_length - MODULE_PREFIX_BYTES : 0;
+  const std::uint32_t body_length = image_length > player::MODULE_PREFIX_BYTES ? image_length - player::MODULE_PREFIX_BYTES : 0;
   return heap.size >= body_length ? heap.base : nullptr;
 }
 

@@ -10,8 +10,6 @@ namespace player {
 
 namespace {
 
-constexpr std::uint32_t IMAGE_PREFIX_BYTES = 28;  // title and body_length before the body
-
 void count_tick() { tick_count = tick_count + 1; }
 
 }  // namespace
@@ -23,9 +21,9 @@ void player_start(const std::uint8_t* image, std::uint32_t image_length, std::ui
   gus::gus_detect();
   gus::gus_reset_card();
 
-  const std::uint8_t* body = image + IMAGE_PREFIX_BYTES;
+  const std::uint8_t* body = image + MODULE_PREFIX_BYTES;
   if (scratch) {
-    __builtin_memcpy(scratch, body, image_length - IMAGE_PREFIX_BYTES);
+    __builtin_memcpy(scratch, body, image_length - MODULE_PREFIX_BYTES);
     body = scratch;
   }
   load_module(body, pattern_area);

@@ -1,19 +1,28 @@
-// Layout of the module body as the loader reads it. All multi-byte fields are
-// little-endian and unaligned; offsets count from the body's first byte.
+// The ModuleImage: what s3mconv writes and the player reads. All multi-byte
+// fields are little-endian and unaligned.
 //
+//   image:      0 title (24 bytes)  24 body_length (u32)  28 the module body
 //   body:       0 dram_needed  1 channel_count  2 instrument_count  3 order_count
 //               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 pan_lock
 //               8 channel_settings[32] (u16: low byte pan 0..15, high byte record or FFh)
 //              72 instrument records (23 bytes each), then order_count u32 entries
+//                 (a pattern's body offset, ORDER_SKIP or ORDER_END)
 //   instrument: 0 sample_offset  4 rate_constant  8 sample_start  12 loop_start
 //              16 loop_end  20 sample_length (u16)  22 volume_and_loop (bit 7 loop)
 //   pattern:    u16 length L, then L bytes of packed rows (64 rows, each ended by 0)
 //   entry flag: bits 0..4 module channel, 20h note+instrument, 40h volume, 80h effect+parameter
+// Offsets in `body` and `instrument` count from the body's and the record's first byte.
 #pragma once
 
 #include <cstdint>
 
 namespace player {
+
+namespace prefix {
+inline constexpr int TITLE = 0, BODY_LENGTH = 24;
+inline constexpr int TITLE_BYTES = 24;
+}  // namespace prefix
+inline constexpr std::uint32_t MODULE_PREFIX_BYTES = 28;
 
 namespace body {
 inline constexpr int DRAM_NEEDED = 0, CHANNEL_COUNT = 1, INSTRUMENT_COUNT = 2, ORDER_COUNT = 3;
@@ -30,13 +39,30 @@ inline constexpr std::uint8_t LOOP_BIT = 0x80;
 inline constexpr std::uint8_t VOLUME_MASK = 0x7F;
 }  // namespace instrument
 
+inline constexpr int CHANNEL_SETTING_COUNT = 32;
 inline constexpr std::uint8_t NOT_PLAYED = 0xFF;  // channel setting high byte
+inline constexpr std::uint32_t ORDER_SKIP = 0xFFFFFFFE;
+inline constexpr std::uint32_t ORDER_END = 0xFFFFFFFF;
 
 inline constexpr std::uint8_t ENTRY_CHANNEL_MASK = 0x1F;
 inline constexpr std::uint8_t ENTRY_NOTE = 0x20;
 inline constexpr std::uint8_t ENTRY_VOLUME = 0x40;
 inline constexpr std::uint8_t ENTRY_EFFECT = 0x80;
 inline constexpr int ROWS_PER_PATTERN = 64;
+
+// Note bytes with a meaning of their own, and the silent slot note cut plays.
+inline constexpr std::uint8_t NOTE_NONE = 0xFF;
+inline constexpr std::uint8_t NOTE_CUT = 0xFE;
+inline constexpr std::uint8_t NOTE_CUT_INSTRUMENT = 100;
+
+// What the player can carry.
+inline constexpr int MAX_CHANNELS = 32;       // channel records
+inline constexpr int INSTRUMENT_SLOTS = 128;
+inline constexpr int MAX_ORDERS = 255;        // order_count is one byte
+inline constexpr std::uint8_t MAX_VOLUME = 64;  // volumes and the global volume
+inline constexpr int EFFECT_COUNT = 23;       // 0 = none, 1..22 = A..V
+inline constexpr std::uint32_t MAX_SAMPLE_LENGTH = 0xFFFF;  // sample_length is a u16
+inline constexpr std::uint32_t PATTERN_AREA_BYTES = 65'536;  // every distinct pattern together
 
 inline std::uint16_t read_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 inline std::uint32_t read_u32(const std::uint8_t* p) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "player/module_format.h"
+
 namespace player {
 
 // Effect numbers the decoder treats specially (1 = A .. 22 = V).
@@ -11,11 +13,6 @@ inline constexpr std::uint8_t EFFECT_TONE_PORTAMENTO = 7;         // G
 inline constexpr std::uint8_t EFFECT_VIBRATO = 8;                 // H
 inline constexpr std::uint8_t EFFECT_VIBRATO_VOLSLIDE = 11;       // K
 inline constexpr std::uint8_t EFFECT_PORTAMENTO_VOLSLIDE = 12;    // L
-
-// Note bytes with a meaning of their own, and the silent slot note cut plays.
-inline constexpr std::uint8_t NOTE_NONE = 0xFF;
-inline constexpr std::uint8_t NOTE_CUT = 0xFE;
-inline constexpr std::uint8_t NOTE_CUT_INSTRUMENT = 100;
 
 // One entry per effect number: upper case = parameter 0 recalls the last one.
 inline constexpr char LETTER_TABLE[] = "_abcDEFGHIJKL__O_QRstUv";

@@ -5,24 +5,19 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "player/module_format.h"
 
 namespace player {
 
-inline constexpr int MAX_CHANNELS = 32;
-inline constexpr int DISCARD_RECORD = 32;  // module channels that are not played land here
-inline constexpr int CHANNEL_RECORDS = 33;
-inline constexpr int INSTRUMENT_SLOTS = 128;
+inline constexpr int DISCARD_RECORD = MAX_CHANNELS;  // module channels that are not played land here
+inline constexpr int CHANNEL_RECORDS = MAX_CHANNELS + 1;
 inline constexpr int ORDER_ENTRIES = 256;
 inline constexpr int NOTE_COUNT = 96;    // octaves 0..7 x semitones 0..11
-inline constexpr int EFFECT_COUNT = 23;  // 0 = none, 1..22 = A..V
 inline constexpr int WAVEFORM_LENGTH = 64;
-inline constexpr std::uint32_t PATTERN_AREA_BYTES = 65'536;
 
 inline constexpr std::uint8_t NOT_IN_USE = 0xFF;        // `volume`, `pan`
 inline constexpr std::uint8_t NO_TRIGGER = 0xFF;        // `trigger_tick`
 inline constexpr std::uint8_t NO_PATTERN_DELAY = 0xFF;  // `pattern_delay`
-inline constexpr std::uint32_t ORDER_SKIP = 0xFFFFFFFE;
-inline constexpr std::uint32_t ORDER_END = 0xFFFFFFFF;
 
 // Card memory positions are kept in voice-address form: byte address x 512
 // plus a 4-bit fraction x 32 (bits 9..28 address, 5..8 fraction).

@@ -11,7 +11,6 @@ namespace player {
 // Limits of every period the pitch effects compute: PeriodTable[0] and [95].
 inline constexpr std::uint32_t PERIOD_MAX = 27'392;
 inline constexpr std::uint32_t PERIOD_MIN = 113;
-inline constexpr std::uint8_t MAX_VOLUME = 64;
 inline constexpr int NOTE_MAX = NOTE_COUNT - 1;
 
 enum Waveform : std::uint8_t { WAVE_SINE = 0, WAVE_RAMP = 1, WAVE_SQUARE = 2, WAVE_RANDOM = 3, WAVEFORM_COUNT = 4 };

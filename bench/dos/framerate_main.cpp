@@ -200,7 +200,7 @@ void run_counted_frame_loop() {
 extern "C" void program_main() {
   const intro::ModuleSource module = intro::module_source();
   const platform::Memory heap = platform::heap();
-  const std::uint32_t body = module.length - intro::MODULE_PREFIX_BYTES;
+  const std::uint32_t body = module.length - player::MODULE_PREFIX_BYTES;
   player::player_start(module.image, module.length, heap.size >= body ? heap.base : nullptr, pattern_area);
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);

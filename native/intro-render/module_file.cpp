@@ -9,20 +9,16 @@
 #include <set>
 #include <stdexcept>
 
-#include "intro/content.h"
-#include "player/state.h"
+#include "player/module_format.h"
 
 namespace render {
 
 namespace {
 
-constexpr std::uint32_t HEADER_BYTES = 72;  // fixed fields and 32 channel settings
-constexpr std::uint32_t INSTRUMENT_RECORD_BYTES = 23;
+using namespace player;
 
-std::uint32_t u32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+constexpr std::uint32_t HEADER_BYTES = player::body::INSTRUMENTS;  // fixed fields and 32 channel settings
+constexpr std::uint32_t INSTRUMENT_RECORD_BYTES = instrument::RECORD_BYTES;
 
 std::string hex(std::uint64_t v) {
   char text[24];
@@ -34,28 +30,29 @@ std::string hex(std::uint64_t v) {
 
 void check_module_image(const std::vector<std::uint8_t>& image, const std::string& name) {
   const auto fail = [&](const std::string& what) { throw std::runtime_error(name + ": " + what); };
-  const std::uint32_t prefix = intro::MODULE_PREFIX_BYTES;
+  const std::uint32_t prefix = MODULE_PREFIX_BYTES;
   if (image.size() < prefix + HEADER_BYTES) {
     fail("only " + std::to_string(image.size()) + " bytes; a module image has a 28-byte prefix and at least a " +
          std::to_string(HEADER_BYTES) + "-byte body header");
   }
   if (image.size() > 0xFFFFFFFFu) fail("too large for a module image");
-  const std::uint32_t body_length = u32(&image[24]);
+  const std::uint32_t body_length = read_u32(&image[player::prefix::BODY_LENGTH]);
   if (body_length != image.size() - prefix) {
     fail("the prefix's body_length is " + std::to_string(body_length) + " but " + std::to_string(image.size() - prefix) +
          " bytes follow the 28-byte prefix");
   }
   const std::uint8_t* body = &image[prefix];
-  const std::uint32_t channels = body[1], instruments = body[2], orders = body[3], tempo = body[4];
-  if (channels < 1 || channels > player::MAX_CHANNELS) fail("channel_count " + std::to_string(channels) + " is not 1..32");
-  if (instruments < 1 || instruments > player::INSTRUMENT_SLOTS) {
+  const std::uint32_t channels = body[player::body::CHANNEL_COUNT], instruments = body[player::body::INSTRUMENT_COUNT],
+                      orders = body[player::body::ORDER_COUNT], tempo = body[player::body::INITIAL_TEMPO];
+  if (channels < 1 || channels > MAX_CHANNELS) fail("channel_count " + std::to_string(channels) + " is not 1..32");
+  if (instruments < 1 || instruments > INSTRUMENT_SLOTS) {
     fail("instrument_count " + std::to_string(instruments) + " is not 1..128");
   }
   if (orders < 2) fail("order_count " + std::to_string(orders) + " is not 2..255");
   if (tempo < 1) fail("initial_tempo is 0");
-  for (int c = 0; c < 32; ++c) {
-    const std::uint8_t record = body[8 + 2 * c + 1];
-    if (record != 0xFF && record >= player::MAX_CHANNELS) {
+  for (int c = 0; c < CHANNEL_SETTING_COUNT; ++c) {
+    const std::uint8_t record = body[player::body::CHANNEL_SETTINGS + 2 * c + 1];
+    if (record != NOT_PLAYED && record >= MAX_CHANNELS) {
       fail("channel setting " + std::to_string(c) + " names record " + std::to_string(record));
     }
   }
@@ -64,7 +61,7 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
 
   for (std::uint32_t k = 0; k < instruments; ++k) {
     const std::uint8_t* record = body + HEADER_BYTES + INSTRUMENT_RECORD_BYTES * k;
-    const std::uint64_t start = u32(record), length = u16(record + 20);
+    const std::uint64_t start = read_u32(record + instrument::SAMPLE_OFFSET), length = read_u16(record + instrument::SAMPLE_LENGTH);
     if (start + length > body_length) {
       fail("instrument " + std::to_string(k + 1) + "'s sample (offset " + hex(start) + ", " + std::to_string(length) +
            " bytes) runs past the body");
@@ -75,16 +72,16 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
   std::set<std::uint32_t> patterns;
   std::uint64_t pattern_bytes = 0;
   for (std::uint32_t i = 0; i < orders; ++i) {
-    const std::uint32_t entry = u32(body + orders_at + 4 * i);
-    if (entry == player::ORDER_END) {
+    const std::uint32_t entry = read_u32(body + orders_at + 4 * i);
+    if (entry == ORDER_END) {
       end_marker = true;
       continue;
     }
-    if (entry == player::ORDER_SKIP) continue;
+    if (entry == ORDER_SKIP) continue;
     pattern_named = true;
     if (!patterns.insert(entry).second) continue;
     if (std::uint64_t{entry} + 2 > body_length) fail("order " + std::to_string(i) + " names offset " + hex(entry) + ", past the body");
-    const std::uint32_t length = u16(body + entry);
+    const std::uint32_t length = read_u16(body + entry);
     if (std::uint64_t{entry} + 2 + length > body_length) {
       fail("the pattern at " + hex(entry) + " (" + std::to_string(length) + " bytes) runs past the body");
     }
@@ -92,9 +89,9 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
   }
   if (!end_marker) fail("the order list has no end marker (FFFFFFFFh)");
   if (!pattern_named) fail("the order list names no pattern");
-  if (pattern_bytes > player::PATTERN_AREA_BYTES) {
+  if (pattern_bytes > PATTERN_AREA_BYTES) {
     fail("its patterns take " + std::to_string(pattern_bytes) + " bytes; the pattern area holds " +
-         std::to_string(player::PATTERN_AREA_BYTES));
+         std::to_string(PATTERN_AREA_BYTES));
   }
 }
 

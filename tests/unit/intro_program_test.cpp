@@ -14,6 +14,7 @@
 #include "intro_test_support.h"
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
+#include "player/module_format.h"
 #include "player/tick_count.h"
 
 namespace intro {
@@ -65,8 +66,8 @@ TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
 // The embedded module on the card: its body goes to the heap when the heap
 // holds it, and is read where it lies otherwise; the intro plays either way.
 TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFits) {
-  const std::uint32_t body = assets::module_image_size - MODULE_PREFIX_BYTES;
-  if (assets::module_image_size <= MODULE_PREFIX_BYTES) GTEST_SKIP() << "assets/module.bin is not there yet";
+  const std::uint32_t body = assets::module_image_size - player::MODULE_PREFIX_BYTES;
+  if (assets::module_image_size <= player::MODULE_PREFIX_BYTES) GTEST_SKIP() << "assets/module.bin is not there yet";
   const std::uint32_t fits_kb = (body + 1023) / 1024;
   const struct {
     std::uint32_t heap_kb;
@@ -84,7 +85,7 @@ TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFits) {
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(machine.console(), "realmode\r\n");
     const std::uint8_t* heap = machine.memory() + pc::HEAP_BASE;
-    const std::uint8_t* module_body = assets::module_image + MODULE_PREFIX_BYTES;
+    const std::uint8_t* module_body = assets::module_image + player::MODULE_PREFIX_BYTES;
     if (c.heap_kb != 0) {
       EXPECT_EQ(std::equal(module_body, module_body + std::min(body, c.heap_kb * 1024), heap), c.copied);
     }

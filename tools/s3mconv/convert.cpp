@@ -4,12 +4,15 @@
 
 #include "byte_io.h"
 #include "card_memory.h"
-#include "module_image.h"
 #include "pattern_convert.h"
+#include "player/module_format.h"
 #include "sample_records.h"
 
 namespace s3m {
 namespace {
+
+constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT - 1;  // note cut plays instrument 100
+constexpr std::size_t CONVENTIONAL_MEMORY_WARNING = 256 * 1024;
 
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
 // unused and AdLib channels do not.
@@ -28,7 +31,7 @@ void plan_channels(const Module& m, ConvertedModule& out) {
     }
   }
   if (next_record == 0) throw ConvertError("channel settings: no enabled sample channel");
-  if (next_record > image::MAX_CHANNELS) {
+  if (next_record > player::MAX_CHANNELS) {
     throw ConvertError("channel settings: " + std::to_string(next_record) + " channels, at most 32 play");
   }
   out.channel_count = static_cast<std::uint8_t>(next_record);
@@ -51,7 +54,7 @@ std::vector<int> plan_orders(const Module& m) {
   }
   if (!any_pattern) throw ConvertError("order list: the module references no pattern");
   orders.push_back(ORDER_END);
-  if (orders.size() > image::MAX_ORDERS) {
+  if (orders.size() > player::MAX_ORDERS) {
     throw ConvertError("order list: " + std::to_string(orders.size()) +
                        " entries with the end marker, at most 255");
   }
@@ -74,7 +77,7 @@ unsigned count_instruments(const Module& m) {
     }
   }
   if (count == 0) throw ConvertError("instruments: the module has no sample instrument");
-  if (count > image::MAX_INSTRUMENTS) {
+  if (count > player::INSTRUMENT_SLOTS) {
     throw ConvertError("instruments: " + std::to_string(count) + " instruments, at most 128");
   }
   return count;
@@ -106,7 +109,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
     body.u32(r.loop_start);
     body.u32(r.loop_end);
     body.u16(static_cast<unsigned>(r.stored.size()));
-    body.u8(r.volume | (r.loop ? image::LOOP_BIT : 0));
+    body.u8(r.volume | (r.loop ? player::instrument::LOOP_BIT : 0));
   }
   for (const OrderEntry& o : cm.orders) body.u32(o.value);
   for (const InstrumentRecord& r : cm.instruments) body.append(r.stored);
@@ -115,7 +118,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
     body.append(p.packed);
   }
   ByteWriter image_out;
-  image_out.text(cm.title, image::TITLE_LENGTH);
+  image_out.text(cm.title, player::prefix::TITLE_BYTES);
   image_out.u32(static_cast<std::uint32_t>(body.size()));
   image_out.append(body.bytes());
   return std::move(image_out.bytes());
@@ -125,27 +128,27 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
 
 ConvertedModule convert_module(const Module& m, Warnings& warnings) {
   ConvertedModule cm;
-  cm.title = m.title.substr(0, std::min(m.title.size(), image::TITLE_LENGTH));
+  cm.title = m.title.substr(0, std::min<std::size_t>(m.title.size(), player::prefix::TITLE_BYTES));
   plan_channels(m, cm);
   cm.initial_tempo = header_value(m.initial_tempo, 125, m.initial_tempo >= 0x20, "initial tempo", warnings);
   cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
                                   "initial speed", warnings);
   cm.initial_global_volume = m.global_volume;
-  if (m.global_volume > image::MAX_VOLUME) {
+  if (m.global_volume > player::MAX_VOLUME) {
     warnings.add("header: global volume " + std::to_string(m.global_volume) + " clamped to 64");
-    cm.initial_global_volume = image::MAX_VOLUME;
+    cm.initial_global_volume = player::MAX_VOLUME;
   }
 
   const std::vector<int> orders = plan_orders(m);
   const unsigned instrument_count = count_instruments(m);
 
   PatternLimits limits;
-  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != image::RECORD_NOT_PLAYED;
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
   for (unsigned i = 0; i < instrument_count; ++i) {
     limits.instrument_volumes.push_back(
-        static_cast<std::uint8_t>(std::min<unsigned>(m.instruments[i].volume, image::MAX_VOLUME)));
+        static_cast<std::uint8_t>(std::min<unsigned>(m.instruments[i].volume, player::MAX_VOLUME)));
   }
 
   WarningTally tally;
@@ -164,11 +167,11 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
   if (usage.notes == 0) throw ConvertError("patterns: no playable note is left in the patterns the order list plays");
   cm.effects_used = usage.effects;
   cm.note_cut_used = usage.note_cut;
-  if (usage.note_cut && instrument_count > image::MAX_INSTRUMENTS_WITH_NOTE_CUT) {
+  if (usage.note_cut && instrument_count > MAX_INSTRUMENTS_WITH_NOTE_CUT) {
     throw ConvertError("instruments: " + std::to_string(instrument_count) +
                        " instruments and note cut is used; note cut needs at most 99 (it plays instrument 100)");
   }
-  if (cm.pattern_bytes > image::PATTERN_AREA_SIZE) {
+  if (cm.pattern_bytes > player::PATTERN_AREA_BYTES) {
     throw ConvertError("patterns: the distinct patterns take " + std::to_string(cm.pattern_bytes) +
                        " bytes packed; the player's pattern area holds 65,536");
   }
@@ -191,7 +194,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
   cm.dram_needed = static_cast<std::uint8_t>(std::max(1u, placement.banks));
 
   // Body layout: header, records, order list, samples, patterns.
-  std::uint32_t offset = static_cast<std::uint32_t>(image::INSTRUMENTS + image::INSTRUMENT_RECORD_SIZE * instrument_count +
+  std::uint32_t offset = static_cast<std::uint32_t>(player::body::INSTRUMENTS + player::instrument::RECORD_BYTES * instrument_count +
                                                     4 * orders.size());
   for (InstrumentRecord& r : cm.instruments) {
     r.sample_offset = offset;
@@ -204,9 +207,9 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
   for (int o : orders) {
     OrderEntry e;
     if (o == ORDER_END) {
-      e.value = image::ORDER_END_MARKER;
+      e.value = player::ORDER_END;
     } else if (o == ORDER_SKIP) {
-      e.value = image::ORDER_SKIP_MARKER;
+      e.value = player::ORDER_SKIP;
     } else {
       e.pattern = o;
       e.value = cm.patterns[static_cast<std::size_t>(converted_index[static_cast<std::size_t>(o)])].offset;
@@ -214,7 +217,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
     cm.orders.push_back(e);
   }
   cm.image = serialise(cm);
-  if (cm.image.size() > image::CONVENTIONAL_MEMORY_WARNING) {
+  if (cm.image.size() > CONVENTIONAL_MEMORY_WARNING) {
     warnings.add("image: " + std::to_string(cm.image.size()) +
                  " bytes, more than 256 KB; the program with it may not fit DOS conventional memory");
   }

@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-#include "module_image.h"
+#include "player/module_format.h"
 
 namespace s3m {
 namespace {
@@ -16,7 +16,7 @@ std::string hex32(std::uint32_t v) {
 }  // namespace
 
 void print_summary(std::ostream& out, const ConvertedModule& m) {
-  const std::size_t body = m.image.size() - image::PREFIX_SIZE;
+  const std::size_t body = m.image.size() - player::MODULE_PREFIX_BYTES;
   out << "title          \"" << m.title << "\"\n"
       << "image          " << m.image.size() << " bytes (body " << body << ")\n"
       << "dram_needed    " << unsigned(m.dram_needed) << " bank(s) of 256 KB\n"
@@ -30,7 +30,7 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
   out << "channel settings (module channel: record, pan)\n";
   for (std::size_t c = 0; c < m.channels.size(); ++c) {
     const ChannelSetting& ch = m.channels[c];
-    if (ch.record == image::RECORD_NOT_PLAYED) continue;
+    if (ch.record == player::NOT_PLAYED) continue;
     out << "  " << std::setw(2) << c + 1 << ": record " << std::setw(2) << unsigned(ch.record) << ", pan "
         << unsigned(ch.pan) << "\n";
   }
@@ -53,9 +53,9 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
 
   out << "\norders:";
   for (const OrderEntry& o : m.orders) {
-    if (o.value == image::ORDER_END_MARKER) {
+    if (o.value == player::ORDER_END) {
       out << " end";
-    } else if (o.value == image::ORDER_SKIP_MARKER) {
+    } else if (o.value == player::ORDER_SKIP) {
       out << " skip";
     } else {
       out << " " << o.pattern;

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "effect_names.h"
-#include "module_image.h"
+#include "player/module_format.h"
 
 namespace s3m {
 namespace {
+
+constexpr unsigned MAX_EFFECT = player::EFFECT_COUNT - 1;  // V
 
 constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_M = 13, CMD_N = 14, CMD_P = 16,
                        CMD_S = 19, CMD_T = 20, CMD_V = 22, CMD_X = 24;
@@ -46,7 +48,7 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
     ++usage.effects["S8"];
     return true;
   }
-  if (cmd > image::MAX_EFFECT) {
+  if (cmd > MAX_EFFECT) {
     tally.add("effect " + command_description(cmd) + " cannot be carried; dropped", where);
     return false;
   }
@@ -86,7 +88,7 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
       }
       break;
     case CMD_V:
-      if (info > image::MAX_VOLUME) {
+      if (info > player::MAX_VOLUME) {
         tally.add("V above 40h (64) is ignored by S3M players; dropped", where);
         return false;
       }
@@ -150,9 +152,9 @@ std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned patte
         continue;
       }
       if (cell.has_note) cell.has_note = convert_note(cell, where, limits, tally, usage);
-      if (cell.has_volume && cell.volume > image::MAX_VOLUME) {
+      if (cell.has_volume && cell.volume > player::MAX_VOLUME) {
         tally.add("volume above 64 clamped to 64", where);
-        cell.volume = image::MAX_VOLUME;
+        cell.volume = player::MAX_VOLUME;
       }
       if (cell.has_effect) cell.has_effect = convert_effect(cell, where, limits, tally, usage);
       if (cell.empty()) continue;

@@ -7,7 +7,7 @@
 
 #include "card_memory.h"
 #include "convert.h"
-#include "module_image.h"
+#include "player/module_format.h"
 #include "s3m_fixture.h"
 #include "s3m_layout.h"
 #include "s3m_read.h"
@@ -19,7 +19,8 @@ namespace {
 
 using fixture::read_u16;
 using fixture::read_u32;
-namespace I = image;
+namespace B = player::body;
+namespace R = player::instrument;
 
 struct Result {
   ConvertedModule module;
@@ -79,7 +80,7 @@ std::vector<Row> unpack(const std::vector<std::uint8_t>& body, std::size_t offse
 }
 
 std::vector<std::uint8_t> body_of(const ConvertedModule& m) {
-  return {m.image.begin() + I::PREFIX_SIZE, m.image.end()};
+  return {m.image.begin() + player::MODULE_PREFIX_BYTES, m.image.end()};
 }
 
 TEST(S3mConvert, SmallModuleGivesExpectedHeaderChannelsAndRecords) {
@@ -88,41 +89,41 @@ TEST(S3mConvert, SmallModuleGivesExpectedHeaderChannelsAndRecords) {
   const auto body = body_of(r.module);
   EXPECT_EQ(std::string(image.begin(), image.begin() + 7), "fixture");
   EXPECT_EQ(image[7], 0);
-  EXPECT_EQ(read_u32(image, 24), image.size() - I::PREFIX_SIZE);
+  EXPECT_EQ(read_u32(image, 24), image.size() - player::MODULE_PREFIX_BYTES);
 
-  EXPECT_EQ(body[I::DRAM_NEEDED], 1);
-  EXPECT_EQ(body[I::CHANNEL_COUNT], 2);
-  EXPECT_EQ(body[I::INSTRUMENT_COUNT], 2);
-  EXPECT_EQ(body[I::ORDER_COUNT], 2);
-  EXPECT_EQ(body[I::INITIAL_TEMPO], 130);
-  EXPECT_EQ(body[I::INITIAL_SPEED], 3);
-  EXPECT_EQ(body[I::INITIAL_GLOBAL_VOLUME], 50);
-  EXPECT_EQ(body[I::PAN_LOCK], 0);
-  EXPECT_EQ(read_u16(body, I::CHANNEL_SETTINGS), 0x0002);      // record 0, pan 2
-  EXPECT_EQ(read_u16(body, I::CHANNEL_SETTINGS + 2), 0x010D);  // record 1, pan 13
-  for (std::size_t c = 2; c < CHANNEL_SLOTS; ++c) EXPECT_EQ(body[I::CHANNEL_SETTINGS + 2 * c + 1], 0xFF) << c;
+  EXPECT_EQ(body[B::DRAM_NEEDED], 1);
+  EXPECT_EQ(body[B::CHANNEL_COUNT], 2);
+  EXPECT_EQ(body[B::INSTRUMENT_COUNT], 2);
+  EXPECT_EQ(body[B::ORDER_COUNT], 2);
+  EXPECT_EQ(body[B::INITIAL_TEMPO], 130);
+  EXPECT_EQ(body[B::INITIAL_SPEED], 3);
+  EXPECT_EQ(body[B::INITIAL_GLOBAL_VOLUME], 50);
+  EXPECT_EQ(body[B::PAN_LOCK], 0);
+  EXPECT_EQ(read_u16(body, B::CHANNEL_SETTINGS), 0x0002);      // record 0, pan 2
+  EXPECT_EQ(read_u16(body, B::CHANNEL_SETTINGS + 2), 0x010D);  // record 1, pan 13
+  for (std::size_t c = 2; c < CHANNEL_SLOTS; ++c) EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * c + 1], 0xFF) << c;
 
   // Instrument 1: 32 bytes looping over 4..20 -> 20 bytes played + guard.
-  const std::size_t rec1 = I::INSTRUMENTS;
-  const std::size_t rec2 = I::INSTRUMENTS + I::INSTRUMENT_RECORD_SIZE;
-  const std::uint32_t start1 = read_u32(body, rec1 + I::REC_SAMPLE_START);
-  const std::uint32_t start2 = read_u32(body, rec2 + I::REC_SAMPLE_START);
+  const std::size_t rec1 = B::INSTRUMENTS;
+  const std::size_t rec2 = B::INSTRUMENTS + R::RECORD_BYTES;
+  const std::uint32_t start1 = read_u32(body, rec1 + R::SAMPLE_START);
+  const std::uint32_t start2 = read_u32(body, rec2 + R::SAMPLE_START);
   EXPECT_EQ(start1 >> 9, 64u) << "the larger sample comes first, at 64";
   EXPECT_EQ((start2 >> 9) % 32, 0u);
   EXPECT_GE(start2 >> 9, 64u + 32u);
-  EXPECT_EQ(read_u32(body, rec1 + I::REC_LOOP_START), start1 + (4u << 9));
-  EXPECT_EQ(read_u32(body, rec1 + I::REC_LOOP_END) - read_u32(body, rec1 + I::REC_LOOP_START), 16u << 9)
+  EXPECT_EQ(read_u32(body, rec1 + R::LOOP_START), start1 + (4u << 9));
+  EXPECT_EQ(read_u32(body, rec1 + R::LOOP_END) - read_u32(body, rec1 + R::LOOP_START), 16u << 9)
       << "loop length on the card (end - start) equals the S3M loop length";
-  EXPECT_EQ(read_u16(body, rec1 + I::REC_SAMPLE_LENGTH), 21);
-  EXPECT_EQ(body[rec1 + I::REC_VOLUME_AND_LOOP], 0x80 | 40);
-  EXPECT_EQ(read_u32(body, rec1 + I::REC_RATE_CONSTANT), 332451u);  // round(1024*1712*8363/44100)
+  EXPECT_EQ(read_u16(body, rec1 + R::SAMPLE_LENGTH), 21);
+  EXPECT_EQ(body[rec1 + R::VOLUME_AND_LOOP], 0x80 | 40);
+  EXPECT_EQ(read_u32(body, rec1 + R::RATE_CONSTANT), 332451u);  // round(1024*1712*8363/44100)
 
   // Instrument 2: plays all 10 bytes and stops on the silent guard byte.
-  EXPECT_EQ(read_u32(body, rec2 + I::REC_LOOP_START), start2);
-  EXPECT_EQ(read_u32(body, rec2 + I::REC_LOOP_END), start2 + (10u << 9));
-  EXPECT_EQ(read_u16(body, rec2 + I::REC_SAMPLE_LENGTH), 11);
-  EXPECT_EQ(body[rec2 + I::REC_VOLUME_AND_LOOP], 64);
-  EXPECT_EQ(read_u32(body, rec2 + I::REC_RATE_CONSTANT), 876544u);  // 1024*1712*22050/44100
+  EXPECT_EQ(read_u32(body, rec2 + R::LOOP_START), start2);
+  EXPECT_EQ(read_u32(body, rec2 + R::LOOP_END), start2 + (10u << 9));
+  EXPECT_EQ(read_u16(body, rec2 + R::SAMPLE_LENGTH), 11);
+  EXPECT_EQ(body[rec2 + R::VOLUME_AND_LOOP], 64);
+  EXPECT_EQ(read_u32(body, rec2 + R::RATE_CONSTANT), 876544u);  // 1024*1712*22050/44100
 }
 
 TEST(S3mConvert, StoredSamplesDecodeToTheCardBytesWithGuard) {
@@ -131,11 +132,11 @@ TEST(S3mConvert, StoredSamplesDecodeToTheCardBytesWithGuard) {
   const auto body = body_of(r.module);
   // The player's upload: running sum from 80h; the card plays signed bytes.
   auto upload = [&](std::size_t record) {
-    const std::size_t rec = I::INSTRUMENTS + I::INSTRUMENT_RECORD_SIZE * record;
-    const std::uint32_t offset = read_u32(body, rec + I::REC_SAMPLE_OFFSET);
+    const std::size_t rec = B::INSTRUMENTS + R::RECORD_BYTES * record;
+    const std::uint32_t offset = read_u32(body, rec + R::SAMPLE_OFFSET);
     std::vector<std::uint8_t> card;
     std::uint8_t sum = 0x80;
-    for (std::size_t i = 0; i < read_u16(body, rec + I::REC_SAMPLE_LENGTH); ++i) {
+    for (std::size_t i = 0; i < read_u16(body, rec + R::SAMPLE_LENGTH); ++i) {
       sum = static_cast<std::uint8_t>(sum + body.at(offset + i));
       card.push_back(sum);
     }
@@ -160,12 +161,12 @@ TEST(S3mConvert, OrderListMarkersAndSharedPatterns) {
   m.orders = {ORDER_SKIP, 1, 0, 1, ORDER_END, ORDER_END};
   const Result r = convert(m);
   const auto body = body_of(r.module);
-  const std::size_t orders = I::INSTRUMENTS + 2 * I::INSTRUMENT_RECORD_SIZE;
-  ASSERT_EQ(body[I::ORDER_COUNT], 5);
-  EXPECT_EQ(read_u32(body, orders), I::ORDER_SKIP_MARKER);
+  const std::size_t orders = B::INSTRUMENTS + 2 * R::RECORD_BYTES;
+  ASSERT_EQ(body[B::ORDER_COUNT], 5);
+  EXPECT_EQ(read_u32(body, orders), player::ORDER_SKIP);
   EXPECT_EQ(read_u32(body, orders + 4), read_u32(body, orders + 12)) << "pattern 1 stored once";
   EXPECT_NE(read_u32(body, orders + 4), read_u32(body, orders + 8));
-  EXPECT_EQ(read_u32(body, orders + 16), I::ORDER_END_MARKER);
+  EXPECT_EQ(read_u32(body, orders + 16), player::ORDER_END);
   EXPECT_EQ(r.module.patterns.size(), 2u);
   const auto rows = unpack(body, read_u32(body, orders + 4));
   EXPECT_EQ(rows[0][0].note, 0x40);

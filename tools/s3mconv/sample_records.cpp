@@ -4,7 +4,7 @@
 #include <string>
 
 #include "card_memory.h"
-#include "module_image.h"
+#include "player/module_format.h"
 
 namespace s3m {
 namespace {
@@ -63,8 +63,8 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
     const std::string what = "instrument " + std::to_string(i + 1);
     InstrumentRecord r;
     r.name = ins.name;
-    r.volume = static_cast<std::uint8_t>(std::min<unsigned>(ins.volume, image::MAX_VOLUME));
-    if (ins.volume > image::MAX_VOLUME) {
+    r.volume = static_cast<std::uint8_t>(std::min<unsigned>(ins.volume, player::MAX_VOLUME));
+    if (ins.volume > player::MAX_VOLUME) {
       warnings.add(what + ": default volume " + std::to_string(ins.volume) + " clamped to 64");
     }
     if (ins.type != InstrumentType::sample || ins.data.empty()) {
@@ -76,7 +76,7 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
       continue;
     }
     const LoopPlan loop = plan_loop(ins, what, warnings);
-    if (loop.end + 1u > image::MAX_SAMPLE_LENGTH) {
+    if (loop.end + 1u > player::MAX_SAMPLE_LENGTH) {
       throw ConvertError(what + ": " + std::to_string(loop.end) +
                          " sample bytes to play; the format stores at most 65,534 plus one guard byte");
     }
