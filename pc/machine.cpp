@@ -83,13 +83,21 @@ void Machine::advance(Clocks clocks) {
   // is seen (and taken, while interrupts are enabled) at its own time.
   const Clocks target = now_ + clocks;
   for (;;) {
-    const Clocks next = std::min(pit_.next_edge(), kbc_.next_event());
+    const Clocks next = std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_);
     if (next > target) break;
     now_ = std::max(now_, next);
+    if (next_retrace_ <= now_) start_retrace();
     raise_due_interrupts();
     deliver_interrupts();
   }
   now_ = std::max(now_, target);
+}
+
+void Machine::start_retrace() {
+  const Retrace retrace{retraces_, next_retrace_};
+  ++retraces_;
+  next_retrace_ = Vga::retrace_start(retraces_);
+  if (on_retrace) on_retrace(retrace);
 }
 
 void Machine::raise_due_interrupts() {

@@ -58,6 +58,12 @@ struct MachineConfig {
   std::uint32_t heap_kb = 15'360;
 };
 
+// The start of a vertical retrace: its index (0 at time 0) and its exact time.
+struct Retrace {
+  std::uint64_t index;
+  Clocks time;
+};
+
 // Thrown through the program when it leaves protected mode for good.
 struct ProgramExit {
   int exit_code;
@@ -105,6 +111,11 @@ class Machine {
 
   // Called after each copy of a frame to video memory.
   std::function<void()> on_video_copy;
+  // Called at the start of every vertical retrace, from inside the port
+  // access (or BIOS/DOS call) that lets time reach it, before any interrupt
+  // falling due at the same clock; machine state is as it was at that time.
+  std::function<void(const Retrace&)> on_retrace;
+  std::uint64_t retraces() const { return retraces_; }  // retraces started so far
 
   PicPair& pic() { return pic_; }
   Pit8253& pit() { return pit_; }
@@ -116,6 +127,7 @@ class Machine {
  private:
   void build_environment();
   void after_access();
+  void start_retrace();
   void raise_due_interrupts();
   void deliver_interrupts();
   void dispatch(std::uint8_t vector);
@@ -130,6 +142,8 @@ class Machine {
   Vga vga_;
   std::unique_ptr<GusCard> gus_;
   Clocks now_ = 0;
+  Clocks next_retrace_ = 0;  // Vga::retrace_start(retraces_)
+  std::uint64_t retraces_ = 0;
   bool interrupt_flag_ = false;  // the program is entered with interrupts disabled
   bool in_interrupt_ = false;
   platform::FarPointer vectors_[256];
@@ -168,8 +182,8 @@ inline void Machine::out16(std::uint16_t port, std::uint16_t value) {
 }
 
 inline void Machine::after_access() {
-  // Most accesses only move time on: no device event falls due.
-  if (now_ + PORT_ACCESS_CLOCKS < std::min(pit_.next_edge(), kbc_.next_event())) {
+  // Most accesses only move time on: no device event or retrace falls due.
+  if (now_ + PORT_ACCESS_CLOCKS < std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_)) {
     now_ += PORT_ACCESS_CLOCKS;
     return;
   }

@@ -36,6 +36,12 @@ class Vga : public IoDevice {
   void write8(std::uint16_t port, std::uint8_t value, Clocks now) override;
 
   static bool in_vertical_retrace(Clocks now);
+  // Retrace k, counted from 0 at time 0, starts at the first input clock at
+  // or past k / 70 s: the refresh is exactly 70 Hz, its period no whole
+  // number of clocks.
+  static constexpr Clocks retrace_start(std::uint64_t k) {
+    return (k * INPUT_CLOCK_HZ + REFRESH_HZ - 1) / REFRESH_HZ;
+  }
 
   void set_mode(std::uint8_t mode);  // INT 10h AH = 00h
   std::uint8_t mode() const { return mode_; }

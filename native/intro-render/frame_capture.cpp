@@ -3,22 +3,18 @@
 #include <cstdio>
 
 #include "png_io.h"
-#include "player/tick_count.h"
 
 namespace render {
 
-RgbImage screen_image(const pc::Vga& vga) {
-  constexpr int width = 320, height = 200;
-  RgbImage image(width, height);
-  const std::uint8_t* screen = vga.screen();
-  const pc::Palette& palette = vga.palette();
-  const auto eight_bits = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); };
-  for (int k = 0; k < width * height; ++k) {
-    const pc::DacEntry& e = palette[screen[k]];
-    std::uint8_t* out = &image.rgb[3 * static_cast<std::size_t>(k)];
-    out[0] = eight_bits(e.red);
-    out[1] = eight_bits(e.green);
-    out[2] = eight_bits(e.blue);
+RgbImage screen_image(const core::Frame& frame) {
+  RgbImage image(core::SCREEN_WIDTH, core::SCREEN_HEIGHT);
+  const core::PaletteRgb colours = core::palette_rgb(*frame.palette);
+  for (std::size_t k = 0; k < core::SCREEN_PIXELS; ++k) {
+    const std::uint8_t* colour = &colours[3 * std::size_t{frame.pixels[k]}];
+    std::uint8_t* out = &image.rgb[3 * k];
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
   }
   return image;
 }
@@ -29,36 +25,26 @@ std::string frame_file_name(std::uint32_t tick) {
   return name;
 }
 
-FrameCapture::FrameCapture(pc::Machine& machine, const Options& options, Observer observer)
-    : machine_(machine), options_(options), observer_(std::move(observer)) {
-  // At the write of index 0 no port access has passed since the frame's read
-  // of tick_count, so the counter still holds that value.
-  machine_.vga().on_palette_start = [this](pc::Clocks) { frame_tick_ = player::tick_count; };
-  machine_.on_video_copy = [this] { on_frame(); };
-}
+FrameCapture::FrameCapture(const Options& options, Observer observer)
+    : options_(options), observer_(std::move(observer)) {}
 
-FrameCapture::~FrameCapture() {
-  machine_.vga().on_palette_start = nullptr;
-  machine_.on_video_copy = nullptr;
-}
-
-void FrameCapture::on_frame() {
+void FrameCapture::present(const core::Frame& frame) {
   ++shown_;
   bool write = false;
   if (options_.frames == FrameSelection::all) {
     write = true;
   } else if (options_.frames == FrameSelection::at_ticks) {
-    while (next_request_ < options_.frame_ticks.size() && options_.frame_ticks[next_request_] <= frame_tick_) {
+    while (next_request_ < options_.frame_ticks.size() && options_.frame_ticks[next_request_] <= frame.tick) {
       ++next_request_;
       write = true;
     }
   }
   if (write) {
     // Only now is the picture made: audio-only runs build no images.
-    write_png(*options_.out_dir + "/" + frame_file_name(frame_tick_), screen_image(machine_.vga()));
+    write_png(*options_.out_dir + "/" + frame_file_name(frame.tick), screen_image(frame));
     ++written_;
   }
-  if (observer_) observer_(frame_tick_, shown_, written_);
+  if (observer_) observer_(frame.tick, shown_, written_);
 }
 
 std::vector<std::uint32_t> FrameCapture::ticks_not_reached() const {

@@ -12,13 +12,10 @@
 #include <string>
 
 #include "frame_capture.h"
-#include "intro/content.h"
-#include "intro/program_main.h"
-#include "module_file.h"
 #include "options.h"
 #include "output_file.h"
 #include "pc/machine.h"
-#include "platform/host/host_platform.h"
+#include "program_run.h"
 #include "wav_file.h"
 
 namespace {
@@ -93,11 +90,7 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 int run_render(const render::Options& options) {
-  std::vector<std::uint8_t> module;
-  if (options.module_path) {
-    module = render::read_module_image(*options.module_path);
-    intro::replace_module(module.data(), static_cast<std::uint32_t>(module.size()));
-  }
+  core::ProgramRun run(options.machine);
   if (options.out_dir) {
     std::error_code error;
     std::filesystem::create_directories(*options.out_dir, error);
@@ -108,33 +101,26 @@ int run_render(const render::Options& options) {
   }
   std::optional<TraceFile> trace;
   if (options.trace_path) trace.emplace(*options.trace_path);
-
-  std::unique_ptr<pc::Machine> machine;
-  try {
-    machine = std::make_unique<pc::Machine>(options.machine);
-  } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(std::string("cannot set the machine up: ") + e.what());
-  }
-  if (trace) machine->set_trace(&trace->stream());
+  pc::Machine& machine = run.machine();
+  if (trace) machine.set_trace(&trace->stream());
 
   Progress progress;
-  render::FrameCapture capture(*machine, options, [&progress](std::uint32_t tick, std::uint64_t shown,
-                                                               std::uint64_t written) {
+  render::FrameCapture capture(options, [&progress](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
     progress.frame(tick, shown, written);
   });
+  run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
   int exit_code;
   try {
-    exit_code = platform::host::run_program(*machine, program_main);
+    exit_code = run.run().exit_code;
   } catch (const std::exception& e) {
     progress.end_line();
     throw std::runtime_error(std::string("the program failed: ") + e.what());
   }
-  intro::replace_module(nullptr, 0);
   progress.end_line();
 
-  if (options.out_dir) write_text(*options.out_dir + "/console.txt", machine->console());
-  if (options.wav_path) render::write_wav(*options.wav_path, machine->audio());
-  machine->set_trace(nullptr);
+  if (options.out_dir) write_text(*options.out_dir + "/console.txt", machine.console());
+  if (options.wav_path) render::write_wav(*options.wav_path, machine.audio());
+  machine.set_trace(nullptr);
   if (trace) trace->commit();
 
   for (std::uint32_t tick : capture.ticks_not_reached()) {
@@ -143,7 +129,7 @@ int run_render(const render::Options& options) {
   std::fprintf(stderr, "intro-render: %llu frames shown, %llu written, %.2f s emulated, exit code %d\n",
                static_cast<unsigned long long>(capture.frames_shown()),
                static_cast<unsigned long long>(capture.frames_written()),
-               static_cast<double>(machine->now()) / pc::INPUT_CLOCK_HZ, exit_code);
+               static_cast<double>(machine.now()) / pc::INPUT_CLOCK_HZ, exit_code);
   return exit_code;
 }
 
@@ -158,7 +144,7 @@ int main(int argc, char** argv) {
     return EXIT_USAGE;
   }
   if (options.help) {
-    std::fputs(render::USAGE, stdout);
+    std::fputs(render::USAGE.c_str(), stdout);
     return 0;
   }
   try {

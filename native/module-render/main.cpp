@@ -80,7 +80,7 @@ Options parse_options(int argc, char** argv) {
 }
 
 int run(const Options& options) {
-  const std::vector<std::uint8_t> image = render::read_module_image(options.module_path);
+  const std::vector<std::uint8_t> image = core::read_module_image(options.module_path);
   std::vector<std::uint8_t> scratch(image.size());
   std::vector<std::uint8_t> pattern_area(player::PATTERN_AREA_BYTES);
 

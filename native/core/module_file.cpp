@@ -11,7 +11,7 @@
 
 #include "player/module_format.h"
 
-namespace render {
+namespace core {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::vector<std::uint8_t> read_module_image(const std::string& path) {
   return bytes;
 }
 
-}  // namespace render
+}  // namespace core

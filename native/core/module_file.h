@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace render {
+namespace core {
 
 // Reads and checks `path`; throws std::runtime_error naming the file and the
 // offending field.
@@ -16,4 +16,4 @@ std::vector<std::uint8_t> read_module_image(const std::string& path);
 // The same checks on bytes already in memory; `name` is used in messages.
 void check_module_image(const std::vector<std::uint8_t>& image, const std::string& name);
 
-}  // namespace render
+}  // namespace core

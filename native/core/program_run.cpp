@@ -1,0 +1,85 @@
+#include "program_run.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "intro/content.h"
+#include "intro/program_main.h"
+#include "module_file.h"
+#include "platform/host/host_platform.h"
+#include "player/tick_count.h"
+
+namespace core {
+
+namespace {
+
+// The program plays the --module image while a run is in progress.
+class ModuleReplacement {
+ public:
+  explicit ModuleReplacement(const std::vector<std::uint8_t>& image) {
+    if (!image.empty()) intro::replace_module(image.data(), static_cast<std::uint32_t>(image.size()));
+  }
+  ~ModuleReplacement() { intro::replace_module(nullptr, 0); }
+  ModuleReplacement(const ModuleReplacement&) = delete;
+  ModuleReplacement& operator=(const ModuleReplacement&) = delete;
+};
+
+}  // namespace
+
+ProgramRun::ProgramRun(const MachineOptions& options) {
+  if (options.module_path) module_ = read_module_image(*options.module_path);
+  try {
+    machine_ = std::make_unique<pc::Machine>(options.machine);
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(std::string("cannot set the machine up: ") + e.what());
+  }
+  // At the write of index 0 no port access has passed since the frame's read
+  // of tick_count, so the counter still holds that value.
+  machine_->vga().on_palette_start = [this](pc::Clocks) { frame_tick_ = player::tick_count; };
+  machine_->on_video_copy = [this] { present(); };
+  machine_->on_retrace = [this](const pc::Retrace& r) { retrace(r); };
+}
+
+ProgramRun::~ProgramRun() = default;
+
+Frame ProgramRun::shown(std::uint64_t retrace, pc::Clocks time) const {
+  // Until the first copy the screen shows the DAC as it is.
+  const pc::Palette* palette = presented_ != 0 ? &palette_ : &machine_->vga().palette();
+  return {retrace, time, machine_->vga().screen(), palette, screen_tick_};
+}
+
+void ProgramRun::retrace(const pc::Retrace& retrace) {
+  if (retrace.index == 0 || !on_frame) return;
+  on_frame(shown(retrace.index - 1, pc::Vga::retrace_start(retrace.index - 1)));
+}
+
+void ProgramRun::present() {
+  ++presented_;
+  palette_ = machine_->vga().palette();
+  screen_tick_ = frame_tick_;
+  if (!on_present) return;
+  const std::uint64_t retraces = machine_->retraces();
+  on_present(shown(retraces == 0 ? 0 : retraces - 1, machine_->now()));
+}
+
+ProgramRun::Result ProgramRun::run() {
+  const ModuleReplacement module(module_);
+  try {
+    const int exit_code = platform::host::run_program(*machine_, program_main);
+    // The last refresh ends with the program.
+    const std::uint64_t retraces = machine_->retraces();
+    if (retraces != 0 && on_frame) on_frame(shown(retraces - 1, pc::Vga::retrace_start(retraces - 1)));
+    return {false, exit_code};
+  } catch (const StopRun&) {
+    return {true, 0};
+  }
+}
+
+std::span<const std::int16_t> ProgramRun::take_audio() {
+  const std::vector<std::int16_t>& samples = machine_->audio();
+  const std::span<const std::int16_t> fresh(samples.data() + audio_taken_, samples.size() - audio_taken_);
+  audio_taken_ = samples.size();
+  return fresh;
+}
+
+}  // namespace core

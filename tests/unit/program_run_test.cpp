@@ -1,0 +1,135 @@
+// The front ends' core: one frame per retrace, shown from its retrace to the
+// next, with the colours and tick of the frame copied last; the card's
+// samples handed over without gaps; a run stopped from a callback.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "program_run.h"
+
+namespace core {
+namespace {
+
+struct Seen {
+  std::uint64_t retrace;
+  pc::Clocks time;
+  std::uint32_t tick;
+  std::vector<std::uint8_t> pixels;
+  pc::Palette palette;
+};
+
+Seen keep(const Frame& f) {
+  return {f.retrace, f.time, f.tick, std::vector<std::uint8_t>(f.pixels, f.pixels + SCREEN_PIXELS), *f.palette};
+}
+
+MachineOptions escape_at(pc::Clocks time) {
+  MachineOptions options;
+  options.machine.keys = {{time, 0x01}};
+  return options;
+}
+
+TEST(machine_retrace, EveryRetraceStartIsReportedInOrderAtItsExactTime) {
+  pc::Machine machine;
+  std::vector<pc::Retrace> seen;
+  machine.on_retrace = [&](const pc::Retrace& r) { seen.push_back(r); };
+  for (int i = 0; i < 2 * 17'046; ++i) machine.advance(pc::PORT_ACCESS_CLOCKS);  // two refreshes, as port accesses do
+  machine.advance(pc::INPUT_CLOCK_HZ);                                          // and a second at once
+  ASSERT_EQ(seen.size(), 73u);
+  EXPECT_EQ(machine.retraces(), 73u);
+  for (std::uint64_t k = 0; k < seen.size(); ++k) {
+    EXPECT_EQ(seen[k].index, k);
+    const pc::Clocks t = seen[k].time;
+    EXPECT_EQ(t, pc::Vga::retrace_start(k));
+    EXPECT_TRUE(pc::Vga::in_vertical_retrace(t)) << k;
+    if (t > 0) {
+      EXPECT_FALSE(pc::Vga::in_vertical_retrace(t - 1)) << k;
+    }
+  }
+  EXPECT_EQ(pc::Vga::retrace_start(70), pc::INPUT_CLOCK_HZ) << "exactly 70 a second";
+}
+
+TEST(program_run, OneFramePerRetraceEachTheFrameCopiedInIt) {
+  ProgramRun run(escape_at(1'200'000));  // about 35 frames after the start
+  std::vector<Seen> frames, presented;
+  run.on_frame = [&](const Frame& f) { frames.push_back(keep(f)); };
+  run.on_present = [&](const Frame& f) { presented.push_back(keep(f)); };
+  const ProgramRun::Result result = run.run();
+  EXPECT_FALSE(result.stopped);
+  EXPECT_EQ(result.exit_code, 0);
+
+  ASSERT_EQ(frames.size(), run.machine().retraces());
+  ASSERT_GT(presented.size(), 20u);
+  EXPECT_EQ(run.frames_presented(), presented.size());
+  for (std::uint64_t k = 0; k < frames.size(); ++k) {
+    EXPECT_EQ(frames[k].retrace, k);
+    EXPECT_EQ(frames[k].time, pc::Vga::retrace_start(k));
+  }
+  // A frame copied in retrace k is what refresh k shows, with the colours
+  // and tick it was copied with, though the next palette is out by then.
+  std::size_t matched = 0;
+  for (const Seen& p : presented) {
+    const Seen& f = frames.at(p.retrace);
+    EXPECT_EQ(f.tick, p.tick) << "retrace " << p.retrace;
+    EXPECT_TRUE(f.pixels == p.pixels) << "retrace " << p.retrace;
+    EXPECT_TRUE(f.palette == p.palette) << "retrace " << p.retrace;
+    ++matched;
+  }
+  EXPECT_EQ(matched, presented.size());
+  EXPECT_EQ(frames.back().tick, presented.back().tick) << "the last frame is the one shown at the exit";
+  EXPECT_EQ(frames.front().tick, 0u) << "before the first copy";
+}
+
+TEST(program_run, AudioComesInPiecesThatJoinToTheWholeMix) {
+  ProgramRun run(escape_at(900'000));
+  std::vector<std::int16_t> joined;
+  std::size_t pieces = 0;
+  run.on_frame = [&](const Frame&) {
+    const std::span<const std::int16_t> fresh = run.take_audio();
+    joined.insert(joined.end(), fresh.begin(), fresh.end());
+    pieces += fresh.empty() ? 0 : 1;
+  };
+  run.run();
+  const std::span<const std::int16_t> rest = run.take_audio();
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  EXPECT_GT(pieces, 10u);
+  EXPECT_EQ(joined, run.machine().audio());
+  EXPECT_GT(joined.size(), 2u * 44'100 / 5);
+}
+
+TEST(program_run, ACallbackEndsTheRunAtOnce) {
+  for (const bool from_present : {false, true}) {
+    ProgramRun run(MachineOptions{});
+    std::uint64_t frames = 0, presents = 0;
+    run.on_frame = [&](const Frame&) {
+      if (++frames == 10 && !from_present) throw StopRun{};
+    };
+    run.on_present = [&](const Frame&) {
+      if (++presents == 5 && from_present) throw StopRun{};
+    };
+    const ProgramRun::Result result = run.run();
+    EXPECT_TRUE(result.stopped);
+    if (from_present) {
+      EXPECT_EQ(presents, 5u);
+    } else {
+      EXPECT_EQ(frames, 10u);
+    }
+    EXPECT_LT(run.machine().now(), pc::INPUT_CLOCK_HZ) << "stopped within the first second";
+  }
+}
+
+TEST(palette_rgb, SixBitComponentsSpanTheEightBitRange) {
+  pc::Palette palette{};
+  palette[0] = {0, 1, 63};
+  palette[255] = {32, 31, 16};
+  const PaletteRgb rgb = palette_rgb(palette);
+  const std::uint8_t expected[] = {0, 4, 255};
+  EXPECT_EQ(std::memcmp(rgb.data(), expected, 3), 0);
+  EXPECT_EQ(rgb[765], 130);
+  EXPECT_EQ(rgb[766], 125);
+  EXPECT_EQ(rgb[767], 65);
+}
+
+}  // namespace
+}  // namespace core
