@@ -33,7 +33,12 @@ void pattern_break(ChannelState&, std::uint8_t p) {
     s.row = ROWS_PER_PATTERN - 1;
     return;
   }
-  s.order_pos = next_order_entry(s.order_pos);
+  const int entry = next_order_entry(s.order_pos);
+  if (entry == NO_ORDER_ENTRY) {
+    s.row = ROWS_PER_PATTERN - 1;
+    return;
+  }
+  s.order_pos = entry;
   s.row = static_cast<std::uint8_t>(target - 1);
   const std::uint8_t* pos = s.pattern_area + s.order_table[s.order_pos];
   for (int r = 0; r < target; ++r) pos = skip_row(pos);

@@ -9,8 +9,6 @@ namespace player {
 
 namespace {
 
-// The rest area: 32 zero bytes of card memory that silent instrument slots play.
-constexpr std::uint32_t REST_AREA_FIRST = 32, REST_AREA_END = 64;
 constexpr InstrumentSlot SILENT_SLOT = {0x4000, 0x4000, 0x41FF, 0, 0, 0};  // DRAM 32, loop end fraction 15
 
 void load_header(const std::uint8_t* b) {

@@ -39,6 +39,10 @@ inline constexpr std::uint8_t LOOP_BIT = 0x80;
 inline constexpr std::uint8_t VOLUME_MASK = 0x7F;
 }  // namespace instrument
 
+// Card memory the loader clears before the uploads: the zero bytes that note
+// cut and the silent instrument slots play (DRAM 32..63).
+inline constexpr std::uint32_t REST_AREA_FIRST = 32, REST_AREA_END = 64;
+
 inline constexpr int CHANNEL_SETTING_COUNT = 32;
 inline constexpr std::uint8_t NOT_PLAYED = 0xFF;  // channel setting high byte
 inline constexpr std::uint32_t ORDER_SKIP = 0xFFFFFFFE;

@@ -9,10 +9,16 @@ namespace player {
 int next_order_entry(int entry) {
   const PlayerState& s = state;
   int i = entry + 1;
+  // One pass: on to the end marker, then once more from entry 0 (which may
+  // itself be a skip marker). A list with no pattern before its first end
+  // marker has nothing to find, and this runs inside the timer interrupt.
+  bool wrapped = false;
   for (;;) {
     if (i >= s.order_count || s.order_table[i] == ORDER_END) {
+      if (wrapped) return NO_ORDER_ENTRY;
+      wrapped = true;
       i = 0;
-      continue;  // entry 0 itself may be a skip marker
+      continue;
     }
     if (s.order_table[i] != ORDER_SKIP) return i;
     ++i;
@@ -21,16 +27,21 @@ int next_order_entry(int entry) {
 
 namespace {
 
-void advance_position() {
+// False when the order list holds no pattern to go on with: the position
+// stays after the last row and nothing is decoded.
+bool advance_position() {
   PlayerState& s = state;
   const auto next = static_cast<std::uint8_t>(s.row + 1);
   if (next != ROWS_PER_PATTERN) {
     s.row = next;
-    return;
+    return true;
   }
-  s.order_pos = next_order_entry(s.order_pos);
+  const int entry = next_order_entry(s.order_pos);
+  if (entry == NO_ORDER_ENTRY) return false;
+  s.order_pos = entry;
   s.pattern_pos = s.pattern_area + s.order_table[s.order_pos];
   s.row = 0;
+  return true;
 }
 
 void start_row() {
@@ -143,8 +154,9 @@ void apply_effect(ChannelState& channel, std::uint8_t effect, std::uint8_t param
 
 void decode_row() {
   PlayerState& s = state;
-  advance_position();
+  const bool row_found = advance_position();
   start_row();
+  if (!row_found) return;
   const std::uint8_t* p = s.pattern_pos;
   while (const std::uint8_t flag = *p++) {
     ChannelState& channel = *s.channel_map[flag & ENTRY_CHANNEL_MASK];

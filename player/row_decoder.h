@@ -19,7 +19,8 @@ inline constexpr char LETTER_TABLE[] = "_abcDEFGHIJKL__O_QRstUv";
 
 // The OrderTable entry after `entry` that holds a pattern: skip markers are
 // passed over, and the end marker (or the end of the filled entries) goes on
-// from entry 0.
+// from entry 0. NO_ORDER_ENTRY when one pass over the list finds none.
+inline constexpr int NO_ORDER_ENTRY = -1;
 int next_order_entry(int entry);
 
 void decode_row();

@@ -138,11 +138,11 @@ struct ModuleBuilder {
 
   std::vector<std::uint8_t> image() const {
     std::vector<std::uint8_t> b = body();
-    std::vector<std::uint8_t> img(28);
+    std::vector<std::uint8_t> img(28 + b.size());
     img[24] = static_cast<std::uint8_t>(b.size());
     img[25] = static_cast<std::uint8_t>(b.size() >> 8);
     img[26] = static_cast<std::uint8_t>(b.size() >> 16);
-    img.insert(img.end(), b.begin(), b.end());
+    std::copy(b.begin(), b.end(), img.begin() + 28);
     return img;
   }
 };

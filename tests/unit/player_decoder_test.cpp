@@ -54,6 +54,26 @@ TEST_F(player_decoder, RowAfter63IsRowZeroOfTheNextEntryAndTheListWrapsPastSkips
   EXPECT_EQ(channel(0).note, 48);
 }
 
+// An order list whose first end marker comes before any pattern: the search
+// gives up after one pass instead of spinning in the timer interrupt, and
+// nothing is decoded.
+class player_decoder_no_pattern : public player_decoder, public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(player_decoder_no_pattern, DecodesNothingAndReturns) {
+  module_.patterns = {{{.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1, .effect = 3, .param = 0x10}}};
+  module_.orders = GetParam();
+  load(module_);
+  decode(3);
+  EXPECT_EQ(state.order_pos, -1);
+  EXPECT_EQ(state.row, 63);
+  EXPECT_EQ(channel(0).volume, player::NOT_IN_USE);
+  EXPECT_EQ(channel(0).effect, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderLists, player_decoder_no_pattern,
+                         ::testing::Values(std::vector<int>{ORDER_END, 0}, std::vector<int>{ORDER_SKIP, ORDER_END, 0},
+                                           std::vector<int>{ORDER_SKIP, ORDER_SKIP}));
+
 TEST_F(player_decoder, NoteFFWithInstrumentKeepsTheNoteAndTakesTheInstrument) {
   load_rows({{.row = 0, .channel = 0, .note = note(5, 0), .instrument = 1},
              {.row = 1, .channel = 0, .note = 0xFF, .instrument = 2}});

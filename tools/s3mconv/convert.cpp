@@ -45,6 +45,10 @@ std::vector<int> plan_orders(const Module& m) {
   bool any_pattern = false;
   for (std::size_t i = 0; i < orders.size(); ++i) {
     const int o = orders[i];
+    // Play goes on at entry 0 after an end marker: one before any pattern leaves nothing to play.
+    if (o == ORDER_END && !any_pattern) {
+      throw ConvertError("order list: entry " + std::to_string(i) + " is the end marker (255), before any pattern");
+    }
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     if (static_cast<std::size_t>(o) >= m.patterns.size()) {
       throw ConvertError("order list: entry " + std::to_string(i) + " names pattern " + std::to_string(o) +
