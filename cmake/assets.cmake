@@ -17,6 +17,9 @@ foreach(file symbol IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS)
     set(path ${GENERATED_DIR}/missing_${file})
     file(WRITE ${path} "")
   endif()
+  if(symbol STREQUAL "blob_sprite")
+    set(BLOB_SPRITE_PATH ${path})
+  endif()
   list(APPEND EMBED_ARGS ${symbol}=${path})
   list(APPEND EMBED_DEPENDS ${path})
 endforeach()
@@ -26,11 +29,21 @@ add_custom_command(OUTPUT ${EMBEDDED_ASSETS_CPP}
   COMMAND embed ${EMBEDDED_ASSETS_CPP} ${EMBED_ARGS}
   DEPENDS embed ${EMBED_DEPENDS}
   COMMENT "Embedding assets")
-add_custom_target(embedded_assets DEPENDS ${EMBEDDED_ASSETS_CPP})
+
+# The blob sprite once more, as a constexpr array: the blob layer's sprite
+# additions are unrolled over its non-zero 32-bit units at compile time.
+set(BLOB_SPRITE_BYTES_H ${GENERATED_DIR}/blob_sprite_bytes.h)
+add_custom_command(OUTPUT ${BLOB_SPRITE_BYTES_H}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${BLOB_SPRITE_PATH} -DOUTPUT=${BLOB_SPRITE_BYTES_H}
+          -DNAME=BLOB_SPRITE_BYTES -P ${CMAKE_SOURCE_DIR}/cmake/constexpr_bytes.cmake
+  DEPENDS ${BLOB_SPRITE_PATH} ${CMAKE_SOURCE_DIR}/cmake/constexpr_bytes.cmake
+  COMMENT "Blob sprite as a constexpr array")
+add_custom_target(embedded_assets DEPENDS ${EMBEDDED_ASSETS_CPP} ${BLOB_SPRITE_BYTES_H})
 
 # use_embedded_assets(TARGET): compiles the generated content into TARGET.
 function(use_embedded_assets target)
   set_source_files_properties(${EMBEDDED_ASSETS_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
   target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP})
+  target_include_directories(${target} PRIVATE ${GENERATED_DIR})
   add_dependencies(${target} embedded_assets)
 endfunction()

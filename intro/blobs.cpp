@@ -1,6 +1,10 @@
 // The blob spiral and its composition behind the picture.
 #include "intro/blobs.h"
 
+#include <utility>
+
+#include "blob_sprite_bytes.h"
+
 #include "intro/embedded_assets.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
@@ -24,37 +28,16 @@ BlobCorner blob_corner(std::uint32_t tick, int i) {
   return {BLOB_CENTRE_COLUMN + dx, BLOB_CENTRE_ROW + dy};
 }
 
-// GCC would turn the layer fill into a call to memset; it stays a loop of
-// 32-bit stores.
-#if defined(__GNUC__) && !defined(__clang__)
-#define KEEP_FILL_LOOP __attribute__((optimize("no-tree-loop-distribute-patterns")))
-#else
-#define KEEP_FILL_LOOP
-#endif
-
 namespace {
 
 constexpr std::uint32_t HIGH_BITS = 0x80808080u;
 constexpr int SPRITE_BYTES = BLOB_SIZE * BLOB_SIZE;
+constexpr int SPRITE_UNITS_PER_ROW = BLOB_SIZE / 4;
 static_assert(BLOB_SIZE % 4 == 0, "sprite rows are added in 32-bit units");
-static_assert(LAYER_BYTES % 32 == 0, "the fill stores eight units per pass");
 
 // The spare rows are filled as well, so the layer's whole storage is
-// determined by this frame alone.
-KEEP_FILL_LOOP
-void fill_layer() {
-  constexpr std::uint32_t fill = 0x01010101u * BLOB_LAYER_BASE;
-  for (std::uint8_t* p = blob_layer; p != blob_layer + LAYER_BYTES; p += 32) {
-    store32(p, fill);
-    store32(p + 4, fill);
-    store32(p + 8, fill);
-    store32(p + 12, fill);
-    store32(p + 16, fill);
-    store32(p + 20, fill);
-    store32(p + 24, fill);
-    store32(p + 28, fill);
-  }
-}
+// determined by this frame alone. One block fill (32-bit units on DOS).
+void fill_layer() { __builtin_memset(blob_layer, BLOB_LAYER_BASE, LAYER_BYTES); }
 
 std::uint8_t* sprite_target(BlobCorner corner) { return blob_layer + corner.row * SCREEN_WIDTH + corner.column; }
 
@@ -101,13 +84,35 @@ bool sprite_below_80h(const std::uint8_t* sprite) {
   return (all & HIGH_BITS) == 0;
 }
 
-}  // namespace
+// The embedded sprite's 32-bit unit k (rows of eight), known at compile time.
+constexpr std::uint32_t embedded_unit(int k) {
+  return static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k]) | static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 1]) << 8 |
+         static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 2]) << 16 |
+         static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 3]) << 24;
+}
 
-void draw_blobs_with(const std::uint8_t* sprite) {
-  // Rows reach at most 206; the layer's spare rows hold them. Each blob's
-  // corner reads tick_count once, in the order 25 down to 1.
-  BlobCorner corners[BLOB_COUNT + 1];
-  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
+template <int K>
+inline void add_embedded_unit(std::uint8_t* target) {
+  constexpr std::uint32_t unit = embedded_unit(K);
+  if constexpr (unit != 0) {
+    std::uint8_t* p = target + (K / SPRITE_UNITS_PER_ROW) * SCREEN_WIDTH + (K % SPRITE_UNITS_PER_ROW) * 4;
+    store32(p, load32(p) + unit);
+  }
+}
+
+template <int... K>
+inline void add_embedded_units(std::uint8_t* target, std::integer_sequence<int, K...>) {
+  (add_embedded_unit<K>(target), ...);
+}
+
+// One blob of the embedded sprite: an addition to memory per non-zero unit,
+// no loop, no check. Exact only while no byte of a sum reaches 100h.
+void add_embedded_sprite(std::uint8_t* target) {
+  add_embedded_units(target, std::make_integer_sequence<int, SPRITE_BYTES / 4>{});
+}
+
+// The guarded additions of draw_blobs_with.
+void add_sprites(const std::uint8_t* sprite, const BlobCorner* corners) {
   fill_layer();
   if (sprite_below_80h(sprite) && add_sprites_wide(sprite, corners)) return;
   // A sum reached 80h or more: again, one byte at a time.
@@ -115,7 +120,36 @@ void draw_blobs_with(const std::uint8_t* sprite) {
   add_sprites_narrow(sprite, corners);
 }
 
-void draw_blobs() { draw_blobs_with(assets::blob_sprite); }
+}  // namespace
+
+void draw_blobs_with(const std::uint8_t* sprite) {
+  // Rows reach at most 206; the layer's spare rows hold them. Each blob's
+  // corner reads tick_count once, in the order 25 down to 1.
+  BlobCorner corners[BLOB_COUNT + 1];
+  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
+  add_sprites(sprite, corners);
+}
+
+void draw_blobs() {
+  static_assert(BLOB_SPRITE_BYTES_SIZE == SPRITE_BYTES, "assets/blob.bin is the 32 x 32 sprite");
+  BlobCorner corners[BLOB_COUNT + 1];
+  std::uint32_t first_step = ~0u;
+  std::uint32_t last_step = 0;
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    const std::uint32_t tick = player::tick_count;
+    const std::uint32_t step = tick >> BLOB_TICK_SHIFT;
+    if (step < first_step) first_step = step;
+    if (step > last_step) last_step = step;
+    corners[i] = blob_corner(tick, i);
+  }
+  // The unchecked additions only where the sums are known to stay below 100h.
+  if (first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP || last_step - first_step > 1) {
+    add_sprites(assets::blob_sprite, corners);
+    return;
+  }
+  fill_layer();
+  for (int i = BLOB_COUNT; i >= 1; --i) add_embedded_sprite(sprite_target(corners[i]));
+}
 
 void compose_blobs() {
   // Branch-free, so the compiler can compare and select many pixels at once.

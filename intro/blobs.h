@@ -21,11 +21,19 @@ struct BlobCorner {
 };
 BlobCorner blob_corner(std::uint32_t tick, int i);
 
+// The spiral steps (tick_count >> 6) over which the embedded sprite's sums
+// are proven (by a test over every position and every mix of a step and the
+// next among one frame's blobs) never to reach 100h in any byte.
+inline constexpr std::uint32_t BLOB_PROVEN_FIRST_STEP = 0;
+inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x400;
+
 // Rebuilds blob_layer: every byte (spare rows included) to 40h, then blobs
 // 25 down to 1 added from `sprite`, reading player::tick_count once per blob.
 void draw_blobs_with(const std::uint8_t* sprite);
 
-// draw_blobs_with the embedded BlobSprite.
+// draw_blobs_with the embedded BlobSprite. While one frame's blobs read
+// steps within BLOB_PROVEN_*_STEP, at most one step apart, the sprite is
+// added four bytes at a time with no check for a carry between bytes.
 void draw_blobs();
 
 // Every colour-0 pixel of frame_buffer takes the blob layer's value.

@@ -2,6 +2,9 @@
 // sine spacing that every letter samples at its own phase.
 #include "intro/caption.h"
 
+#include <array>
+#include <utility>
+
 #include "intro/embedded_assets.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
@@ -56,9 +59,50 @@ void copy_glyph_row(std::uint8_t* target, const std::uint8_t* source, int width)
   for (; j < width; ++j) target[j] = static_cast<std::uint8_t>(source[j] + CAPTION_COLOUR_BASE);
 }
 
-// Draws `text`; glyph_of(k, c) gives the box of letter c at index k.
-template <typename GlyphOf>
-void draw_text(const char* text, GlyphOf glyph_of) {
+// A whole glyph box, row by row.
+void copy_glyph(std::uint8_t* pen, GlyphBox glyph) {
+  for (int r = 0; r < GLYPH_ROWS; ++r) {
+    copy_glyph_row(pen + r * SCREEN_WIDTH, glyph.first_pixel + r * GLYPH_SHEET_WIDTH, glyph.width);
+  }
+}
+
+// A glyph box of WIDTH columns whose values are all below 20h, where adding
+// 20h is setting bit 5: four bytes at a time with one OR, then a pair and a
+// single byte, unrolled.
+template <int WIDTH>
+void copy_glyph_below_20h(std::uint8_t* pen, const std::uint8_t* source) {
+  constexpr std::uint32_t base = 0x01010101u * CAPTION_COLOUR_BASE;
+  static_assert(SCREEN_WIDTH == GLYPH_SHEET_WIDTH, "frame and sheet rows advance together");
+  for (int at = 0; at != GLYPH_ROWS * SCREEN_WIDTH; at += SCREEN_WIDTH) {
+#pragma GCC unroll 8
+    for (int j = 0; j + 4 <= WIDTH; j += 4) store32(pen + at + j, load32(source + at + j) | base);
+    constexpr int rest = WIDTH & ~3;
+    if constexpr ((WIDTH & 2) != 0) {
+      std::uint16_t pair;
+      __builtin_memcpy(&pair, source + at + rest, 2);
+      pair = static_cast<std::uint16_t>(pair | base);
+      __builtin_memcpy(pen + at + rest, &pair, 2);
+    }
+    if constexpr ((WIDTH & 1) != 0) {
+      pen[at + WIDTH - 1] = static_cast<std::uint8_t>(source[at + WIDTH - 1] | CAPTION_COLOUR_BASE);
+    }
+  }
+}
+
+// copy_glyph_below_20h by width, 1 to MAX_UNROLLED_WIDTH.
+constexpr int MAX_UNROLLED_WIDTH = 32;
+using GlyphCopy = void (*)(std::uint8_t*, const std::uint8_t*);
+template <int... W>
+constexpr auto glyph_copies(std::integer_sequence<int, W...>) {
+  return std::array<GlyphCopy, sizeof...(W)>{copy_glyph_below_20h<W + 1>...};
+}
+constexpr std::array<GlyphCopy, MAX_UNROLLED_WIDTH> GLYPH_COPIES =
+    glyph_copies(std::make_integer_sequence<int, MAX_UNROLLED_WIDTH>{});
+
+// Draws `text`; glyph_of(k, c) gives the box of letter c at index k, and
+// copy(pen, box) draws it.
+template <typename GlyphOf, typename Copy>
+void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
   std::int32_t letter_phase = 0;
   std::uint8_t* pen = frame_buffer + CAPTION_ROW * SCREEN_WIDTH + CAPTION_COLUMN;
   for (int k = 0; text[k] != '\0'; ++k) {
@@ -70,9 +114,7 @@ void draw_text(const char* text, GlyphOf glyph_of) {
     if (glyph.width == 0) continue;
 
     // Opaque copy: background pixels are written too, all as 32 + v.
-    for (int r = 0; r < GLYPH_ROWS; ++r) {
-      copy_glyph_row(pen + r * SCREEN_WIDTH, glyph.first_pixel + r * GLYPH_SHEET_WIDTH, glyph.width);
-    }
+    copy(pen, glyph);
     pen += glyph.width;
 
     const std::uint32_t tick = player::tick_count;
@@ -84,22 +126,44 @@ void draw_text(const char* text, GlyphOf glyph_of) {
 constexpr int CAPTION_LENGTH = sizeof CAPTION_TEXT - 1;
 
 // The glyph boxes of CAPTION_TEXT in the embedded sheet, which never
-// changes: looked up once, at the first caption.
+// changes: looked up once, at the first caption, with whether all their
+// values lie below 20h and their widths within the unrolled copies.
 GlyphBox caption_boxes[CAPTION_LENGTH];
 bool caption_boxes_found = false;
+bool caption_boxes_below_20h = false;
+
+bool box_below_20h(GlyphBox glyph) {
+  if (glyph.width > MAX_UNROLLED_WIDTH) return false;
+  for (int r = 0; r < GLYPH_ROWS; ++r) {
+    for (int j = 0; j < glyph.width; ++j) {
+      if (glyph.first_pixel[r * GLYPH_SHEET_WIDTH + j] >= CAPTION_COLOUR_BASE) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
 void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
-  draw_text(text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); });
+  draw_text(text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, copy_glyph);
 }
 
 void draw_caption() {
   if (!caption_boxes_found) {
-    for (int k = 0; k < CAPTION_LENGTH; ++k) caption_boxes[k] = find_glyph(assets::glyph_sheet, CAPTION_TEXT[k]);
+    caption_boxes_below_20h = true;
+    for (int k = 0; k < CAPTION_LENGTH; ++k) {
+      caption_boxes[k] = find_glyph(assets::glyph_sheet, CAPTION_TEXT[k]);
+      if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
+    }
     caption_boxes_found = true;
   }
-  draw_text(CAPTION_TEXT, [](int k, char) { return caption_boxes[k]; });
+  const auto box_of = [](int k, char) { return caption_boxes[k]; };
+  if (!caption_boxes_below_20h) {
+    draw_text(CAPTION_TEXT, box_of, copy_glyph);
+    return;
+  }
+  draw_text(CAPTION_TEXT, box_of,
+            [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); });
 }
 
 bool caption_may_draw_colour_0(const std::uint8_t* glyph_sheet) {

@@ -13,6 +13,8 @@ std::uint8_t in8(std::uint16_t port);
 std::uint16_t in16(std::uint16_t port);
 void out8(std::uint16_t port, std::uint8_t value);
 void out16(std::uint16_t port, std::uint16_t value);
+// `count` byte writes of data[0], data[1], ... to one port, in order.
+void out8_string(std::uint16_t port, const std::uint8_t* data, std::size_t count);
 
 // --- The processor's interrupt flag. ---
 void disable_interrupts();

@@ -4,22 +4,28 @@
 # timeline once per setting and core, headless, with the card, all runs in
 # parallel (emulated time is what counts, so a busy host does not change the
 # figures). Prints frames shown per retrace elapsed for each phase and the
-# lowest setting at which every phase holds one frame per retrace (>= 0.99).
+# lowest setting at which every phase holds one frame per retrace (>= 0.99),
+# then the foreground cycles of each frame step and of each phase's whole
+# frame as timed at one setting of the ladder (-s, default 10000).
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"]
+# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES]
 set -euo pipefail
 
 bin=build/bin
 cycles="3000 5000 7500 10000 12500 15000 20000 30000"
 cores="normal dynamic"
+steps_at=10000
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
     -k) cores=$2; shift 2 ;;
-    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    -s) steps_at=$2; shift 2 ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
+cycles=$(printf '%s\n' $cycles "$steps_at" | sort -n -u | tr '\n' ' ')
+cycles=${cycles% }
 exe=$bin/FRAMERAT.EXE
 [ -f "$exe" ] || { echo "framerate: $exe missing (build target framerat_exe)" >&2; exit 1; }
 command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }
@@ -94,11 +100,9 @@ for core in $cores; do
     if [ "$held" -eq 0 ]; then lowest=""; fi
   done
   echo "core=$core: lowest cycles holding one frame per retrace in every phase: ${lowest:-none of the ladder}"
-  # The steps of one blob-phase frame, timed alone at the top of the ladder.
-  top=${cycles##* }
-  echo "core=$core: steps of a blob-phase frame at $top cycles/ms, in emulated cycles:"
-  tr -d '\r' <"$work/$core-$top/OUT.TXT" 2>/dev/null |
-    awk -v n="$top" '$1 == "step" { printf "  %-16s %8d\n", $2, $4 * n / 1000 }'
+  echo "core=$core: foreground cycles per call at cycles=fixed $steps_at (steps at tick 8000h):"
+  tr -d '\r' <"$work/$core-$steps_at/OUT.TXT" 2>/dev/null |
+    awk '$1 == "step" { printf "  %-26s %8d\n", $2, $4 }'
   [ -n "$lowest" ] || status=1
   echo
 done

@@ -5,12 +5,14 @@
 // player counts (tick_count) at the timer count of the current tempo.
 //
 //   phase full_picture frames 1139 retraces 1141.2 ratio 0.998 longest 1.2
-//   step decode_picture us 2310
+//   step decode_picture cycles 48210
 //
 // One frame per retrace gives a ratio near 1.000 (the mode's refresh is a
 // little above 70 Hz); "longest" is the longest gap between two frames shown,
-// in retraces. Then each step of a blob-phase frame is timed alone, repeated
-// for about 0.16 s (microseconds per call, timer interrupts included).
+// in retraces. Then each step of a blob-phase frame, and the whole frame of
+// each phase (build_frame and present_frame), is timed alone, repeated for
+// about 0.16 s, in foreground cycles: the time per call against that of a
+// loop of known length (spin), so the timer interrupts' share is left out.
 // Leaves through exit_realmode like the intro ("realmode").
 #include "hardware/vga.h"
 #include "intro/blobs.h"
@@ -26,6 +28,8 @@
 #include "player/player.h"
 #include "player/state.h"
 #include "player/tick_count.h"
+
+extern "C" void spin(std::uint32_t count);
 
 namespace {
 
@@ -124,39 +128,80 @@ void report() {
   }
 }
 
-void palette_at_full_brightness() { intro::load_palette(255); }
+// A blob-phase frame's steps at tick 8000h; the palette at a new fade level
+// every call, as in the fade.
+constexpr std::uint32_t STEP_TICK = 0x8000;
+void palette_at_new_level() {
+  static std::uint8_t level = 0;
+  intro::load_palette(level++);
+}
+
+// The frame loop's frame: built, then shown.
+void whole_frame() {
+  intro::build_frame();
+  intro::present_frame();
+}
 
 struct Step {
   const char* name;
   void (*run)();
+  std::uint32_t tick;  // tick_count at the start of every call, 16 more every other call
 };
 constexpr Step STEPS[] = {
-    {"decode_picture", intro::decode_picture}, {"load_palette", palette_at_full_brightness},
-    {"draw_caption", intro::draw_caption},     {"draw_blobs", intro::draw_blobs},
-    {"compose_blobs", intro::compose_blobs},   {"decode_over_blobs", intro::decode_picture_over_blobs},
-    {"present_frame", intro::present_frame},
+    {"decode_picture", intro::decode_picture, STEP_TICK},
+    {"load_palette", palette_at_new_level, STEP_TICK},
+    {"draw_caption", intro::draw_caption, STEP_TICK},
+    {"draw_blobs", intro::draw_blobs, STEP_TICK},
+    {"compose_blobs", intro::compose_blobs, STEP_TICK},
+    {"decode_over_blobs", intro::decode_picture_over_blobs, STEP_TICK},
+    {"present_frame", intro::present_frame, STEP_TICK},
+    {"frame_full_picture", whole_frame, 0x1000},
+    {"frame_fade_in", whole_frame, 0x4800},
+    {"frame_full_picture_again", whole_frame, 0x5800},
+    {"frame_blob_spiral", whole_frame, 0x8000},
 };
 constexpr std::uint32_t STEP_TICKS = 256;  // each step is repeated for at least this long
+constexpr std::uint32_t SPIN_COUNT = 1000;
+constexpr std::uint32_t SPIN_CYCLES = 2 * SPIN_COUNT + 3;  // bench/dos/spin_i386.asm
 
 constexpr int STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
-std::uint32_t step_us[STEP_COUNT];
+std::uint32_t step_cycles[STEP_COUNT];
 
-// Each step of a blob-phase frame, repeated until STEP_TICKS timer
-// interrupts passed: microseconds per call (the timer interrupts included).
+// Repeats `run` with tick_count at `tick` or 16 ticks later (a new fade
+// level in the fade) at the start of every call, the ticks that pass
+// meanwhile counted aside (interrupts off while the count is taken and
+// tick_count set back), until STEP_TICKS ticks passed. Returns the calls;
+// `elapsed` the ticks.
+std::uint32_t repeat(void (*run)(), std::uint32_t tick, std::uint32_t& elapsed) {
+  std::uint32_t calls = 0;
+  elapsed = 0;
+  std::uint32_t start = tick;
+  player::tick_count = start;
+  do {
+    run();
+    ++calls;
+    platform::disable_interrupts();
+    elapsed += player::tick_count - start;
+    start = tick + 16 * (calls & 1);
+    player::tick_count = start;
+    platform::enable_interrupts();
+  } while (elapsed < STEP_TICKS);
+  return calls;
+}
+
+void spin_once() { spin(SPIN_COUNT); }
+
+// Foreground cycles per call of each step: the yardstick gives the
+// foreground cycles in a tick (what the interrupts leave), a step's calls
+// per tick then its cycles.
 void measure_steps() {
+  std::uint32_t spin_ticks = 0;
+  const std::uint32_t spins = repeat(spin_once, STEP_TICK, spin_ticks);
+  const std::uint32_t cycles_per_tick = spins * SPIN_CYCLES / spin_ticks;  // below 2^32 for any setting here
   for (int k = 0; k < STEP_COUNT; ++k) {
-    const Step& step = STEPS[k];
-    std::uint32_t calls = 0;
-    const std::uint32_t start = player::tick_count;
     std::uint32_t elapsed = 0;
-    do {
-      step.run();
-      ++calls;
-      elapsed = player::tick_count - start;
-    } while (elapsed < STEP_TICKS);
-    // ticks x count / 1.193182 = microseconds; count < 65,536, ticks small.
-    const std::uint32_t clocks = elapsed * player::timer_count(player::state.tempo);
-    step_us[k] = clocks / calls * 1000 / (TIMER_INPUT_HZ / 1000);
+    const std::uint32_t calls = repeat(STEPS[k].run, STEPS[k].tick, elapsed);
+    step_cycles[k] = cycles_per_tick * elapsed / calls;
   }
 }
 
@@ -164,8 +209,8 @@ void report_steps() {
   for (int k = 0; k < STEP_COUNT; ++k) {
     put("step ");
     put(STEPS[k].name);
-    put(" us ");
-    put_decimal(step_us[k]);
+    put(" cycles ");
+    put_decimal(step_cycles[k]);
     put("\r\n");
   }
 }
@@ -205,7 +250,7 @@ extern "C" void program_main() {
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();
-  player::tick_count = 0x8000;  // a blob-phase frame under the steps
+  player::tick_count = STEP_TICK;  // a blob-phase frame under the steps
   intro::build_frame();
   measure_steps();
   player::player_stop();

@@ -20,6 +20,11 @@ void out8(std::uint16_t port, std::uint8_t value) { asm volatile("outb %0, %1" :
 
 void out16(std::uint16_t port, std::uint16_t value) { asm volatile("outw %0, %1" : : "a"(value), "Nd"(port)); }
 
+// One REP OUTSB: the processor's cheapest way to send a block to one port.
+void out8_string(std::uint16_t port, const std::uint8_t* data, std::size_t count) {
+  asm volatile("rep outsb" : "+S"(data), "+c"(count) : "d"(port) : "memory");
+}
+
 void disable_interrupts() { asm volatile("cli" : : : "memory"); }
 
 void enable_interrupts() { asm volatile("sti" : : : "memory"); }

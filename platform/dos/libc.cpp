@@ -2,12 +2,19 @@
 // copies, zero fills, comparisons). String instructions rather than C loops,
 // so the compiler cannot turn them back into calls to themselves.
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
+// Bulk in 32-bit units (one bus cycle per four bytes), the rest by bytes.
 void* memcpy(void* destination, const void* source, std::size_t count) {
   void* d = destination;
-  asm volatile("rep movsb" : "+D"(d), "+S"(source), "+c"(count) : : "memory");
+  std::size_t dwords = count >> 2;
+  std::size_t bytes = count & 3;
+  asm volatile("rep movsl; movl %3, %%ecx; rep movsb"
+               : "+D"(d), "+S"(source), "+c"(dwords)
+               : "r"(bytes)
+               : "memory");
   return destination;
 }
 
@@ -23,7 +30,13 @@ void* memmove(void* destination, const void* source, std::size_t count) {
 
 void* memset(void* destination, int value, std::size_t count) {
   void* d = destination;
-  asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+  const std::uint32_t pattern = static_cast<std::uint8_t>(value) * 0x01010101u;
+  std::size_t dwords = count >> 2;
+  std::size_t bytes = count & 3;
+  asm volatile("rep stosl; movl %3, %%ecx; rep stosb"
+               : "+D"(d), "+c"(dwords)
+               : "a"(pattern), "r"(bytes)
+               : "memory");
   return destination;
 }
 

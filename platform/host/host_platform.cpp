@@ -42,6 +42,10 @@ std::uint8_t in8(std::uint16_t port) { return current().in8(port); }
 std::uint16_t in16(std::uint16_t port) { return current().in16(port); }
 void out8(std::uint16_t port, std::uint8_t value) { current().out8(port, value); }
 void out16(std::uint16_t port, std::uint16_t value) { current().out16(port, value); }
+void out8_string(std::uint16_t port, const std::uint8_t* data, std::size_t count) {
+  pc::Machine& m = current();
+  for (std::size_t k = 0; k < count; ++k) m.out8(port, data[k]);
+}
 
 void disable_interrupts() { current().set_interrupt_flag(false); }
 void enable_interrupts() { current().set_interrupt_flag(true); }

@@ -1,12 +1,16 @@
 // The frame steps that work four bytes at a time or in a changed order (for
 // the DOS processor's sake) against plain byte-by-byte versions written here:
-// the blob sums, the glyph copy, the picture decoded with the layer behind
-// it, and whole frames of build_frame against decode, caption, blobs and
-// compose done one after another.
+// the blob sums (and the proof that the embedded sprite's never carry), the
+// glyph copy, the picture decoders with and without the layer behind, the
+// palette sent from its cache, and whole frames of build_frame against
+// decode, caption, blobs and compose done one after another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "intro/blobs.h"
@@ -16,6 +20,8 @@
 #include "intro/frame_loop.h"
 #include "intro/picture.h"
 #include "intro/timeline.h"
+#include "intro_test_support.h"
+#include "picture_code_cases.h"
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
 #include "player/tick_count.h"
@@ -71,6 +77,84 @@ TEST(intro_wide_blobs, LayerEqualsTheByteSums) {
     const std::vector<std::uint8_t> want = reference_layer(c.sprite.data(), c.tick);
     for (int k = 0; k < LAYER_BYTES; ++k) ASSERT_EQ(blob_layer[k], want[k]) << "byte " << k;
   }
+}
+
+// draw_blobs adds the embedded sprite four bytes at a time with no check
+// within the proven steps, and as draw_blobs_with outside them.
+TEST(intro_wide_blobs, EmbeddedSpriteLayerEqualsTheByteSums) {
+  const std::uint32_t ticks[] = {BLOB_START_TICK, 0x6040, 0x8000, 0x9A40, END_TICK - 1, END_TICK + 0x40,
+                                 BLOB_PROVEN_FIRST_STEP << BLOB_TICK_SHIFT,
+                                 (BLOB_PROVEN_LAST_STEP << BLOB_TICK_SHIFT) | 0x3F,
+                                 (BLOB_PROVEN_LAST_STEP + 1) << BLOB_TICK_SHIFT, 0xFFFFFFC0};
+  for (const std::uint32_t tick : ticks) {
+    SCOPED_TRACE(testing::Message() << std::hex << "tick " << tick);
+    player::tick_count = tick;
+    std::memset(blob_layer, 0xA5, sizeof blob_layer);
+    draw_blobs();
+    const std::vector<std::uint8_t> want = reference_layer(assets::blob_sprite, tick);
+    for (int k = 0; k < LAYER_BYTES; ++k) ASSERT_EQ(blob_layer[k], want[k]) << "byte " << k;
+  }
+}
+
+// The proof behind those unchecked additions: at every spiral step s of the
+// proven range, whichever of s and s + 1 each of the 25 blobs reads (tick_count
+// is read once per blob, so one frame may mix two neighbouring steps), no
+// layer byte reaches 100h. Bounded from above at every pixel by each blob's
+// larger amount of the two positions.
+TEST(intro_wide_blobs, EmbeddedSpriteSumsNeverReach100hAtAnyStepOrMix) {
+  const std::uint8_t* sprite = assets::blob_sprite;
+  const auto inside = [](BlobCorner corner, int row, int column) {
+    return row >= corner.row && row < corner.row + BLOB_SIZE && column >= corner.column &&
+           column < corner.column + BLOB_SIZE;
+  };
+  const auto sprite_at = [sprite, inside](BlobCorner corner, int row, int column) {
+    return inside(corner, row, column) ? int{sprite[(row - corner.row) * BLOB_SIZE + column - corner.column]} : 0;
+  };
+  std::vector<int> bound(LAYER_BYTES);
+  for (std::uint32_t step = BLOB_PROVEN_FIRST_STEP; step < BLOB_PROVEN_LAST_STEP; ++step) {
+    std::fill(bound.begin(), bound.end(), BLOB_LAYER_BASE);
+    for (int i = 1; i <= BLOB_COUNT; ++i) {
+      const BlobCorner a = blob_corner(step << BLOB_TICK_SHIFT, i);
+      const BlobCorner b = blob_corner((step + 1) << BLOB_TICK_SHIFT, i);
+      for (int r = 0; r < BLOB_SIZE; ++r) {
+        for (int c = 0; c < BLOB_SIZE; ++c) {
+          const int amount = sprite[r * BLOB_SIZE + c];
+          bound[(a.row + r) * SCREEN_WIDTH + a.column + c] += std::max(amount, sprite_at(b, a.row + r, a.column + c));
+          // Pixels of b's square outside a's: b's amount alone.
+          if (!inside(a, b.row + r, b.column + c)) bound[(b.row + r) * SCREEN_WIDTH + b.column + c] += amount;
+        }
+      }
+    }
+    ASSERT_LT(*std::max_element(bound.begin(), bound.end()), 0x100) << "step " << std::hex << step;
+  }
+}
+
+// The layer's highest value over the blob phase is 81h, reached only where a
+// frame's blobs read two steps: blobs 25 down to j + 1 the one, j to 1 the next.
+TEST(intro_wide_blobs, HighestLayerValueOverTheBlobPhaseIs81h) {
+  const std::uint32_t first_step = BLOB_START_TICK >> BLOB_TICK_SHIFT;
+  const std::uint32_t last_step = END_TICK >> BLOB_TICK_SHIFT;
+  std::vector<int> layer(LAYER_BYTES);
+  int highest = 0;
+  int highest_unmixed = 0;
+  for (std::uint32_t step = first_step; step <= last_step; ++step) {
+    for (int j = 0; j <= BLOB_COUNT; ++j) {
+      std::fill(layer.begin(), layer.end(), BLOB_LAYER_BASE);
+      for (int i = BLOB_COUNT; i >= 1; --i) {
+        const BlobCorner corner = blob_corner((step + (i <= j ? 1 : 0)) << BLOB_TICK_SHIFT, i);
+        for (int r = 0; r < BLOB_SIZE; ++r) {
+          for (int c = 0; c < BLOB_SIZE; ++c) {
+            layer[(corner.row + r) * SCREEN_WIDTH + corner.column + c] += assets::blob_sprite[r * BLOB_SIZE + c];
+          }
+        }
+      }
+      const int value = *std::max_element(layer.begin(), layer.end());
+      highest = std::max(highest, value);
+      if (j == 0) highest_unmixed = std::max(highest_unmixed, value);
+    }
+  }
+  EXPECT_EQ(highest, 0x81);
+  EXPECT_EQ(highest_unmixed, 0x7A);
 }
 
 // A glyph sheet whose strips hold every byte value, so the glyphs' pixels
@@ -146,55 +230,90 @@ TEST(intro_wide_caption, ColourZeroOnlyFromE0hInsideTheStrips) {
   }
 }
 
-TEST(intro_wide_picture, DecodingOverTheLayerEqualsDecodeThenCompose) {
-  std::vector<std::uint8_t> layer(SCREEN_PIXELS);
-  for (int k = 0; k < SCREEN_PIXELS; ++k) layer[k] = static_cast<std::uint8_t>(0x40 + (k * 37) % 64);
-  const std::vector<std::uint8_t> embedded(assets::background_picture,
-                                           assets::background_picture + assets::background_picture_size);
-  // Zero runs and singles of every length, next to other values.
-  std::vector<std::uint8_t> mixed;
-  for (int k = 0; mixed.size() < 12000; ++k) {
-    mixed.insert(mixed.end(), {static_cast<std::uint8_t>(0xC0 | (k % 64)), static_cast<std::uint8_t>(k % 3 == 0 ? 0 : k % 5)});
-    mixed.insert(mixed.end(), {0x00, static_cast<std::uint8_t>(k % 7), 0x00});
-  }
-  const struct {
-    const char* what;
-    std::vector<std::uint8_t> codes;
-  } cases[] = {
-      {"the embedded picture", embedded},
-      {"zero runs of every length", mixed},
-      {"codes that end before the frame does", std::vector<std::uint8_t>(mixed.begin(), mixed.begin() + 301)},
-  };
-  for (const auto& c : cases) {
+std::vector<std::uint8_t> test_layer() {
+  std::vector<std::uint8_t> layer(LAYER_BYTES);
+  for (int k = 0; k < LAYER_BYTES; ++k) layer[k] = static_cast<std::uint8_t>(0x40 + (k * 37) % 64 + k / 997);
+  return layer;
+}
+
+// Both decoders against the byte-by-byte one, on every case of the table.
+TEST(intro_wide_picture, FastDecodersEqualTheByteByByteDecoder) {
+  const std::vector<std::uint8_t> layer = test_layer();
+  for (const picture_cases::Case& c : picture_cases::table()) {
     SCOPED_TRACE(c.what);
     const auto size = static_cast<std::uint32_t>(c.codes.size());
-    std::vector<std::uint8_t> want(SCREEN_PIXELS, 0x99);
-    const std::uint32_t used = decode_picture_codes(c.codes.data(), size, want.data());
-    for (int k = 0; k < SCREEN_PIXELS; ++k) {
-      if (want[k] == 0) want[k] = layer[k];
+    const std::uint32_t pixels = picture_cases::decoded_pixels(c.codes);
+    for (const bool over : {false, true}) {
+      SCOPED_TRACE(over ? "over the layer" : "plain");
+      std::vector<std::uint8_t> want(SCREEN_PIXELS, 0x99);
+      const std::uint32_t used = picture_cases::decode(c.codes, want.data(), over ? layer.data() : nullptr);
+      std::vector<std::uint8_t> got(SCREEN_PIXELS, 0x99);
+      EXPECT_EQ(over ? decode_picture_codes_over(c.codes.data(), size, got.data(), layer.data())
+                     : decode_picture_codes(c.codes.data(), size, got.data()),
+                used);
+      for (std::uint32_t k = 0; k < pixels; ++k) ASSERT_EQ(got[k], want[k]) << "pixel " << k;
     }
-    std::vector<std::uint8_t> got(SCREEN_PIXELS, 0x99);
-    EXPECT_EQ(decode_picture_codes_over(c.codes.data(), size, got.data(), layer.data()), used);
-    // Past the last code both leave what their run fills left: compare the decoded part.
-    std::size_t decoded = SCREEN_PIXELS;
-    if (used == size) {
-      decoded = 0;
-      for (std::uint32_t i = 0; i < size;) {
-        if (c.codes[i] < PICTURE_RUN_CODE) {
-          ++decoded, ++i;
-        } else {
-          decoded += c.codes[i] & PICTURE_RUN_LENGTH_MASK, i += 2;
-        }
-      }
-      if (decoded > SCREEN_PIXELS) decoded = SCREEN_PIXELS;
+  }
+}
+
+std::vector<std::uint8_t> stored_codes() {
+  return {assets::background_picture, assets::background_picture + assets::background_picture_size};
+}
+
+// The frame steps on the stored picture, over the layers of several ticks.
+TEST(intro_wide_picture, StoredPictureDecodesAsByteByByte) {
+  const std::vector<std::uint8_t> codes = stored_codes();
+  std::vector<std::uint8_t> want(SCREEN_PIXELS);
+  picture_cases::decode(codes, want.data());
+  std::memset(frame_buffer, 0x77, sizeof frame_buffer);
+  decode_picture();
+  for (int k = 0; k < SCREEN_PIXELS; ++k) ASSERT_EQ(frame_buffer[k], want[k]) << "pixel " << k;
+
+  for (const std::uint32_t tick : {BLOB_START_TICK, 0x7777u, 0x9A40u, END_TICK - 1}) {
+    SCOPED_TRACE(testing::Message() << std::hex << "layer of tick " << tick);
+    const std::vector<std::uint8_t> layer = reference_layer(assets::blob_sprite, tick);
+    std::memcpy(blob_layer, layer.data(), sizeof blob_layer);
+    picture_cases::decode(codes, want.data(), layer.data());
+    std::memset(frame_buffer, 0x77, sizeof frame_buffer);
+    decode_picture_over_blobs();
+    for (int k = 0; k < SCREEN_PIXELS; ++k) ASSERT_EQ(frame_buffer[k], want[k]) << "pixel " << k;
+  }
+}
+
+// load_palette sends the embedded palette from a cache of its last fade
+// level: every call still makes all 385 writes, the same as computed afresh.
+TEST(intro_wide_palette, CachedPaletteWritesEqualFreshOnes) {
+  const std::uint8_t* stored = assets::background_picture + assets::background_picture_size - PICTURE_PALETTE_BYTES;
+  const auto writes = [](auto send) {
+    pc::Machine machine;
+    std::ostringstream trace;
+    machine.set_trace(&trace);
+    {
+      platform::host::MachineBinding binding(machine);
+      send();
     }
-    for (std::size_t k = 0; k < decoded; ++k) ASSERT_EQ(got[k], want[k]) << "pixel " << k;
+    machine.set_trace(nullptr);
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> out;
+    for (const intro_test::PortAccess& a : intro_test::parse_trace(trace.str())) {
+      EXPECT_TRUE(a.out);
+      out.emplace_back(a.port, a.value);
+    }
+    return out;
+  };
+  for (const int level : {255, 255, 0, 0, 1, 128, 255, 17}) {
+    SCOPED_TRACE(testing::Message() << "fade level " << level);
+    const auto fade_level = static_cast<std::uint8_t>(level);
+    const auto got = writes([fade_level] { load_palette(fade_level); });
+    ASSERT_EQ(got.size(), 1u + 3 * PALETTE_ENTRIES);
+    EXPECT_EQ(got, writes([stored, fade_level] { load_palette_from(stored, fade_level); }));
   }
 }
 
 // build_frame against the steps one after another in their defined order.
 TEST(intro_wide_frame, BuildFrameEqualsDecodeCaptionBlobsCompose) {
-  const std::uint32_t ticks[] = {0x0000, 0x1000, 0x4000, 0x4800, 0x5FFF, BLOB_START_TICK, 0x8000, 0xA321, END_TICK - 1};
+  // Several ticks of every phase: full picture, fade-in, full picture again, blob spiral.
+  const std::uint32_t ticks[] = {0x0000, 0x1000, 0x3FFF, 0x4000, 0x4010, 0x4800, 0x4FFF, 0x5000, 0x5800, 0x5FFF,
+                                 BLOB_START_TICK, 0x6040, 0x8000, 0xA321, 0xC000, END_TICK - 1};
   for (const std::uint32_t tick : ticks) {
     SCOPED_TRACE(testing::Message() << std::hex << "tick " << tick);
     std::vector<std::uint8_t> want(SCREEN_PIXELS);
@@ -202,7 +321,7 @@ TEST(intro_wide_frame, BuildFrameEqualsDecodeCaptionBlobsCompose) {
       pc::Machine machine;
       platform::host::MachineBinding binding(machine);
       player::tick_count = tick;
-      decode_picture();
+      picture_cases::decode(stored_codes(), frame_buffer);
       draw_caption_with(assets::glyph_sheet, CAPTION_TEXT);
       if (tick >= BLOB_START_TICK) {
         const std::vector<std::uint8_t> layer = reference_layer(assets::blob_sprite, tick);
