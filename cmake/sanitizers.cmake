@@ -1,0 +1,20 @@
+# The host targets under AddressSanitizer and UBSan, in a build directory of
+# their own (README, "Sanitizer build"):
+#   cmake --preset sanitize && cmake --build build-sanitize -j && ctest --test-dir build-sanitize -LE e2e
+# Targets with the FREESTANDING property (the DOS build's objects, dos/) never
+# get the flags: they run on our own runtime, which has no sanitizer runtime.
+option(SANITIZE "Build the host targets with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+set(HOST_SANITIZER_FLAGS "")
+if(SANITIZE)
+  list(APPEND HOST_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The instrumentation makes GCC's object-size check see impossible sizes in
+  # the standard library's inlined code: still shown, not an error here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND HOST_SANITIZER_FLAGS -Wno-error=stringop-overflow)
+  endif()
+endif()
+if(HOST_SANITIZER_FLAGS)
+  set(HOST_TARGET "$<NOT:$<BOOL:$<TARGET_PROPERTY:FREESTANDING>>>")
+  add_compile_options("$<${HOST_TARGET}:${HOST_SANITIZER_FLAGS}>")
+  add_link_options("$<${HOST_TARGET}:${HOST_SANITIZER_FLAGS}>")
+endif()
