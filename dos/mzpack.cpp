@@ -3,13 +3,18 @@
 //
 //   mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE
 //   mzpack layout RUNTIME.bin OUT.h
+//   mzpack room RUNTIME.bin PROGRAM.bin OUT.h
 //
 // RUNTIME.bin is the flat NASM build of runtime/: the runtime segment up to a
 // paragraph-aligned end, then a trailer (process entry, relocated segment
 // words, named exports) and the footer: u16 paragraph of the end, "KRTL".
 // The load image is, in order: the 8 KB stack, the runtime segment, the
-// 72 KB page-table area (zero), the program segment. Every output is written
-// to a temporary file first and renamed, so a failure leaves nothing behind.
+// 72 KB page-table area (zero), the program segment. PROGRAM.bin (linked by
+// program.ld) ends in a trailer naming its zero-filled data, which is not
+// stored: the header's minimum allocation reserves it. `room` writes the C++
+// header of the largest module image that still lets the program load.
+// Every output is written to a temporary file first and renamed, so a
+// failure leaves nothing behind.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,7 +30,17 @@ constexpr std::uint32_t STACK_BYTES = 0x2000;
 constexpr std::uint32_t PAGE_AREA_BYTES = 0x12000;
 constexpr std::uint16_t RUNTIME_PARAGRAPH = STACK_BYTES / 16;
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
-
+constexpr std::uint32_t PSP_BYTES = 0x100;
+// The memory block DOS gives a program on our reference PC (DOSBox 0.74:
+// from paragraph 0195h, where the PSP goes, to 9FFFh), PSP included. DOS
+// refuses to start the program when PSP, load image and minimum allocation
+// do not fit in it.
+constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16;
+// Program trailer: u32 zero-filled bytes, u32 bytes of the module's part
+// (its object: the image, 4-aligned, and its u32 size; padded to 16), "KPRG", 0.
+constexpr std::uint32_t TRAILER_BYTES = 16;
+constexpr std::uint32_t TRAILER_MAGIC = 0x4752504B;
+constexpr std::uint32_t MODULE_OBJECT_OVERHEAD = 4;
 using Bytes = std::vector<std::uint8_t>;
 
 struct Error : std::runtime_error {
@@ -59,6 +74,20 @@ void write_file(const std::string& path, const Bytes& bytes) {
 std::uint16_t get16(const Bytes& b, std::size_t at, const std::string& what) {
   if (at + 2 > b.size()) throw Error(what);
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::uint32_t get32(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+std::string thousands(std::uint64_t v) {
+  std::string digits = std::to_string(v), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 void put16(Bytes& b, std::size_t at, std::uint32_t value) {
@@ -115,33 +144,71 @@ std::uint16_t required_export(const Runtime& rt, const std::string& name, const 
   return it->second;
 }
 
-void pack_exe(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
-  const Runtime rt = parse_runtime(runtime_path);
-  Bytes program = read_file(program_path);
-  const std::uint16_t psh_size = required_export(rt, "PSH_SIZE", runtime_path);
-  if (program.size() < psh_size + 1u) throw Error(program_path + ": shorter than the ProgramSegmentHeader and an entry");
-  while (program.size() % 16 != 0) program.push_back(0);
+// The program segment as program.ld links it.
+struct Program {
+  Bytes stored;                   // paragraph-aligned, trailer included
+  std::uint32_t zero_bytes = 0;   // zero-filled data after it, a multiple of 16
+  std::uint32_t module_bytes = 0; // the module's part of the stored bytes
+};
 
+Program parse_program(const std::string& path, std::uint16_t psh_size) {
+  Program p;
+  p.stored = read_file(path);
+  const Bytes& b = p.stored;
+  if (b.size() < psh_size + 1u + TRAILER_BYTES || b.size() % 16 != 0 ||
+      get32(b, b.size() - 8) != TRAILER_MAGIC || get32(b, b.size() - 4) != 0) {
+    throw Error(path + ": no program trailer (\"KPRG\"): not linked by program.ld");
+  }
+  p.zero_bytes = get32(b, b.size() - 16);
+  p.module_bytes = get32(b, b.size() - 12);
+  if (p.zero_bytes % 16 != 0 || p.module_bytes % 16 != 0 || p.module_bytes > b.size())
+    throw Error(path + ": program trailer damaged");
+  return p;
+}
+
+// The load image (stack, runtime, page-table area, program) and the minimum
+// allocation in paragraphs behind it.
+struct Layout {
+  Bytes image;
+  std::uint32_t min_paragraphs = 0;
+  std::uint32_t memory_bytes = 0;  // PSP + image + minimum allocation
+};
+
+Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program& program) {
   const std::uint32_t runtime_paras = static_cast<std::uint32_t>(rt.segment.size() / 16);
   const std::uint32_t program_para = RUNTIME_PARAGRAPH + runtime_paras + PAGE_AREA_BYTES / 16;
   if (required_export(rt, "IMG_SEG_PROGRAM", runtime_path) != program_para)
     throw Error(runtime_path + ": its program segment does not follow the page-table area");
-
-  // Load image: stack, runtime, page-table area, program.
-  Bytes image(STACK_BYTES, 0);
-  image.insert(image.end(), rt.segment.begin(), rt.segment.end());
-  image.resize(image.size() + PAGE_AREA_BYTES, 0);
-  image.insert(image.end(), program.begin(), program.end());
-
+  Layout l;
+  l.image.assign(STACK_BYTES, 0);
+  l.image.insert(l.image.end(), rt.segment.begin(), rt.segment.end());
+  l.image.resize(l.image.size() + PAGE_AREA_BYTES, 0);
+  l.image.insert(l.image.end(), program.stored.begin(), program.stored.end());
+  // One paragraph more than the zero-filled data, as the runtime has always asked.
+  l.min_paragraphs = program.zero_bytes / 16 + 1;
+  l.memory_bytes = PSP_BYTES + static_cast<std::uint32_t>(l.image.size()) + l.min_paragraphs * 16;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
     if (value != 0 && value != RUNTIME_PARAGRAPH && value != program_para)
       throw Error(runtime_path + ": relocated word at " + std::to_string(offset) + " names no piece of the image");
   }
+  return l;
+}
+
+void pack_exe(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
+  const Runtime rt = parse_runtime(runtime_path);
+  const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
+  const Layout layout = lay_out(rt, runtime_path, program);
+  const Bytes& image = layout.image;
+  if (layout.memory_bytes > DOS_BLOCK_BYTES) {
+    throw Error(out_path + ": needs " + thousands(layout.memory_bytes) +
+                " bytes of conventional memory (PSP, load image of " + thousands(image.size()) +
+                ", zero-filled data of " + thousands(layout.min_paragraphs * 16) + "), but DOS gives a program " +
+                thousands(DOS_BLOCK_BYTES) + "; the embedded module takes " + thousands(program.module_bytes));
+  }
 
   const std::uint32_t header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
   const std::uint32_t file_bytes = header_bytes + static_cast<std::uint32_t>(image.size());
-  if (image.size() > 0x9F000) throw Error(out_path + ": load image of " + std::to_string(image.size()) + " bytes does not fit in conventional memory");
 
   Bytes exe(header_bytes, 0);
   exe[0] = 'M';
@@ -150,7 +217,7 @@ void pack_exe(const std::string& runtime_path, const std::string& program_path, 
   put16(exe, 0x04, (file_bytes + 511) / 512);         // pages
   put16(exe, 0x06, static_cast<std::uint32_t>(rt.relocations.size()));
   put16(exe, 0x08, header_bytes / 16);
-  put16(exe, 0x0A, 1);                                // min extra paragraphs
+  put16(exe, 0x0A, layout.min_paragraphs);            // min extra paragraphs: the zero-filled data
   put16(exe, 0x0C, 0xFFFF);                           // max: the rest of memory
   put16(exe, 0x0E, 0);                                // SS: the stack piece
   put16(exe, 0x10, STACK_BYTES);                      // SP
@@ -186,12 +253,37 @@ void write_layout(const std::string& runtime_path, const std::string& out_path) 
   write_file(out_path, Bytes(text.begin(), text.end()));
 }
 
+// The largest module image (as s3mconv writes it) with which the program
+// still fits: everything but the module's part stays as it is.
+void write_room(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
+  const Runtime rt = parse_runtime(runtime_path);
+  const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
+  const Layout layout = lay_out(rt, runtime_path, program);
+  const std::uint32_t besides_module = layout.memory_bytes - program.module_bytes;
+  const std::uint32_t room =
+      besides_module + MODULE_OBJECT_OVERHEAD < DOS_BLOCK_BYTES
+          ? (DOS_BLOCK_BYTES - besides_module) / 16 * 16 - MODULE_OBJECT_OVERHEAD
+          : 0;
+  const std::string text =
+      "// Generated by mzpack from the DOS program build; do not edit.\n"
+      "// Conventional memory of INTRO.EXE: what DOS gives a program, what the\n"
+      "// program needs besides its module, and the largest module image that fits.\n"
+      "#pragma once\n#include <cstdint>\n\nnamespace intro_memory {\n"
+      "inline constexpr std::uint32_t DOS_BLOCK_BYTES = " + std::to_string(DOS_BLOCK_BYTES) + ";\n"
+      "inline constexpr std::uint32_t BESIDES_MODULE_BYTES = " + std::to_string(besides_module) + ";\n"
+      "inline constexpr std::uint32_t MODULE_IMAGE_ROOM = " + std::to_string(room) + ";\n"
+      "}  // namespace intro_memory\n";
+  write_file(out_path, Bytes(text.begin(), text.end()));
+}
+
 void usage(std::FILE* to) {
   std::fprintf(to,
                "usage: mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE\n"
                "       mzpack layout RUNTIME.bin OUT.h\n"
-               "Writes the DOS executable (stack, runtime, page-table area, program)\n"
-               "or the C++ header of the runtime's exported offsets.\n");
+               "       mzpack room RUNTIME.bin PROGRAM.bin OUT.h\n"
+               "Writes the DOS executable (stack, runtime, page-table area, program),\n"
+               "the C++ header of the runtime's exported offsets, or that of the room\n"
+               "left for the module in conventional memory.\n");
 }
 
 }  // namespace
@@ -205,6 +297,10 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 4 && args[0] == "exe") {
       pack_exe(args[1], args[2], args[3]);
+      return 0;
+    }
+    if (args.size() == 4 && args[0] == "room") {
+      write_room(args[1], args[2], args[3]);
       return 0;
     }
     if (args.size() == 3 && args[0] == "layout") {

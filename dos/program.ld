@@ -1,9 +1,11 @@
 /* The program segment as one flat image linked at offset 0: the
  * ProgramSegmentHeader (12 bytes), the entry at 0Ch, the pieces that must lie
  * in the first 64 KB (16-bit stacks, real-mode code, the DOS transfer buffer),
- * then code, constants, constructors and data. Zero-initialised data is
- * stored in the image too: DOS clears nothing, and the executable asks for
- * only one extra paragraph. */
+ * then code, constants, constructors and data, the embedded module last, and
+ * a trailer for mzpack. Zero-initialised data follows unstored: the
+ * executable's minimum allocation reserves it and the entry clears it (DOS
+ * clears nothing). The module's object comes last so that everything before
+ * it is the same whichever module is embedded. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(program_entry)
@@ -22,7 +24,7 @@ SECTIONS
     __low_end = .;
     *(.text .text.*)
     . = ALIGN(4);
-    *(.rodata .rodata.*)
+    *(EXCLUDE_FILE(*embedded_module.cpp.o) .rodata EXCLUDE_FILE(*embedded_module.cpp.o) .rodata.*)
     . = ALIGN(4);
     __init_array_start = .;
     KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
@@ -30,11 +32,24 @@ SECTIONS
     __init_array_end = .;
     *(.data .data.*)
     . = ALIGN(16);
+    __module_start = .;
+    KEEP(*embedded_module.cpp.o(.rodata .rodata.*))
+    . = ALIGN(16);
+    __module_end = .;
+    /* Trailer (16 bytes), read by mzpack: bytes from the end of the stored
+     * image to the end of the zero-filled data, bytes of the module's part,
+     * "KPRG", 0. */
+    LONG(__bss_end - (__module_end + 16))
+    LONG(__module_end - __module_start)
+    LONG(0x4752504B)
+    LONG(0)
+  }
+  .bss (NOLOAD) : ALIGN(16) {
+    __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
     . = ALIGN(16);
-    LONG(0)               /* keeps the section stored: zero data included */
-    . = ALIGN(16);
+    __bss_end = .;
   }
   /DISCARD/ : {
     *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors*) *(.gnu*)
@@ -42,3 +57,4 @@ SECTIONS
 }
 
 ASSERT(__low_end <= 0x10000, "stacks and real-mode pieces must lie below 64 KB")
+ASSERT(__bss_start >= __module_end + 16, "the zero-filled data must follow the trailer")

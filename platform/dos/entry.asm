@@ -17,6 +17,7 @@ LOW_BUFFER_BYTES        equ 200h
 
 extern program_main
 extern __init_array_start, __init_array_end
+extern __bss_start, __bss_end
 extern install_exception_entries
 extern dos_leave_to_exit_realmode
 
@@ -64,6 +65,14 @@ program_entry:
         mov ax, SEL_FLAT
         mov gs, ax
         cld
+        ; The zero-filled data is not stored in the executable (its minimum
+        ; allocation reserves the room) and DOS leaves whatever was there.
+        mov edi, __bss_start
+        mov ecx, __bss_end
+        sub ecx, edi
+        shr ecx, 2                      ; both ends lie on 16-byte boundaries
+        xor eax, eax
+        rep stosd
         call install_exception_entries
         mov ebx, __init_array_start     ; constructors of static objects
 .constructor:
@@ -87,13 +96,14 @@ isr_stack_top:
 dos_low_buffer:
         resb LOW_BUFFER_BYTES
 
-section .bss nobits alloc write noexec align=4
+; Written before the zero-filled data is cleared, so stored with the image.
+section .data progbits alloc write noexec align=4
 ; EntryState: cs, ds, es, fs, gs, ss (u16), eflags, esp (u32), header (12 bytes).
 global entry_state, runtime_stack, program_data_selector
 entry_state:
-        resb 32
+        times 32 db 0
 runtime_stack:                          ; m16:32 for LSS: the runtime's ESP, SS = 28h
-        resd 1
-        resw 1
+        dd 0
+        dw 0
 program_data_selector:
-        resw 1
+        dw 0

@@ -12,7 +12,6 @@ namespace s3m {
 namespace {
 
 constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT - 1;  // note cut plays instrument 100
-constexpr std::size_t CONVENTIONAL_MEMORY_WARNING = 256 * 1024;
 
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
 // unused and AdLib channels do not.
@@ -130,7 +129,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
 
 }  // namespace
 
-ConvertedModule convert_module(const Module& m, Warnings& warnings) {
+ConvertedModule convert_module(const Module& m, Warnings& warnings, const ConvertOptions& options) {
   ConvertedModule cm;
   cm.title = m.title.substr(0, std::min<std::size_t>(m.title.size(), player::prefix::TITLE_BYTES));
   plan_channels(m, cm);
@@ -221,9 +220,9 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings) {
     cm.orders.push_back(e);
   }
   cm.image = serialise(cm);
-  if (cm.image.size() > CONVENTIONAL_MEMORY_WARNING) {
-    warnings.add("image: " + std::to_string(cm.image.size()) +
-                 " bytes, more than 256 KB; the program with it may not fit DOS conventional memory");
+  if (cm.image.size() > options.image_room) {
+    throw ConvertError("image: " + std::to_string(cm.image.size()) + " bytes, but there is room for " +
+                       std::to_string(options.image_room) + options.room_detail);
   }
   return cm;
 }

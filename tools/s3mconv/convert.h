@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -62,8 +63,15 @@ struct ConvertedModule {
   std::vector<std::uint8_t> image;        // title, body_length, body
 };
 
+struct ConvertOptions {
+  // Largest image the program has room for, and what that room is made of
+  // (for the refusal's message).
+  std::size_t image_room = SIZE_MAX;
+  std::string room_detail;
+};
+
 // Throws ConvertError naming the offending part for anything the image cannot
 // carry faithfully; adds warnings for what it changes.
-ConvertedModule convert_module(const Module& module, Warnings& warnings);
+ConvertedModule convert_module(const Module& module, Warnings& warnings, const ConvertOptions& options = {});
 
 }  // namespace s3m
