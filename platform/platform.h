@@ -39,6 +39,14 @@ void set_vector(std::uint8_t vector, FarPointer handler);
 using InterruptHandler = void (*)();
 FarPointer interrupt_entry(InterruptHandler handler);
 
+// A processor exception ends the program with the runtime's fatal report
+// (DOS build). `cleanup` runs first, once, with interrupts disabled, and puts
+// back the hardware the program changed (timer rate, sound card); nullptr:
+// nothing to put back. The host build has no fatal report: it only keeps the
+// function (platform::host::fault_cleanup).
+using FaultCleanup = void (*)();
+void set_fault_cleanup(FaultCleanup cleanup);
+
 // --- Software interrupts reflected to the real-mode DOS and BIOS. ---
 struct Registers {
   std::uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;

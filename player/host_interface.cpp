@@ -12,6 +12,14 @@ namespace {
 
 void count_tick() { tick_count = tick_count + 1; }
 
+// A processor exception while the music plays ends the program without
+// player_stop: DOS's clock would run at the player's rate and the card
+// would go on sounding until the machine is reset.
+void give_back_on_fault() {
+  program_timer(0);
+  gus::gus_reset_card();
+}
+
 }  // namespace
 
 void player_start(const std::uint8_t* image, std::uint32_t image_length, std::uint8_t* scratch,
@@ -32,6 +40,7 @@ void player_start(const std::uint8_t* image, std::uint32_t image_length, std::ui
 
   const bool was_enabled = platform::interrupts_enabled();
   platform::disable_interrupts();
+  platform::set_fault_cleanup(give_back_on_fault);
   state.saved_timer_vector = platform::get_vector(TIMER_VECTOR);
   platform::set_vector(TIMER_VECTOR, platform::interrupt_entry(timer_interrupt));
   program_timer(timer_count(state.tempo));
@@ -45,6 +54,7 @@ void player_stop() {
   platform::set_vector(TIMER_VECTOR, state.saved_timer_vector);
   program_timer(0);  // 65,536: the standard rate of about 18.2 interrupts per second
   gus::gus_reset_card();
+  platform::set_fault_cleanup(nullptr);
   platform::enable_interrupts();
 }
 

@@ -18,6 +18,7 @@ runtime_init:
         push cs
         pop es
         mov [entry_offset], eax
+        call pic_save_masks
         mov word [descriptors_used], 0
         mov word [vcpi_switch_ldtr], 0
         mov word [vcpi_switch_tr], SEL_TSS
@@ -131,7 +132,7 @@ init_vcpi:
         mov [heap_limit], edx
         call enter_pm_vcpi
         ; The server refused the switch: undo what the server was told.
-        call [pic_to_rm]
+        call pic_to_dos
         call vcpi_free_pages
         sti
         mov al, 0FFh
@@ -286,13 +287,18 @@ init_raw:
         jmp enter_pm_direct
 
 ; int15_filter -- real-mode INT 15h handler while the raw heap is in use:
-; AH = 88h answers AX = 0, everything else goes to the previous handler.
+; AH = 88h answers AX = 0 with carry clear (a set carry means "unsupported"),
+; everything else goes to the previous handler.
 int15_filter:
         cmp ah, 88h
         je .hide
         jmp far [cs:saved_int15]
 .hide:
         xor ax, ax
+        push bp
+        mov bp, sp
+        and byte [bp + 6], 0FEh         ; carry clear in the caller's FLAGS image
+        pop bp
         iret
 
 ; exit_raw -- real mode, any DS. Puts the INT 15h vector back. Clobbers EAX.

@@ -28,8 +28,8 @@ PIT_CH0_LOBYTE_MODE3    equ 16h
 %endmacro
 
 ; program_pics -- BL = master vector base, BH = slave vector base.
-; Full initialisation of both controllers; every line ends up unmasked.
-; Clobbers AL.
+; Full initialisation of both controllers; a real 8259A comes out of it with
+; every line unmasked (DOSBox keeps the old masks). Clobbers AL.
 program_pics:
         mov al, PIC_ICW1_CASCADE_ICW4
         out PIC_MASTER_CMD, al
@@ -54,6 +54,33 @@ program_pics:
         out PIC_SLAVE_CMD, al
         io_delay
         in al, KBC_DATA                 ; discard a pending keyboard byte
+        ret
+
+; pic_save_masks -- real/V86 mode, before the first program_pics. Records
+; the masks DOS had set. Clobbers AL.
+pic_save_masks:
+        in al, PIC_MASTER_DATA
+        mov [cs:pic_dos_master_mask], al
+        in al, PIC_SLAVE_DATA
+        mov [cs:pic_dos_slave_mask], al
+        ret
+
+; pic_to_dos -- real/V86 mode, interrupts disabled: the final remap for the
+; way out. The controllers get their real-mode bases and the masks DOS had
+; at start; the initialisation sequence would leave every line unmasked,
+; including those DOS keeps masked because nothing serves them.
+; Preserves all registers.
+pic_to_dos:
+        call [cs:pic_to_rm]
+; pic_restore_masks -- the second half of pic_to_dos, for a path that has
+; already remapped. Preserves all registers.
+pic_restore_masks:
+        push ax
+        mov al, [cs:pic_dos_master_mask]
+        out PIC_MASTER_DATA, al
+        mov al, [cs:pic_dos_slave_mask]
+        out PIC_SLAVE_DATA, al
+        pop ax
         ret
 
 ; pic_to_pm_direct / pic_to_rm_direct -- controllers to F0h/F8h or 08h/70h.
@@ -158,8 +185,23 @@ wait_kbc_input:
         ret
 
 ; enable_a20 -- real mode. CF set when the line is enabled (already, or
-; after the 8042 output-port command), clear on failure. Clobbers AX, CX.
+; after the 8042 output-port command), clear on failure. Runs with
+; interrupts disabled: a keyboard handler talking to the controller between
+; D1h and DFh would take the command's place. The caller's interrupt flag
+; comes back. Clobbers AX, CX.
 enable_a20:
+        pushf
+        cli
+        call .sequence
+        jc .on
+        popf
+        clc
+        ret
+.on:
+        popf
+        stc
+        ret
+.sequence:
         call test_a20
         jnz .enabled
         call wait_kbc_input

@@ -126,6 +126,7 @@ rm_return_direct:
         mov gs, [cs:call_gs]
         popad
         popfd
+        cld                             ; compiled code relies on DF clear
         o32 retf
 
 ; leave_direct -- 16-bit PM, from real_mode_call_direct with function 2.
@@ -135,7 +136,7 @@ leave_direct:
         pushad
         o32 lidt [fs:rm_idtr_image]
         to_real_mode
-        call [cs:pic_to_rm]
+        call pic_to_dos
         call [cs:host_exit]
         popad
         push word [cs:call_segment]
@@ -218,9 +219,14 @@ v86_return:
         add esi, vcpi_switch_block
         mov ax, 0DE0Ch
         int 67h
-.refused:                               ; nothing sensible is left to do
-        hlt
-        jmp .refused
+        ; Refused: the program cannot go on. Give back what was taken, as
+        ; the start-up does, and end with its error report, exit code 255.
+        call pic_to_dos
+        push cs
+        pop ds
+        call vcpi_free_pages
+        mov ax, 0FFFFh                  ; error FF, exit code FFh
+        jmp report_error
 
 ; pm_return_vcpi -- 16-bit PM, interrupts disabled, SS/ESP not yet valid.
 pm_return_vcpi:
@@ -236,13 +242,16 @@ pm_return_vcpi:
         mov esp, [fs:vcpi_call_esp]
         push dword [fs:vcpi_call_eflags]
         popfd
+        cld                             ; compiled code relies on DF clear
         mov fs, [fs:vcpi_call_fs]
         o32 retf
 
 ; leave_vcpi -- V86 mode, from v86_continue with function 2; the server and
-; the controllers already have the real-mode mappings. Gives the heap pages
-; back and goes on to the target with the caller's registers and flags.
+; the controllers already have the real-mode mappings. Puts DOS's masks back,
+; gives the heap pages back and goes on to the target with the caller's
+; registers and flags.
 leave_vcpi:
+        call pic_restore_masks
         pushad
         push cs
         pop ds

@@ -35,7 +35,13 @@ CPU 686
         int 21h
         mov eax, PROGRAM_ENTRY_OFFSET
         call runtime_init
-        ; Only failures come back: AL = error number.
+        ; Only failures come back: AL = error number, exit code 0.
+        xor ah, ah
+
+; report_error -- real/V86 mode, AL = error number, AH = exit code. Prints
+; the error report and ends the process.
+report_error:
+        sti
         push cs
         pop ds
         push ax
@@ -43,6 +49,7 @@ CPU 686
         mov ah, 09h
         int 21h
         pop bx
+        push bx
         movzx ebx, bl
         mov cx, 2
         mov si, hex_lower
@@ -50,7 +57,9 @@ CPU 686
         mov dx, msg_detected
         mov ah, 09h
         int 21h
-        mov ax, 4C00h
+        pop ax
+        mov al, ah
+        mov ah, 4Ch
         int 21h
 
 CPU 8086

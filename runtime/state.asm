@@ -23,6 +23,8 @@ pic_to_pm               dw 0            ; routine that maps the controllers to F
 pic_to_rm               dw 0            ; routine that maps them back
 vcpi_master_base        dw 0            ; bases the VCPI server reported (DE0Ah)
 vcpi_slave_base         dw 0
+pic_dos_master_mask     db 0            ; the masks DOS had at start, for the way out
+pic_dos_slave_mask      db 0
 ; --- real-mode calls, reflection, faults ---
 reflect_saved_fs        dw 0
 reflect_return          dw 0            ; stub return address: identifies the vector

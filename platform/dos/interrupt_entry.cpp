@@ -1,10 +1,10 @@
-// platform::interrupt_entry for the DOS build: the asm entry (interrupts.asm)
-// saves the interrupted state, switches to its own stack and calls the
-// handler stored here.
+// platform::interrupt_entry and set_fault_cleanup for the DOS build: the asm
+// entries (interrupts.asm) call the handler and the clean-up stored here.
 #include "platform/platform.h"
 
 extern "C" {
 extern platform::InterruptHandler isr_handler;
+extern platform::FaultCleanup fault_cleanup;
 void isr_entry();
 }
 
@@ -18,5 +18,7 @@ FarPointer interrupt_entry(InterruptHandler handler) {
   isr_handler = handler;
   return {SEL_PROGRAM_CODE, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&isr_entry))};
 }
+
+void set_fault_cleanup(FaultCleanup cleanup) { fault_cleanup = cleanup; }
 
 }  // namespace platform

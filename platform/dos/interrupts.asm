@@ -1,6 +1,7 @@
 ; Interrupt entries of the program: the hardware interrupt entry that runs a
-; C++ handler, and the exception entries that hand processor exceptions to
-; the runtime's fatal report on the runtime's own stack.
+; C++ handler, and the exception entries that run the program's fault
+; clean-up and hand processor exceptions to the runtime's fatal report on
+; the runtime's own stack.
 %include "layout.inc"
 
 BITS 32
@@ -17,6 +18,13 @@ isr_saved_stack:                        ; m16:32 of the interrupted stack
 global runtime_fault_vectors
 runtime_fault_vectors:                  ; the runtime's gates 00h-0Fh: offset u32, selector u16, pad
         resb 16 * 8
+global fault_cleanup
+fault_cleanup:                          ; void (*)(), set by platform::set_fault_cleanup
+        resd 1
+fault_vector:
+        resd 1
+fault_frame:                            ; the processor's frame, up to four dwords
+        resd 4
 
 section .text progbits alloc exec nowrite align=16
 
@@ -51,9 +59,12 @@ isr_entry:
         pop ds
         iretd
 
-; exception_entries -- trap gates 00h-0Fh while the program runs. The runtime's
-; report leaves to real mode on SS:SP as it finds them, which only works on
-; the runtime's stack (28h): the frame is copied there first.
+; exception_entries -- trap gates 00h-0Fh while the program runs. The
+; program's fault clean-up (platform::set_fault_cleanup) runs first, on the
+; hardware interrupt stack with the program's selectors: nothing interrupted
+; is resumed, so that stack is free once interrupts are off. Then the
+; processor's frame goes to the runtime's stack (28h), where the runtime's
+; report expects it, and the report takes over.
 global exception_entries
 exception_entries:
 %assign vector 0
@@ -65,15 +76,34 @@ exception_entries:
 EXCEPTION_ENTRY_SIZE equ (exception_common - exception_entries) / 16
 
 exception_common:
-        pop ebx                         ; vector; the processor's frame is on top now
-        mov eax, ss
-        cmp ax, SEL_STACK
-        je .chain                       ; already where the runtime expects it
-        mov ecx, [esp]
-        mov edx, [esp + 4]
-        mov esi, [esp + 8]
-        mov edi, [esp + 12]
-        lss esp, [cs:runtime_stack]
+        cli
+        mov ax, [cs:program_data_selector]      ; CS has the program's base
+        mov ds, ax
+        mov es, ax
+        pop dword [fault_vector]
+        mov ecx, [ss:esp]               ; the frame: (error code) EIP CS EFLAGS
+        mov [fault_frame], ecx
+        mov ecx, [ss:esp + 4]
+        mov [fault_frame + 4], ecx
+        mov ecx, [ss:esp + 8]
+        mov [fault_frame + 8], ecx
+        mov ecx, [ss:esp + 12]
+        mov [fault_frame + 12], ecx
+        mov ss, ax
+        mov esp, isr_stack_top
+        mov ax, SEL_HEAP
+        mov fs, ax
+        mov ax, SEL_FLAT
+        mov gs, ax
+        cld
+        xor eax, eax
+        xchg eax, [fault_cleanup]       ; once: a fault inside it goes straight on
+        test eax, eax
+        jz .report
+        call eax
+.report:
+        mov ebx, [fault_vector]
+        lss esp, [runtime_stack]
         cmp bl, 8                       ; 8 and 10-14 carry an error code
         je .four
         cmp bl, 10
@@ -81,12 +111,11 @@ exception_common:
         cmp bl, 14
         ja .three
 .four:
-        push edi
+        push dword [fault_frame + 12]
 .three:
-        push esi
-        push edx
-        push ecx
-.chain:
+        push dword [fault_frame + 8]
+        push dword [fault_frame + 4]
+        push dword [fault_frame]
         jmp far [cs:runtime_fault_vectors + ebx * 8]
 
 ; void install_exception_entries() -- saves the runtime's gates 00h-0Fh and

@@ -2,11 +2,16 @@
 #pragma once
 
 #include "pc/machine.h"
+#include "platform/platform.h"
 
 namespace platform::host {
 
 // The machine that platform calls reach; nullptr when none is bound.
 pc::Machine* machine();
+
+// What the program last gave platform::set_fault_cleanup (nullptr: none).
+// The host build has no processor exceptions to run it on; tests call it.
+FaultCleanup fault_cleanup();
 
 // Binds `machine` to the platform calls for the lifetime of this object.
 class MachineBinding {

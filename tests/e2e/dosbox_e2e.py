@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """End-to-end runs of the DOS programs in DOSBox 0.74, headless.
 
-One case = one DOSBox process with a generated configuration for one host
-kind (raw, xms, vcpi) running one program (rtcheck, svcheck, exit, intro),
-after optional set-up commands (the VCPI fixture's failure modes, a first run):
+One case = one DOSBox process with a generated configuration (host kind raw,
+xms or vcpi; memory size, processor type, emulation core, card) running one
+program (rtcheck, svcheck, exit, fatal, intro), after optional set-up
+commands (the VCPI fixture's failure modes, a first run, less free
+conventional memory, a changed ULTRASND):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
     (exit code)  RC.TXT
     DOSSTATE > AFTER.TXT
 
-then checks the banner, the program's own results (or the expected start-up
-error report), the exit code and that DOS has its state back. Exit status 0
-when every check passed.
+then checks the banner, the program's own results (or the expected error
+report), the exit code and that DOS has its state back: extended memory, the
+memory managers' blocks and pages, both interrupt masks, and the BIOS tick
+at DOS's rate. Exit status 0 when every check passed.
 
 The intro's cases also record DOSBox's sound output (SDL's disk driver) and
 compare it with the host build's rendering of the same run (intro-render):
@@ -47,20 +50,26 @@ HOSTS = {
     "xms": ("true", "false", False, 1),
     "vcpi": ("true", "true", True, 3),
 }
-PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "intro": "INTRO.EXE"}
-HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM"]
+PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
+            "intro": "INTRO.EXE"}
+HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM"]
 
 
 class Scenario:
-    """host kind, program, set-up commands, expected start-up error (None: the
-    program runs), DOSBox cputype and the INT E3h processor class expected."""
+    """host kind, program, set-up commands, expected error report (None: the
+    program runs; "ff-late": error FF after the program ran, exit code 255),
+    DOSBox cputype and the INT E3h processor class expected, the card, the
+    machine (memory size in MB, emulation core), environment changes
+    (NAME=VALUE, an empty value removes the variable) and whether only a
+    little more conventional memory than the program needs is left free."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
-                 display=None):
+                 display=None, memsize=16, core="normal", env=(), low_memory=False):
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
         # None: headless with the sound recorded; "escape" or "screens": under Xvfb.
         self.display = display
+        self.memsize, self.core, self.env, self.low_memory = memsize, core, list(env), low_memory
 
 
 SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in ("rtcheck", "svcheck", "exit")}
@@ -69,13 +78,25 @@ SCENARIOS.update({
     "vcpi-error04": Scenario("vcpi", "exit", ["VCPISHIM.COM NOMAP"], error="04"),
     # The server refuses the switch: mappings and pages must go back.
     "vcpi-errorff": Scenario("vcpi", "exit", ["VCPISHIM.COM REFUSE"], error="ff"),
+    # The server refuses the switch back after the program's first DOS call:
+    # the same report, pages and mappings back, exit code 255.
+    "vcpi-errorff-late": Scenario("vcpi", "svcheck", ["VCPISHIM.COM BACK"], error="ff-late"),
     # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
     "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
     # Processor class through the invalid-opcode probe of BSWAP and CPUID.
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
+    # The runtime's checks under DOSBox's other emulation core.
+    "vcpi-rtcheck-dynamic": Scenario("vcpi", "rtcheck", core="dynamic"),
 })
+# Memory sizes: DOSBox's least, 1 MB (no extended memory: an empty heap; DOSBox
+# itself crashes with a VCPI client there), 2 MB, and its most, 63 MB.
+SCENARIOS.update({f"{h}-svcheck-mem{mb}": Scenario(h, "svcheck", memsize=mb)
+                  for mb in (1, 2, 63) for h in HOSTS if not (mb == 1 and h == "vcpi")})
+# A divide error at tick 2000h while the music plays: the fatal report, then
+# DOS's clock at its own rate again and a silent card.
+SCENARIOS.update({f"{h}-fatal": Scenario(h, "fatal", gus=True) for h in HOSTS})
 # The intro itself to its own end (about 33 s of DOSBox time) under each host
 # kind, with the card and without it ([gus] gus=false: silent, same timeline).
 SCENARIOS.update({f"{h}-intro": Scenario(h, "intro", gus=True) for h in HOSTS})
@@ -85,6 +106,17 @@ SCENARIOS.update({
     "xms-intro-escape": Scenario("xms", "intro", gus=True, display="escape"),
     # Screenshots during the full picture, the fade-in and the blob spiral.
     "xms-intro-screens": Scenario("xms", "intro", gus=True, display="screens"),
+    # The machines of the matrix: memory sizes, the 386, the dynamic core.
+    "raw-intro-mem1": Scenario("raw", "intro", gus=True, memsize=1),
+    "xms-intro-mem2": Scenario("xms", "intro", gus=True, memsize=2),
+    "vcpi-intro-mem63": Scenario("vcpi", "intro", gus=True, memsize=63),
+    "raw-intro-cpu386": Scenario("raw", "intro", gus=True, cputype="386"),
+    "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
+    # Only a little more conventional memory free than the intro needs.
+    "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # The card is found by probing; ULTRASND only sets its latches.
+    "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
+    "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=2X0;,9,,"]),
 })
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
@@ -109,6 +141,14 @@ AUDIO_MIN_ENVELOPE_1S = 0.9
 AUDIO_MIN_SPECTRUM = 0.7
 AUDIO_MAX_OFFSET_SECONDS = 5.0  # DOS start-up before the music
 SILENCE_MAX_RMS = 2.0
+# The end of the fatal case's recording: after the report, while DOSSTATE
+# measures the tick rate (at least two seconds).
+FATAL_QUIET_SECONDS = 1.0
+
+# BIOS ticks during two seconds of the real-time clock: DOS's rate gives 36
+# (18.2 Hz); the player's rate left behind gives thousands. Fewer than 36
+# when DOSBox falls behind real time on a loaded machine.
+TICKS_MIN, TICKS_MAX = 1, 60
 
 # Checks RTCHECK and SVCHECK must report (a program that stops early fails).
 RTCHECK_NAMES = [
@@ -118,7 +158,7 @@ RTCHECK_NAMES = [
     "get_vector_default_hardware_handlers", "runtime_fatal_report_on_00_0f", "set_get_vector_32bit_offset",
     "gates_f0_ff_clear_if_others_keep_it", "real_mode_far_call", "real_mode_interrupt_call",
     "timer_dropped_by_default_handler", "timer_reaches_own_handler", "fpu_rounds_to_nearest", "round_half_even",
-    "sin_cos_x87",
+    "int15_88_answers_with_carry_clear", "sin_cos_x87",
 ]
 SVCHECK_NAMES = [
     "e3_version_2274", "e3_flags_byte", "e3_free_slots_after_entry", "e3_heap_matches_platform_heap", "e5_dma_page",
@@ -130,10 +170,10 @@ SVCHECK_NAMES = [
 CONFIG = """[sdl]
 output=surface
 [dosbox]
-memsize=16
+memsize={memsize}
 captures={work}
 [cpu]
-core=normal
+core={core}
 cputype={cputype}
 cycles=fixed 20000
 [mixer]
@@ -156,12 +196,16 @@ exit
 """
 
 
-def batch(program, shim, setup):
+def batch(program, shim, setup, env=(), free_kb=None):
     lines = []
     if shim:
         lines.append("VCPISHIM.COM > SHIM.TXT")
     lines += [f"{command} > SETUP{k}.TXT" if ">" not in command else command
               for k, command in enumerate(setup)]
+    # No redirection here: the shell would take it into the value.
+    lines += [f"set {assignment}" for assignment in env]
+    if free_kb is not None:
+        lines.append(f"LOWMEM.COM {free_kb} > LOWMEM.TXT")
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
@@ -212,6 +256,23 @@ def parse_state(text):
 AUDIO_FILE = "AUDIO.RAW"
 
 
+def memory_needed_kb(exe_path):
+    """What DOS needs free to start the executable: its load image and minimum
+    allocation from the MZ header, the PSP, and a paragraph each for the
+    environment copy's and the block's control records, in KB rounded up."""
+    with open(exe_path, "rb") as f:
+        header = f.read(12)
+    last_page, pages, header_paras, min_alloc = (int.from_bytes(header[k:k + 2], "little") for k in (2, 4, 8, 10))
+    image = pages * 512 - (512 - last_page if last_page else 0) - header_paras * 16
+    need = image + min_alloc * 16 + 256 + 2 * 16
+    return (need + 1023) // 1024
+
+
+# Conventional memory left free beyond the program's need in the low-memory
+# case: room for DOS's copy of the environment (a few hundred bytes here).
+LOW_MEMORY_SPARE_KB = 3
+
+
 def dosbox_command(config_path):
     dosbox = shutil.which("dosbox")
     if dosbox is None:
@@ -256,6 +317,15 @@ class Display:
             self.server.kill()
             raise SystemExit("Xvfb did not report a display number")
         self.name = ":" + number
+        # On a loaded machine the server may report its number before it
+        # takes connections: wait until a client gets through.
+        deadline = time.monotonic() + 20
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
+                             capture_output=True, check=False).returncode != 0:
+            if time.monotonic() > deadline:
+                self.__exit__()
+                raise SystemExit(f"Xvfb {self.name} takes no connections")
+            time.sleep(0.1)
         return self
 
     def __exit__(self, *exc):
@@ -386,12 +456,15 @@ def check_intro_screens(case, work, bin_dir):
         case.check(what, passed, detail)
 
 
-def check_program_lines(case, lines, names):
+def check_program_lines(case, lines, names, skips_allowed=False):
+    """ok and FAIL lines pass or fail; a skip line counts as reported only
+    where the machine leaves the check nothing to test with."""
     results = {}
     for line in lines:
-        m = re.match(r"(ok|FAIL) (\S+)(?:: (.*))?$", line)
+        m = re.match(r"(ok|FAIL|skip) (\S+)(?:: (.*))?$", line)
         if m:
-            results[m.group(2)] = (m.group(1) == "ok", m.group(3) or "")
+            results[m.group(2)] = (m.group(1) == "ok" or (m.group(1) == "skip" and skips_allowed),
+                                   f"{m.group(1)}: {m.group(3) or ''}")
     for name, (passed, detail) in results.items():
         case.check(f"program check {name}", passed, detail)
     missing = [n for n in names if n not in results]
@@ -399,27 +472,46 @@ def check_program_lines(case, lines, names):
     case.check("program summary", "checks done, 0 failed" in lines, "no clean summary line")
 
 
-def check_rtcheck(case, out, rc):
-    lines = out.split("\r\n")
-    check_program_lines(case, lines[1:], RTCHECK_NAMES)
-    expected = [l[len("expect "):] for l in lines if l.startswith("expect ")]
+def check_fatal_report(case, out, rc):
+    """The "expect" line the program printed, then exactly that report as the
+    last text (no CR LF after it), exit code 255."""
+    expected = [l[len("expect "):] for l in out.split("\r\n") if l.startswith("expect ")]
     case.check("fault expectation printed", len(expected) == 1, repr(expected))
     if expected:
-        # The report is the last text, with no CR LF after it.
         case.check("fatal report text exact", out.endswith("\r\n" + expected[0]), repr(out[-120:]))
         case.check("fatal report form", FAULT_RE.fullmatch(expected[0]) is not None, expected[0])
         case.check("fatal report names divide error at 0008", "#0 AT 0008:" in expected[0], expected[0])
     case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
 
 
+def check_fatal_sound(case, work):
+    """Music before the divide error, silence at the end of the recording
+    (after the report, while DOS runs on)."""
+    raw = os.path.join(work, AUDIO_FILE)
+    if not case.check("sound output recorded", os.path.exists(raw) and os.path.getsize(raw) > 0):
+        return
+    mono = audio_compare.read_raw(raw)
+    quiet = int(FATAL_QUIET_SECONDS * audio_compare.RATE)
+    if not case.check("recording longer than its quiet end", len(mono) > 2 * quiet, f"{len(mono)} samples"):
+        return
+    music, end = audio_compare.rms(mono[:-quiet]), audio_compare.rms(mono[-quiet:])
+    case.check("the card played music before the fault", music >= AUDIO_MIN_RMS / 4, f"RMS {music:.0f}")
+    case.check("the card is silent after the fatal report", end <= SILENCE_MAX_RMS, f"RMS {end:.1f} at the end")
+
+
+def check_rtcheck(case, out, rc):
+    check_program_lines(case, out.split("\r\n")[1:], RTCHECK_NAMES)
+    check_fatal_report(case, out, rc)
+
+
 def check_svcheck(case, host, out, rc, before, cpu_class):
-    lines = out.split("\r\n")
-    check_program_lines(case, lines[1:], SVCHECK_NAMES)
     m = re.search(r"info host=(\d+) heap_base=([0-9A-F]{8}) heap_limit=([0-9A-F]{8}) free=(\d+) "
                   r"page_tables=([0-9A-F]{8}) flags=([0-9A-F]{2})", out)
     if not case.check("info line", m is not None, "missing"):
         return
     host_bits, base, limit = int(m.group(1)), int(m.group(2), 16), int(m.group(3), 16)
+    # The page services need heap pages to work on.
+    check_program_lines(case, out.split("\r\n")[1:], SVCHECK_NAMES, skips_allowed=limit == 0)
     flags = int(m.group(6), 16)
     want_host = HOSTS[host][3]
     case.check("INT E3h host kind", host_bits == want_host, f"{host_bits} for {host}")
@@ -435,7 +527,8 @@ def check_svcheck(case, host, out, rc, before, cpu_class):
         elif host == "xms":
             largest = int(before["xms"].split("/")[0]) * 1024
             case.check("xms heap: inside the largest block, at most 8 KB lost",
-                       base % 4096 == 0 and base >= 0x100000 and largest - 8192 <= size <= largest,
+                       (size == 0 and largest < 8192) or
+                       (base % 4096 == 0 and base >= 0x100000 and largest - 8192 <= size <= largest),
                        f"base {base:X} size {size:X}, largest {largest:X}")
         elif host == "vcpi":
             pages = int(before["vcpi"])
@@ -448,13 +541,16 @@ def check_svcheck(case, host, out, rc, before, cpu_class):
 def check_state(case, host, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
-    # The controllers' masks are not restored by design: compare the rest.
-    keys = [k for k in before if k != "pic"]
+    # Everything but the tick count (a measurement) must be equal.
+    keys = [k for k in before if k != "tick"]
     differing = [k for k in keys if before.get(k) != after.get(k)]
-    case.check("DOS state back after the program", not differing,
+    case.check("DOS state back after the program (memory, interrupt masks)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
-    case.check("BIOS tick advances afterwards", after.get("tick") == "advancing", after.get("tick"))
-    if host == "raw":
+    for when, state in (("before", before), ("afterwards", after)):
+        ticks = int(state.get("tick", "-1"))
+        case.check(f"BIOS tick at DOS's rate {when}", TICKS_MIN <= ticks <= TICKS_MAX,
+                   f"{ticks} ticks in 2 RTC seconds, 36 at 18.2 Hz")
+    if host == "raw" and before.get("ext") != "0":
         case.check("INT 15h AH=88h answers the real size again", after.get("ext") != "0", after.get("ext"))
     if host in ("xms", "vcpi"):
         case.check("XMS driver present", after.get("xms") != "none")
@@ -467,7 +563,7 @@ def run_case(name, bin_dir, work, timeout):
         raise SystemExit(f"unknown case {name} (see --list)")
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
-    record = program == "intro" and sc.display is None
+    record = program in ("intro", "fatal") and sc.display is None
     xms, ems, shim, _ = HOSTS[host]
     exe = PROGRAMS[program]
     shutil.rmtree(work, ignore_errors=True)
@@ -477,12 +573,14 @@ def run_case(name, bin_dir, work, timeout):
         if not os.path.exists(src):
             raise SystemExit(f"{src} missing: build the DOS targets first")
         shutil.copy(src, work)
+    free_kb = memory_needed_kb(os.path.join(work, exe)) + LOW_MEMORY_SPARE_KB if sc.low_memory else None
     with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-        f.write(batch(exe, shim, sc.setup))
+        f.write(batch(exe, shim, sc.setup, sc.env, free_kb))
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, gus="true" if sc.gus else "false",
-                              nosound="false" if record else "true", work=os.path.abspath(work)))
+                              nosound="false" if record else "true", work=os.path.abspath(work),
+                              memsize=sc.memsize, core=sc.core))
 
     case = Case(name)
     program_start = None
@@ -500,10 +598,18 @@ def run_case(name, bin_dir, work, timeout):
     rc_text = read(work, "RC.TXT")
     rc = rc_text.strip() if rc_text is not None else None
     before, after = parse_state(read(work, "BEFORE.TXT")), parse_state(read(work, "AFTER.TXT"))
+    if free_kb is not None:
+        case.check(f"{free_kb} KB of conventional memory left free",
+                   (read(work, "LOWMEM.TXT") or "").startswith(f"free {free_kb} KB"), read(work, "LOWMEM.TXT"))
     if not case.check("program output captured", out is not None):
         return case
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
-    if sc.error is not None:
+    if sc.error == "ff-late":
+        report = "error ff detected -> please refer your manual.. :)\r\n"
+        case.check("the program ran, then error ff reported", out.endswith(report) and
+                   len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
+        case.check("exit code 255", rc == "255", repr(rc))
+    elif sc.error is not None:
         report = f"{BANNER}\r\nerror {sc.error} detected -> please refer your manual.. :)\r\n"
         case.check(f"start-up error {sc.error} reported", out == report, repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
@@ -511,6 +617,9 @@ def run_case(name, bin_dir, work, timeout):
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
         check_svcheck(case, host, out, rc, before, sc.cpu_class)
+    elif program == "fatal":
+        check_fatal_report(case, out, rc)
+        check_fatal_sound(case, work)
     else:  # exit, intro: nothing but the banner and exit_realmode's line
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))

@@ -1,10 +1,12 @@
 ; DOSSTATE.COM -- prints what a program must give back to DOS, as one line:
-;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=advancing|stopped pic=MMSS
+;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS
 ; ext: INT 15h AH=88h; xms: driver function 08h ("none" without a driver);
-; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: whether
-; the BIOS tick at 0040:006Ch moves within about half a second of polling;
-; pic: the master and slave interrupt mask registers. Run before and after a
-; program in the same DOSBox session, the two lines must be equal.
+; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: how far
+; the BIOS tick at 0040:006Ch moves during two seconds of the real-time
+; clock (about 36 at DOS's timer rate, 0 when the clock is stopped); pic: the
+; master and slave interrupt mask registers. Run before and after a program
+; in the same DOSBox session: apart from the tick count the two lines must
+; be equal.
 BITS 16
 CPU 386
         org 100h
@@ -76,21 +78,25 @@ start:
         push es
         mov ax, 40h
         mov es, ax
-        mov ebx, [es:6Ch]
-        mov ecx, 2000000
-.poll:
-        cmp ebx, [es:6Ch]
-        jne .advancing
-        dec ecx
-        jnz .poll
+        call rtc_seconds                ; from one change of the seconds on
+        mov bl, al
+.first_edge:
+        call rtc_seconds
+        cmp al, bl
+        je .first_edge
+        mov bl, al
+        mov esi, [es:6Ch]
+        mov cx, TICK_SECONDS
+.edge:
+        call rtc_seconds
+        cmp al, bl
+        je .edge
+        mov bl, al
+        loop .edge
+        mov eax, [es:6Ch]
+        sub eax, esi
         pop es
-        mov dx, msg_stopped
-        jmp .tick_done
-.advancing:
-        pop es
-        mov dx, msg_advancing
-.tick_done:
-        call print
+        call print_decimal
         mov dx, msg_pic
         call print
         in al, 21h
@@ -101,6 +107,21 @@ start:
         call print
         mov ax, 4C00h
         int 21h
+
+TICK_SECONDS    equ 2
+
+; rtc_seconds -- AL = the real-time clock's seconds register, read outside
+; an update cycle.
+rtc_seconds:
+        mov al, 0Ah
+        out 70h, al
+        in al, 71h
+        test al, 80h                    ; update in progress
+        jnz rtc_seconds
+        xor al, al
+        out 70h, al
+        in al, 71h
+        ret
 
 ; print -- DS:DX = "$"-terminated text.
 print:
@@ -157,8 +178,6 @@ msg_vcpi        db " vcpi=$"
 msg_tick        db " tick=$"
 msg_pic         db " pic=$"
 msg_none        db "none$"
-msg_advancing   db "advancing$"
-msg_stopped     db "stopped$"
 msg_crlf        db 13, 10, "$"
 xms_entry       dd 0
 digits          times 10 db 0

@@ -9,6 +9,8 @@
 ;   (none)  answer the presence check          OFF     pass DE00h unchanged
 ;   NOMAP   DE0Ah fails with AH = 8Fh          REFUSE  DE0Ch from V86 returns
 ;   DENY    DE00h answers AH = 84h (no VCPI)           (the switch is refused)
+;   BACK    the first DE0Ch from V86 passes, every later one is refused (the
+;           switch back after a real-mode call)
 ; EMS clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so
 ; the resident part is addressed from a segment 10h paragraphs above the
 ; PSP, where offset 0Ah falls on the signature (the PSP's own offset 0Ah
@@ -23,6 +25,7 @@ MODE_OFF        equ 1
 MODE_NOMAP      equ 2
 MODE_REFUSE     equ 3
 MODE_DENY       equ 4
+MODE_BACK       equ 5
 
 start:
         mov ax, cs
@@ -34,6 +37,7 @@ start:
         db "EMMXXXX0"
 shim_marker     db "KVCPISHIM"          ; finds a resident copy
 mode            db MODE_ANSWER
+switches        db 0                    ; DE0Ch calls from V86 seen in mode BACK
 old_int67       dd 0
 
 int67_hook:
@@ -46,10 +50,17 @@ int67_hook:
         mov ah, 8Fh
         retf 2
 .not_nomap:
-        cmp byte [cs:mode], MODE_REFUSE
-        jne .pass
         cmp ax, 0DE0Ch
         jne .pass
+        cmp byte [cs:mode], MODE_REFUSE
+        je .refuse
+        cmp byte [cs:mode], MODE_BACK
+        jne .pass
+        cmp byte [cs:switches], 0
+        jne .refuse
+        inc byte [cs:switches]
+        jmp .pass
+.refuse:
         mov ah, 8Fh
         retf 2
 .presence:
@@ -99,6 +110,7 @@ install:
         repe cmpsb
         jne .install_new
         mov [es:mode], dh
+        mov byte [es:switches], 0
         mov dx, msg_mode_set
         mov ah, 09h
         int 21h
@@ -156,6 +168,7 @@ mode_names:                             ; name (zero-padded), mode
         db "NOMAP", 0, 0, 0, MODE_NOMAP
         db "REFUSE", 0, 0, MODE_REFUSE
         db "DENY", 0, 0, 0, 0, MODE_DENY
+        db "BACK", 0, 0, 0, 0, MODE_BACK
         db 0
 
 msg_installed   db "VCPI shim resident", 13, 10, "$"

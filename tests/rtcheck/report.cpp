@@ -55,6 +55,12 @@ bool expect(const char* name, bool passed, const Text& detail) {
   return passed;
 }
 
+void skip(const char* name, const Text& reason) {
+  Text out;
+  out << "skip " << name << ": " << reason.c_str();
+  line(out);
+}
+
 int failures() { return failure_count; }
 
 SystemInfo system_info() {

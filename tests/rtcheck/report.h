@@ -1,5 +1,5 @@
 // Line-oriented results of the runtime check programs, printed through DOS:
-// "ok NAME" or "FAIL NAME: detail", one line per check.
+// "ok NAME", "FAIL NAME: detail" or "skip NAME: reason", one line per check.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,10 @@ void line(const Text& text);
 
 // Prints "ok NAME" when `passed`, else "FAIL NAME: detail". Returns `passed`.
 bool expect(const char* name, bool passed, const Text& detail);
+
+// Prints "skip NAME: reason" for a check the machine's state leaves nothing
+// to test with (not a failure).
+void skip(const char* name, const Text& reason);
 
 // Counts the FAIL lines printed so far.
 int failures();

@@ -34,7 +34,7 @@ using platform::Registers;
 
 constexpr std::uint16_t SEL_PROGRAM_CODE = 0x08, SEL_HEAP = 0x10, SEL_PROGRAM_DATA = 0x18, SEL_FLAT = 0x20,
                         SEL_STACK = 0x28, SEL_RUNTIME_CODE = 0x30;
-constexpr std::uint32_t FLAG_IF = 0x200;
+constexpr std::uint32_t FLAG_IF = 0x200, FLAG_DF = 0x400;
 constexpr std::uint32_t ARITHMETIC_FLAGS = 0x8D5;  // OF SF ZF AF PF CF
 constexpr std::uint32_t PIT_HZ_PERIOD_WRAPS = 4;   // about 0.22 s at 18.2 Hz
 
@@ -149,6 +149,7 @@ void check_limits(std::uint16_t psp) {
 void check_gate_kinds() {
   const std::uint32_t idt_linear = platform::program_header().runtime_linear + runtime_layout::idt;
   const FarPointer recorder{SEL_PROGRAM_CODE, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&flag_recorder))};
+  const std::uint8_t master_mask = platform::in8(0x21), slave_mask = platform::in8(0xA1);
   platform::out8(0x21, 0xFF);
   platform::out8(0xA1, 0xFF);
   int wrong_behaviour = 0, wrong_type = 0;
@@ -172,8 +173,8 @@ void check_gate_kinds() {
       if (wrong_behaviour++ == 0) detail << "vector " << Text().hex(v, 2).c_str() << " entered with IF " << (if_seen ? "set" : "clear");
     }
   }
-  platform::out8(0x21, 0x00);
-  platform::out8(0xA1, 0x00);
+  platform::out8(0x21, master_mask);
+  platform::out8(0xA1, slave_mask);
   expect("gates_f0_ff_clear_if_others_keep_it", wrong_behaviour == 0 && wrong_type == 0, detail);
 }
 
@@ -238,6 +239,7 @@ void check_real_mode_calls(std::uint16_t psp) {
     rm_seen.image = 0;
     dos::real_mode_call(r, c.function, program_segment,
                         static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(c.target)));
+    const std::uint32_t flags_after = current_flags();
     const Selectors after = current_selectors();
     Text d;
     const bool in_ok = rm_seen.eax == 0x11111111 && rm_seen.ebx == 0x22222222 && rm_seen.ecx == 0x33333333 &&
@@ -255,10 +257,25 @@ void check_real_mode_calls(std::uint16_t psp) {
                         r.edx == 0x44444444 && r.esi == 0x55555554 && r.edi == 0x66666668 && r.ebp == 0x1234ABCD;
     if (!out_ok) d << "registers out " << Text().hex(r.eax).c_str() << " " << Text().hex(r.ebp).c_str() << " ";
     if ((r.eflags & ARITHMETIC_FLAGS) != 0x81) d << "flags out " << Text().hex(r.eflags).c_str() << " ";
+    // The target returns with DF set; compiled code must get it clear.
+    if ((r.eflags | flags_after) & FLAG_DF) d << "DF set after the return " << Text().hex(flags_after).c_str() << " ";
     if (after.ds != before.ds || after.es != before.es || after.fs != before.fs || after.gs != before.gs)
       d << "caller selectors not restored ";
     expect(c.name, d.c_str()[0] == '\0', d);
   }
+}
+
+// INT 15h AH=88h called with carry set: the answer comes with carry clear
+// (set means "unsupported"). The raw host's filter answers 0; DOSBox's BIOS
+// also answers 0 while its XMS driver holds extended memory.
+void check_int15_extended_size() {
+  const std::uint32_t vector = flat_read32(0x15 * 4);
+  Registers r;
+  r.eax = 0x8800;
+  r.eflags = current_flags() | platform::FLAG_CARRY;
+  dos::real_mode_call(r, 1, static_cast<std::uint16_t>(vector >> 16), static_cast<std::uint16_t>(vector));
+  expect("int15_88_answers_with_carry_clear", (r.eflags & platform::FLAG_CARRY) == 0 && (r.eax & 0xFFFF) == 0,
+         Text() << "ax " << Text().hex(r.eax & 0xFFFF, 4).c_str() << " eflags " << Text().hex(r.eflags).c_str());
 }
 
 // Waits for `wraps` periods of timer channel 0 (programmed here as a 16-bit
@@ -346,6 +363,7 @@ extern "C" void program_main() {
   check_vectors();
   check_gate_kinds();
   check_real_mode_calls(psp);
+  check_int15_extended_size();
   check_timer();
   check_floating_point();
   Text summary;

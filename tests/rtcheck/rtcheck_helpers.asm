@@ -20,8 +20,8 @@ SEEN_SS         equ 40
 SEEN_IMAGE      equ 42              ; FLAGS image on the stack (interrupt call)
 SEEN_SIZE       equ 44
 
-; Flags the targets return: CF, SF and the always-one bit 1; IF and DF clear.
-RM_OUT_FLAGS    equ 0083h
+; Flags the targets return: CF, SF, DF and the always-one bit 1; IF clear.
+RM_OUT_FLAGS    equ 0483h
 
 section .lowdata nobits alloc write noexec align=4
 global rm_seen

@@ -182,4 +182,43 @@ TEST_F(player_clock, MasterVolumeRefreshesChannelsInUseOnly) {
   EXPECT_EQ(state.channels[1].gus_volume, 0);
 }
 
+// A processor exception while the music plays ends the DOS program without
+// player_stop: the clean-up the player leaves with the platform must put
+// DOS's timer rate back and silence the card.
+class player_fault_cleanup : public PlayerFixture {
+ protected:
+  player_fault_cleanup() : PlayerFixture(card_with(256)) {}
+  std::vector<std::uint8_t> image_;
+  std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(1 << 16);
+};
+
+TEST_F(player_fault_cleanup, GivesTheTimerRateBackAndSilencesEveryVoice) {
+  ModuleBuilder module;
+  module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
+  image_ = module.image();
+  player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
+                       pattern_area_.data());
+  const pc::GusCard& card = *machine_.gus();
+  for (int guard = 0; !card.voice(0).playing() && guard < 100'000; ++guard) machine_.advance(64);
+  ASSERT_TRUE(card.voice(0).playing());
+  ASSERT_NE(machine_.pit().count(), 0);
+
+  const platform::FaultCleanup cleanup = platform::host::fault_cleanup();
+  ASSERT_NE(cleanup, nullptr);
+  platform::disable_interrupts();  // as the exception entry runs it
+  std::ostringstream trace;
+  machine_.set_trace(&trace);
+  cleanup();
+  machine_.set_trace(nullptr);
+  EXPECT_EQ(timer_counts(trace.str()), std::vector<std::uint32_t>{0});
+  EXPECT_EQ(machine_.pit().count(), 0);
+  for (int v = 0; v < 32; ++v) {
+    EXPECT_FALSE(card.voice(v).playing()) << "voice " << v;
+    EXPECT_EQ(card.voice(v).volume, 0) << "voice " << v;
+  }
+
+  player::player_stop();
+  EXPECT_EQ(platform::host::fault_cleanup(), nullptr) << "nothing to give back after player_stop";
+}
+
 }  // namespace
