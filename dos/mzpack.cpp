@@ -17,12 +17,13 @@
 // failure leaves nothing behind.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -46,30 +47,6 @@ using Bytes = std::vector<std::uint8_t>;
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot read " + path);
-  Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw Error("cannot read " + path);
-  return bytes;
-}
-
-void write_file(const std::string& path, const Bytes& bytes) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw Error("cannot write " + tmp);
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw Error("cannot rename " + tmp + " to " + path);
-  }
-}
 
 std::uint16_t get16(const Bytes& b, std::size_t at, const std::string& what) {
   if (at + 2 > b.size()) throw Error(what);
@@ -104,7 +81,7 @@ struct Runtime {
 };
 
 Runtime parse_runtime(const std::string& path) {
-  const Bytes file = read_file(path);
+  const Bytes file = fileio::read_file(path);
   const std::string bad = path + ": not a runtime build (trailer damaged)";
   if (file.size() < 6 || std::string(file.end() - 4, file.end()) != "KRTL")
     throw Error(path + ": no runtime trailer (footer \"KRTL\" missing)");
@@ -153,7 +130,7 @@ struct Program {
 
 Program parse_program(const std::string& path, std::uint16_t psh_size) {
   Program p;
-  p.stored = read_file(path);
+  p.stored = fileio::read_file(path);
   const Bytes& b = p.stored;
   if (b.size() < psh_size + 1u + TRAILER_BYTES || b.size() % 16 != 0 ||
       get32(b, b.size() - 8) != TRAILER_MAGIC || get32(b, b.size() - 4) != 0) {
@@ -233,7 +210,7 @@ void pack_exe(const std::string& runtime_path, const std::string& program_path, 
     at += 4;
   }
   exe.insert(exe.end(), image.begin(), image.end());
-  write_file(out_path, exe);
+  fileio::write_file(out_path, exe);
 }
 
 void write_layout(const std::string& runtime_path, const std::string& out_path) {
@@ -250,7 +227,7 @@ void write_layout(const std::string& runtime_path, const std::string& out_path) 
     text += line;
   }
   text += "}  // namespace runtime_layout\n";
-  write_file(out_path, Bytes(text.begin(), text.end()));
+  fileio::write_text_file(out_path, text);
 }
 
 // The largest module image (as s3mconv writes it) with which the program
@@ -273,7 +250,7 @@ void write_room(const std::string& runtime_path, const std::string& program_path
       "inline constexpr std::uint32_t BESIDES_MODULE_BYTES = " + std::to_string(besides_module) + ";\n"
       "inline constexpr std::uint32_t MODULE_IMAGE_ROOM = " + std::to_string(room) + ";\n"
       "}  // namespace intro_memory\n";
-  write_file(out_path, Bytes(text.begin(), text.end()));
+  fileio::write_text_file(out_path, text);
 }
 
 void usage(std::FILE* to) {
@@ -307,7 +284,7 @@ int main(int argc, char** argv) {
       write_layout(args[1], args[2]);
       return 0;
     }
-  } catch (const Error& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "mzpack: %s\n", e.what());
     return 1;
   }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rgb_image.h"
+#include "tools/fileio/rgb_image.h"
 
 inline constexpr int GLYPH_WIDTH = 3;
 inline constexpr int GLYPH_HEIGHT = 5;

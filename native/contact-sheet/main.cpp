@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "png_io.h"
 #include "sheet.h"
+#include "tools/fileio/png.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
   try {
     std::vector<Tile> picked;
     for (std::size_t k : thin(inputs.size(), static_cast<std::size_t>(tiles))) {
-      picked.push_back({read_png(inputs[k]), label_for(inputs[k], k)});
+      picked.push_back({fileio::read_png_rgb(inputs[k]), label_for(inputs[k], k)});
     }
-    write_png(out, make_sheet(picked, layout));
+    fileio::write_rgb_png(out, make_sheet(picked, layout));
     std::fprintf(stderr, "contact-sheet: %zu of %zu frames on %s\n", picked.size(), inputs.size(), out.c_str());
     return 0;
   } catch (const std::exception& e) {

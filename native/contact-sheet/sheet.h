@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rgb_image.h"
+#include "tools/fileio/rgb_image.h"
 
 struct SheetLayout {
   int columns = 6;

@@ -5,14 +5,13 @@
 #include "module_file.h"
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <stdexcept>
 
 #include "gus/registers.h"
 #include "player/module_format.h"
+#include "tools/fileio/files.h"
 
 namespace core {
 
@@ -167,10 +166,7 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
 }
 
 std::vector<std::uint8_t> read_module_image(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read module " + path);
-  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw std::runtime_error("cannot read module " + path);
+  std::vector<std::uint8_t> bytes = fileio::read_file(path);
   check_module_image(bytes, path);
   return bytes;
 }

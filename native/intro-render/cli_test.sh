@@ -66,7 +66,7 @@ expect_error 2 "--gus memory: give 1 to 1024 KB" -- "$render" --gus 240,0
 expect_error 2 "--gus memory: '2048' is too large" -- "$render" --gus 240,2048
 expect_error 2 "'NOEQUALS' is not NAME=VALUE" -- "$render" --env NOEQUALS
 expect_error 2 "--wav given twice" -- "$render" --wav a.wav --wav b.wav
-expect_error 1 "cannot read module $work/none.mod" -- "$render" --module "$work/none.mod"
+expect_error 1 "$work/none.mod: No such file or directory" -- "$render" --module "$work/none.mod"
 expect_error 1 "$work/short.mod: the prefix's body_length is" -- "$render" --module "$work/short.mod"
 expect_error 1 "no_channels.mod: channel_count 0 is not 1..32" -- "$render" --module "$work/no_channels.mod"
 expect_error 1 "no_end.mod: the order list has no end marker" -- "$render" --module "$work/no_end.mod"
@@ -104,7 +104,7 @@ cmp -s "$work/a.wav" "$work/b.wav" || fail "two runs wrote different audio"
 [ -s "$work/sheet.png" ] || fail "no contact sheet"
 expect_error 2 "--out SHEET.png is required" -- "$sheet" "$work"/a/frame_*.png
 expect_error 2 "--shrink: 9 is not 1..8" -- "$sheet" --shrink 9 --out "$work/s.png" "$work"/a/frame_*.png
-expect_error 1 "is not a PNG file" -- "$sheet" --out "$work/s.png" "$work/tiny.mod"
+expect_error 1 "tiny.mod: not a PNG file" -- "$sheet" --out "$work/s.png" "$work/tiny.mod"
 [ -e "$work/s.png" ] && fail "a failed contact sheet left $work/s.png behind"
 
 if [ "$failures" -ne 0 ]; then

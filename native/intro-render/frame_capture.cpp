@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "png_io.h"
+#include "tools/fileio/png.h"
 
 namespace render {
 
@@ -41,7 +41,7 @@ void FrameCapture::present(const core::Frame& frame) {
   }
   if (write) {
     // Only now is the picture made: audio-only runs build no images.
-    write_png(*options_.out_dir + "/" + frame_file_name(frame.tick), screen_image(frame));
+    fileio::write_rgb_png(*options_.out_dir + "/" + frame_file_name(frame.tick), screen_image(frame));
     ++written_;
   }
   if (observer_) observer_(frame.tick, shown_, written_);

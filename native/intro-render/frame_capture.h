@@ -9,7 +9,7 @@
 
 #include "frame.h"
 #include "options.h"
-#include "rgb_image.h"
+#include "tools/fileio/rgb_image.h"
 
 namespace render {
 

@@ -13,9 +13,9 @@
 
 #include "frame_capture.h"
 #include "options.h"
-#include "output_file.h"
 #include "pc/machine.h"
 #include "program_run.h"
+#include "tools/fileio/files.h"
 #include "wav_file.h"
 
 namespace {
@@ -83,13 +83,12 @@ class TraceFile {
   bool committed_ = false;
 };
 
-void write_text(const std::string& path, const std::string& text) {
-  OutputFile file(path);
-  file.write(text.data(), text.size());
-  file.commit();
-}
-
 int run_render(const render::Options& options) {
+  if (options.machine.module_path) {
+    for (const auto& output : {options.wav_path, options.trace_path}) {
+      if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);
+    }
+  }
   core::ProgramRun run(options.machine);
   if (options.out_dir) {
     std::error_code error;
@@ -118,7 +117,7 @@ int run_render(const render::Options& options) {
   }
   progress.end_line();
 
-  if (options.out_dir) write_text(*options.out_dir + "/console.txt", machine.console());
+  if (options.out_dir) fileio::write_text_file(*options.out_dir + "/console.txt", machine.console());
   if (options.wav_path) render::write_wav(*options.wav_path, machine.audio());
   machine.set_trace(nullptr);
   if (trace) trace->commit();

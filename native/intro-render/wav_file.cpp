@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "output_file.h"
+#include "tools/fileio/files.h"
 
 namespace render {
 
@@ -43,7 +43,7 @@ void write_wav(const std::string& path, const std::vector<std::int16_t>& samples
   data.reserve(static_cast<std::size_t>(data_bytes));
   for (std::int16_t s : samples) put16(data, static_cast<std::uint16_t>(s));  // little-endian on every host
 
-  OutputFile file(path);
+  fileio::OutputFile file(path);
   file.write(header.data(), header.size());
   file.write(data.data(), data.size());
   file.commit();

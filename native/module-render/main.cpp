@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
 #include "player/player.h"
+#include "tools/fileio/files.h"
 #include "wav_file.h"
 
 namespace {
@@ -80,6 +81,7 @@ Options parse_options(int argc, char** argv) {
 }
 
 int run(const Options& options) {
+  fileio::refuse_output_over_input(options.module_path, options.wav_path);
   const std::vector<std::uint8_t> image = core::read_module_image(options.module_path);
   std::vector<std::uint8_t> scratch(image.size());
   std::vector<std::uint8_t> pattern_area(player::PATTERN_AREA_BYTES);

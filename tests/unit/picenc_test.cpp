@@ -8,10 +8,10 @@
 
 #include "background_picture.h"
 #include "colour_mapping.h"
-#include "file_io.h"
 #include "picture_error.h"
 #include "pixel_codes.h"
 #include "png_file.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ TEST(PicencRejects, ImagesThatBreakTheColourAndSizeRules) {
 TEST(PicencRejects, FileThatIsNotAPng) {
   const std::string path = temp_path("not.png").string();
   const Bytes junk{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0};
-  picture::write_file_atomically(path, junk);
-  EXPECT_THROW(picture::read_png(path), picture::PictureError);
+  fileio::write_file(path, junk);
+  EXPECT_THROW(picture::read_png(path), fileio::FileError);
   std::filesystem::remove(path);
 }
 
@@ -180,7 +180,7 @@ TEST(PicencStoredForm, RejectsMissingMarkerAndWrongPaletteLength) {
 }
 
 TEST(CommittedBackground, DecodesToAValidPictureEndingAtTheMarker) {
-  const Bytes bytes = picture::read_file(BACKGROUND_ASSET);
+  const Bytes bytes = fileio::read_file(BACKGROUND_ASSET);
   const picture::DecodedPixels codes = picture::decode_pixels(bytes, picture::PIXEL_COUNT);
   ASSERT_EQ(codes.pixels.size(), picture::PIXEL_COUNT);
   ASSERT_LT(codes.code_bytes, bytes.size());

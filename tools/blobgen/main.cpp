@@ -2,13 +2,14 @@
 //   blobgen SETTINGS OUT.bin
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "blob_shape.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -89,34 +90,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string settings_path = argv[1], out_path = argv[2];
-  std::ifstream in(settings_path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "blobgen: %s: cannot read\n", settings_path.c_str());
-    return 1;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  blobgen::BlobShape shape;
-  std::string error;
-  if (!parse_settings(text, settings_path, shape, error)) {
-    std::fprintf(stderr, "blobgen: %s\n", error.c_str());
-    return 1;
-  }
-  const std::vector<std::uint8_t> sprite = blobgen::blob_sprite(shape);
-
-  // A temporary file and a rename: a failure leaves no partial output.
-  const std::string tmp = out_path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(sprite.data()), static_cast<std::streamsize>(sprite.size()));
-    if (!out) {
-      std::remove(tmp.c_str());
-      std::fprintf(stderr, "blobgen: %s: cannot write\n", tmp.c_str());
-      return 1;
+  try {
+    fileio::refuse_output_over_input(settings_path, out_path);
+    blobgen::BlobShape shape;
+    std::string error;
+    if (!parse_settings(fileio::read_text_file(settings_path), settings_path, shape, error)) {
+      throw std::runtime_error(error);
     }
-  }
-  if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    std::fprintf(stderr, "blobgen: %s: cannot rename %s to it\n", out_path.c_str(), tmp.c_str());
+    fileio::write_file(out_path, blobgen::blob_sprite(shape));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "blobgen: %s\n", e.what());
     return 1;
   }
   return 0;

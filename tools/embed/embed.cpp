@@ -2,21 +2,11 @@
 // program builds (native and freestanding DOS) carry the same content.
 //   embed OUT.cpp SYMBOL=FILE [SYMBOL=FILE ...]
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <string>
 #include <vector>
 
-namespace {
-
-bool read_file(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
+#include "tools/fileio/files.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || std::string(argv[1]) == "--help") {
@@ -33,9 +23,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     const std::string symbol = arg.substr(0, eq), path = arg.substr(eq + 1);
-    std::vector<unsigned char> bytes;
-    if (!read_file(path, bytes)) {
-      std::fprintf(stderr, "embed: cannot read %s\n", path.c_str());
+    std::vector<std::uint8_t> bytes;
+    try {
+      fileio::refuse_output_over_input(path, out_path);
+      bytes = fileio::read_file(path);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "embed: %s\n", e.what());
       return 1;
     }
     // 4-byte alignment lets the program read the content in 32-bit units.
@@ -48,17 +41,10 @@ int main(int argc, char** argv) {
     text += "\n};\nextern const std::uint32_t " + symbol + "_size = " + std::to_string(bytes.size()) + ";\n";
   }
   text += "}  // namespace assets\n";
-  const std::string tmp = out_path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary);
-    out << text;
-    if (!out) {
-      std::fprintf(stderr, "embed: cannot write %s\n", tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
-    std::fprintf(stderr, "embed: cannot rename %s to %s\n", tmp.c_str(), out_path.c_str());
+  try {
+    fileio::write_text_file(out_path, text);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "embed: %s\n", e.what());
     return 1;
   }
   return 0;

@@ -3,6 +3,7 @@
 // turns into the stored form.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
       picdraw::write_preview(args[1], draw(), tick);
       return 0;
     }
-  } catch (const picture::PictureError& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "picdraw: %s\n", e.what());
     return 1;
   }

@@ -2,14 +2,15 @@
 // background picture (pixel codes, marker 0Ch, 32-colour palette), and back.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "background_picture.h"
 #include "colour_mapping.h"
-#include "file_io.h"
 #include "picture_error.h"
 #include "png_file.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -36,31 +37,35 @@ void print_figures(const std::string& path, std::size_t file_bytes, const pictur
               file_bytes, stored.code_bytes, stored.runs, stored.longest_run, stored.empty_runs, used);
 }
 
-int encode(const std::string& in_path, const std::string& out_path) {
-  picture::IndexedPicture pic;
+// What is wrong with the input's content; the file is named by the caller.
+picture::IndexedPicture read_picture_png(const std::string& path) {
   try {
-    pic = picture::map_png_colours(picture::read_png(in_path));
+    return picture::map_png_colours(picture::read_png(path));
   } catch (const picture::PictureError& e) {
-    std::fprintf(stderr, "picenc: %s: %s\n", in_path.c_str(), e.what());
-    return 1;
+    throw fileio::FileError(path, e.what());
   }
-  const std::vector<std::uint8_t> bytes = picture::store_picture(pic);
-  picture::write_file_atomically(out_path, bytes);
+}
+
+int encode(const std::string& in_path, const std::string& out_path) {
+  fileio::refuse_output_over_input(in_path, out_path);
+  const std::vector<std::uint8_t> bytes = picture::store_picture(read_picture_png(in_path));
+  fileio::write_file(out_path, bytes);
   print_figures(out_path, bytes.size(), picture::load_stored_picture(bytes));
   return 0;
 }
 
 picture::StoredPicture load(const std::string& path, std::size_t& file_bytes) {
-  const std::vector<std::uint8_t> bytes = picture::read_file(path);
+  const std::vector<std::uint8_t> bytes = fileio::read_file(path);
   file_bytes = bytes.size();
   try {
     return picture::load_stored_picture(bytes);
   } catch (const picture::PictureError& e) {
-    throw picture::PictureError(path + ": " + e.what());
+    throw fileio::FileError(path, e.what());
   }
 }
 
 int decode(const std::string& in_path, const std::string& out_path) {
+  fileio::refuse_output_over_input(in_path, out_path);
   std::size_t file_bytes = 0;
   const picture::StoredPicture stored = load(in_path, file_bytes);
   picture::write_indexed_png(out_path, picture::WIDTH, picture::HEIGHT, stored.picture.pixels, stored.picture.palette);
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--decode") return decode(args[1], args[2]);
     if (args.size() == 2 && args[0] == "--info") return info(args[1]);
     if (args.size() == 2 && args[0].rfind("--", 0) != 0 && args[1].rfind("--", 0) != 0) return encode(args[0], args[1]);
-  } catch (const picture::PictureError& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "picenc: %s\n", e.what());
     return 1;
   }

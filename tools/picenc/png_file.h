@@ -1,6 +1,6 @@
-// PNG reading and writing through libpng. A palette PNG is read as its
-// indices and palette; any other colour type is read as RGB. Transparency
-// is refused: the picture has no use for it.
+// The picture's PNG files (through tools/fileio/png.h). A palette PNG is read
+// as its indices and palette; any other colour type is read as RGB. Only
+// 320 x 200 is read, and transparency is refused: the picture has no use for it.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,11 @@ struct PngImage {
   std::vector<Rgb> rgb;               // other images: one colour per pixel
 };
 
-// Throws PictureError (without the file name) on unreadable or unusable PNGs.
+// Throws fileio::FileError (naming the file) on unreadable PNGs and other
+// sizes, PictureError (without the name) on transparent pixels.
 PngImage read_png(const std::string& path);
 
-// Writes an 8-bit palette PNG through a temporary file; throws PictureError.
+// Writes an 8-bit palette PNG, whole or not at all; throws fileio::FileError.
 void write_indexed_png(const std::string& path, int width, int height, std::span<const std::uint8_t> indices,
                        std::span<const Rgb> palette);
 

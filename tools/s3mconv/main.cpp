@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "convert.h"
-#include "file_io.h"
 #include "module_room.h"
 #include "module_summary.h"
 #include "s3m_read.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
   }
   const std::string& input = files[0];
   try {
+    if (files.size() == 2) fileio::refuse_output_over_input(input, files[1]);
     s3m::Warnings warnings;
-    const auto bytes = s3m::read_file(input);
+    const auto bytes = fileio::read_file(input);
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
       for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
     }
     if (info) s3m::print_summary(std::cout, converted);
-    if (files.size() == 2) s3m::write_file_atomically(files[1], converted.image);
+    if (files.size() == 2) fileio::write_file(files[1], converted.image);
   } catch (const std::exception& e) {
     std::cerr << "s3mconv: " << e.what() << "\n";
     return 1;

@@ -1,14 +1,12 @@
 // songbuild: builds a standard S3M from a readable song source, with every
 // sample synthesized from code.
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
-#include "file_io.h"
 #include "s3m_write.h"
 #include "song_build.h"
 #include "song_source.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -35,16 +33,10 @@ int main(int argc, char** argv) {
   const std::string input = argv[1];
   const std::string output = argv[2];
   try {
-    std::ifstream in(input);
-    if (!in) {
-      std::cerr << "songbuild: " << input << ": cannot open\n";
-      return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    const songbuild::SongSource song = songbuild::parse_song(text.str(), input);
+    fileio::refuse_output_over_input(input, output);
+    const songbuild::SongSource song = songbuild::parse_song(fileio::read_text_file(input), input);
     const s3m::Module module = songbuild::build_module(song, input);
-    s3m::write_file_atomically(output, s3m::write_s3m(module));
+    fileio::write_file(output, s3m::write_s3m(module));
   } catch (const std::exception& e) {
     std::cerr << "songbuild: " << e.what() << "\n";
     return 1;

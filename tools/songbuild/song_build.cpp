@@ -34,7 +34,7 @@ s3m::Module build_module(const SongSource& song, const std::string& file_name) {
     std::map<std::string, double> params = def.params;
     unsigned volume = 64;
     if (auto v = params.find("volume"); v != params.end()) {
-      if (v->second < 0 || v->second > 64) {
+      if (!(v->second >= 0 && v->second <= 64)) {
         throw SourceError(file_name + ":" + std::to_string(def.line) + ": instrument " +
                           std::to_string(def.number) + ": volume must be 0..64");
       }

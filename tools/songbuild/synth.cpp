@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace songbuild {
@@ -11,27 +13,63 @@ namespace {
 
 constexpr double TAU = 2.0 * std::numbers::pi;
 
-// Parameter lookup that knows the generator's defaults and refuses unknown keys.
+// A generator parameter: its default and the range it may take.
+struct Param {
+  const char* name;
+  double value, low, high;
+  bool whole = false;  // an integer
+};
+
+std::string number_text(double v) {
+  std::ostringstream s;
+  s << std::setprecision(10) << v;
+  return s.str();
+}
+
+// Parameter lookup that knows the generator's defaults and ranges and refuses
+// unknown keys and values outside their range.
 class Params {
  public:
-  Params(const std::string& generator, const std::map<std::string, double>& given,
-         std::map<std::string, double> defaults)
-      : values_(std::move(defaults)) {
+  Params(const std::string& generator, const std::map<std::string, double>& given, std::vector<Param> params)
+      : params_(std::move(params)) {
     for (const auto& [key, value] : given) {
-      if (!values_.count(key)) {
+      Param* p = find(key);
+      if (!p) {
         std::string known;
-        for (const auto& [k, v] : values_) known += " " + k;
+        for (const Param& q : params_) known += std::string(" ") + q.name;
         throw std::invalid_argument("generator '" + generator + "' has no parameter '" + key +
                                     "' (it takes:" + known + ")");
       }
-      values_[key] = value;
+      if (!(value >= p->low && value <= p->high) || (p->whole && value != std::floor(value))) {
+        throw std::invalid_argument(key + " must be " + (p->whole ? "a whole number " : "") + "from " +
+                                    number_text(p->low) + " to " + number_text(p->high) + ", got " +
+                                    number_text(value));
+      }
+      p->value = value;
     }
   }
-  double operator[](const std::string& key) const { return values_.at(key); }
+  double operator[](const std::string& key) const { return const_cast<Params*>(this)->find(key)->value; }
 
  private:
-  std::map<std::string, double> values_;
+  Param* find(const std::string& key) {
+    for (Param& p : params_) {
+      if (key == p.name) return &p;
+    }
+    return nullptr;
+  }
+  std::vector<Param> params_;
 };
+
+// What s3mconv stores of a sample at most: 65,534 bytes to play and a guard byte.
+constexpr std::size_t MAX_SAMPLE_BYTES = 65'534;
+
+// The parameters every generator shares, and their ranges.
+constexpr double MAX_SECONDS = 10;
+const Param RATE{"rate", 0, 1000, 48000};
+const Param LEVEL{"level", 1.0, 0, 1};
+const Param SEED{"seed", 0, 0, 4294967295.0, true};
+constexpr double MIN_TIME = 0.0001;  // time constants divide
+constexpr double MAX_HZ = 48000;
 
 // Small deterministic noise source (xorshift32), values in -1..1.
 class Noise {
@@ -52,6 +90,15 @@ std::size_t count_for(double seconds, double rate) {
   return static_cast<std::size_t>(std::max(1.0, std::round(seconds * rate)));
 }
 
+// Refuses a sample longer than s3mconv takes, before its memory is taken.
+std::size_t checked_length(std::size_t samples) {
+  if (samples > MAX_SAMPLE_BYTES) {
+    throw std::invalid_argument("the sample would be " + std::to_string(samples) + " bytes; s3mconv takes at most " +
+                                std::to_string(MAX_SAMPLE_BYTES) + " (shorten it or lower the rate)");
+  }
+  return samples;
+}
+
 // Scales to the requested peak and fades the last few milliseconds to zero so
 // that a one-shot sample ends on silence.
 void finish_one_shot(std::vector<float>& s, double level, double rate) {
@@ -68,7 +115,7 @@ SynthResult kick(const Params& p) {
   const double rate = p["rate"];
   SynthResult r;
   r.rate_hz = static_cast<std::uint32_t>(rate);
-  r.samples.resize(count_for(p["length"], rate));
+  r.samples.resize(checked_length(count_for(p["length"], rate)));
   Noise noise(p["seed"]);
   double phase = 0;
   for (std::size_t i = 0; i < r.samples.size(); ++i) {
@@ -88,7 +135,7 @@ SynthResult snare(const Params& p) {
   const double rate = p["rate"];
   SynthResult r;
   r.rate_hz = static_cast<std::uint32_t>(rate);
-  r.samples.resize(count_for(p["length"], rate));
+  r.samples.resize(checked_length(count_for(p["length"], rate)));
   Noise noise(p["seed"]);
   double phase = 0, low = 0, prev = 0;
   // One-pole low-pass, then a difference: a band of noise around the snares.
@@ -111,7 +158,7 @@ SynthResult hat(const Params& p) {
   const double rate = p["rate"];
   SynthResult r;
   r.rate_hz = static_cast<std::uint32_t>(rate);
-  r.samples.resize(count_for(p["length"], rate));
+  r.samples.resize(checked_length(count_for(p["length"], rate)));
   Noise noise(p["seed"]);
   double x1 = 0, x2 = 0;
   for (std::size_t i = 0; i < r.samples.size(); ++i) {
@@ -158,10 +205,14 @@ SynthResult tone(const Params& p) {
   // the fundamental is exactly pitch_hz at C-4.
   const double cycles = std::max(1.0, std::round(pitch * static_cast<double>(loop_length) / wanted_rate));
   const double rate = std::round(pitch * static_cast<double>(loop_length) / cycles);
+  if (rate < RATE.low || rate > RATE.high) {
+    throw std::invalid_argument("pitch_hz and loop give a sample rate of " + number_text(rate) + " Hz, outside " +
+                                number_text(RATE.low) + " to " + number_text(RATE.high));
+  }
   const auto attack_length = count_for(p["attack"], rate);
   const int voices = static_cast<int>(p["voices"]);
   const int wave = static_cast<int>(p["wave"]);
-  if (voices < 1 || voices > 8) throw std::invalid_argument("tone: voices must be 1..8");
+  checked_length(attack_length + loop_length);
 
   SynthResult r;
   r.rate_hz = static_cast<std::uint32_t>(rate);
@@ -199,33 +250,45 @@ SynthResult tone(const Params& p) {
     out[i] *= amplitude * std::min(1.0, t / 0.002);
     peak = std::max(peak, std::abs(out[i]));
   }
-  for (std::size_t i = 0; i < out.size(); ++i) r.samples[i] = static_cast<float>(out[i] / peak * p["level"]);
+  if (peak > 0) {
+    for (std::size_t i = 0; i < out.size(); ++i) r.samples[i] = static_cast<float>(out[i] / peak * p["level"]);
+  }
   return r;
 }
 
 }  // namespace
 
 SynthResult synthesize(const std::string& generator, const std::map<std::string, double>& given) {
+  const auto with = [](Param p, double value) {
+    p.value = value;
+    return p;
+  };
+  const auto seconds = [](const char* name, double value) { return Param{name, value, MIN_TIME, MAX_SECONDS}; };
+  const auto hz = [](const char* name, double value) { return Param{name, value, 1, MAX_HZ}; };
+  const auto amount = [](const char* name, double value, double high = 1) { return Param{name, value, 0, high}; };
   if (generator == "kick") {
     return kick(Params(generator, given,
-                       {{"rate", 16000}, {"length", 0.35}, {"start_hz", 170}, {"end_hz", 46}, {"sweep", 0.035},
-                        {"decay", 0.16}, {"drive", 1.8}, {"click", 0.25}, {"level", 1.0}, {"seed", 1}}));
+                       {with(RATE, 16000), seconds("length", 0.35), hz("start_hz", 170), hz("end_hz", 46),
+                        seconds("sweep", 0.035), seconds("decay", 0.16), Param{"drive", 1.8, 0.01, 100},
+                        amount("click", 0.25), LEVEL, with(SEED, 1)}));
   }
   if (generator == "snare") {
     return snare(Params(generator, given,
-                        {{"rate", 22050}, {"length", 0.3}, {"tone_hz", 185}, {"tone_decay", 0.06},
-                         {"noise_hz", 6000}, {"noise_decay", 0.09}, {"tone_level", 0.6}, {"noise_level", 0.8},
-                         {"level", 1.0}, {"seed", 2}}));
+                        {with(RATE, 22050), seconds("length", 0.3), hz("tone_hz", 185), seconds("tone_decay", 0.06),
+                         hz("noise_hz", 6000), seconds("noise_decay", 0.09), amount("tone_level", 0.6),
+                         amount("noise_level", 0.8), LEVEL, with(SEED, 2)}));
   }
   if (generator == "hat") {
-    return hat(Params(generator, given, {{"rate", 22050}, {"length", 0.12}, {"decay", 0.03}, {"level", 1.0},
-                                         {"seed", 3}}));
+    return hat(Params(generator, given,
+                      {with(RATE, 22050), seconds("length", 0.12), seconds("decay", 0.03), LEVEL, with(SEED, 3)}));
   }
   if (generator == "tone") {
     return tone(Params(generator, given,
-                       {{"pitch_hz", 261.6256}, {"rate", 16000}, {"loop", 0.5}, {"attack", 0.1}, {"voices", 1},
-                        {"detune", 1}, {"wave", 1}, {"cutoff_hz", 3000}, {"attack_cutoff_hz", 3000},
-                        {"slope", 1}, {"start", 1}, {"sustain", 1}, {"shape", 2}, {"level", 1.0}}));
+                       {Param{"pitch_hz", 261.6256, 20, 20000}, with(RATE, 16000), seconds("loop", 0.5),
+                        Param{"attack", 0.1, 0, MAX_SECONDS}, Param{"voices", 1, 1, 8, true},
+                        Param{"detune", 1, 0, 64}, Param{"wave", 1, 0, 3, true}, hz("cutoff_hz", 3000),
+                        hz("attack_cutoff_hz", 3000), Param{"slope", 1, 0.1, 8}, amount("start", 1),
+                        amount("sustain", 1), Param{"shape", 2, 0.1, 8}, LEVEL}));
   }
   throw std::invalid_argument("unknown generator '" + generator + "' (known: kick, snare, hat, tone)");
 }

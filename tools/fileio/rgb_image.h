@@ -1,4 +1,4 @@
-// An 8-bit RGB image, rows top to bottom, three bytes per pixel.
+// An 8-bit RGB image, rows top to bottom, three bytes per pixel (tools/fileio/png.h reads and writes it).
 #pragma once
 
 #include <cstddef>

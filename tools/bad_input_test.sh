@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The tools on bad input: each case exits 1 with one line naming the file and
+# the reason, and leaves its input as it was.
+#   bad_input_test.sh BIN_DIR SOURCE_DIR
+set -uo pipefail
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+cp "$src/assets/src/song.s3m" "$work/song.s3m"
+cp "$src/assets/module.bin" "$work/module.bin"
+cp "$src/assets/background.bin" "$work/picture.bin"
+cp "$src/assets/src/background.png" "$work/picture.png"
+cp "$src/assets/src/blob/blob.txt" "$work/blob.txt"
+mkdir "$work/glyphs" "$work/dir"
+cp "$src/assets/src/glyphs/"* "$work/glyphs/"
+glyphs=$work/glyphs/glyphs.txt
+
+# A song with one instrument whose generator parameters are the case's.
+song() {
+  cat >"$work/$1.song" <<SONG
+title "bad"
+channel 1 left 7
+instrument 1 "i" $2
+track t
+  00 C-4 01 .. ...
+end
+pattern p
+  1 t
+end
+order p
+SONG
+}
+song good "kick rate=16000 length=0.1"
+song long "kick length=100000 rate=48000"
+song too_many_bytes "kick length=3 rate=48000"
+song negative_rate "hat rate=-1"
+song nan_rate "snare rate=nan"
+song huge_seed "kick seed=1e20"
+song fractional_seed "kick seed=1.5"
+song many_voices "tone voices=100"
+song low_tone_rate "tone pitch_hz=20 loop=0.0001"
+
+# A 100000 x 100000 PNG header in a few hundred bytes.
+python3 - "$work/huge.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 100000, 100000, 8, 2, 0, 0, 0))
+png += chunk(b'IDAT', zlib.compress(bytes(300))) + chunk(b'IEND', b'')
+open(sys.argv[1], 'wb').write(png)
+PY
+
+# expect NAME TEXT COMMAND...: exit 1, one line on stderr that contains TEXT.
+expect() {
+  local name=$1 text=$2
+  shift 2
+  "$@" >"$work/stdout" 2>"$work/stderr"
+  local got=$?
+  [ "$got" -eq 1 ] || fail "$name: exited $got, expected 1: $(cat "$work/stderr")"
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$name: not one line: $(cat "$work/stderr")"
+  grep -qF -- "$text" "$work/stderr" || fail "$name: did not say '$text' (said: $(cat "$work/stderr"))"
+  grep -q "\.tmp" "$work/stderr" && fail "$name: names a temporary file: $(cat "$work/stderr")"
+}
+
+"$bin/songbuild" "$work/good.song" "$work/good.s3m" || fail "the good song was refused"
+
+# Generator parameters out of their ranges, and a sample longer than s3mconv takes.
+sb=$bin/songbuild
+expect length "long.song:3: instrument 1: length must be from 0.0001 to 10, got 100000" "$sb" "$work/long.song" "$work/o.s3m"
+expect bytes "too_many_bytes.song:3: instrument 1: the sample would be 144000 bytes" "$sb" "$work/too_many_bytes.song" "$work/o.s3m"
+expect rate "negative_rate.song:3: instrument 1: rate must be from 1000 to 48000, got -1" "$sb" "$work/negative_rate.song" "$work/o.s3m"
+expect nan "nan_rate.song:3: instrument 1: rate must be from 1000 to 48000, got nan" "$sb" "$work/nan_rate.song" "$work/o.s3m"
+expect seed "huge_seed.song:3: instrument 1: seed must be a whole number from 0 to 4294967295, got 1e+20" "$sb" "$work/huge_seed.song" "$work/o.s3m"
+expect seed_fraction "fractional_seed.song:3: instrument 1: seed must be a whole number" "$sb" "$work/fractional_seed.song" "$work/o.s3m"
+expect voices "many_voices.song:3: instrument 1: voices must be a whole number from 1 to 8, got 100" "$sb" "$work/many_voices.song" "$work/o.s3m"
+expect tone_rate "low_tone_rate.song:3: instrument 1: pitch_hz and loop give a sample rate of" "$sb" "$work/low_tone_rate.song" "$work/o.s3m"
+[ -e "$work/o.s3m" ] && fail "a refused song left o.s3m behind"
+
+# The picture's size comes from its header, before any pixel memory.
+expect huge_png "huge.png: is 100000 x 100000 pixels, expected 320 x 200" "$bin/picenc" "$work/huge.png" "$work/o.bin"
+
+# A directory as input.
+d=$work/dir
+expect dir_picenc "$d: Is a directory" "$bin/picenc" "$d" "$work/o.bin"
+expect dir_decode "$d: Is a directory" "$bin/picenc" --decode "$d" "$work/o.png"
+expect dir_info "$d: Is a directory" "$bin/picenc" --info "$d"
+expect dir_glyphsheet "$d: Is a directory" "$bin/glyphsheet" "$d" "$work/o.hsi"
+expect dir_blobgen "$d: Is a directory" "$bin/blobgen" "$d" "$work/o.bin"
+expect dir_songbuild "$d: Is a directory" "$sb" "$d" "$work/o.s3m"
+expect dir_s3mconv "$d: Is a directory" "$bin/s3mconv" "$d" "$work/o.bin"
+expect dir_s3mconv_info "$d: Is a directory" "$bin/s3mconv" --info "$d"
+expect dir_module_render "$d: Is a directory" "$bin/module-render" "$d" "$work/o.wav"
+expect dir_intro_render "$d: Is a directory" "$bin/intro-render" --module "$d"
+expect dir_output "$d: Is a directory" "$bin/s3mconv" --quiet "$work/song.s3m" "$d"
+
+# The output is the input (also by another path to it): refused, the input kept.
+for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do cp "$work/$f" "$work/$f.orig"; done
+same="is the input file as well"
+expect same_songbuild "$same" "$sb" "$work/good.song" "$work/dir/../good.song"
+expect same_s3mconv "$same" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/song.s3m"
+expect same_picenc "$same" "$bin/picenc" "$work/picture.png" "$work/picture.png"
+expect same_decode "$same" "$bin/picenc" --decode "$work/picture.bin" "$work/picture.bin"
+expect same_glyphsheet "$same" "$bin/glyphsheet" "$glyphs" "$glyphs"
+expect same_preview "$same" "$bin/glyphsheet" "$glyphs" "$work/o.hsi" --preview "$glyphs"
+expect same_blobgen "$same" "$bin/blobgen" "$work/blob.txt" "$work/blob.txt"
+expect same_module_render "$same" "$bin/module-render" "$work/module.bin" "$work/module.bin"
+expect same_intro_render "$same" "$bin/intro-render" --module "$work/module.bin" --wav "$work/module.bin"
+for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do
+  cmp -s "$work/$f" "$work/$f.orig" || fail "$f was overwritten"
+done
+
+# Messages name the file and give the system's reason.
+expect missing_song "$work/none.song: No such file or directory" "$sb" "$work/none.song" "$work/o.s3m"
+expect missing_settings "$work/none.txt: No such file or directory" "$bin/glyphsheet" "$work/none.txt" "$work/o.hsi"
+expect glyph_output "$work/nodir/o.hsi: No such file or directory" "$bin/glyphsheet" "$glyphs" "$work/nodir/o.hsi"
+expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc" "$work/picture.png" "$work/nodir/o.bin"
+
+ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "tools on bad input: all checks passed"
