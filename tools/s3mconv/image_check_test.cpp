@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "convert.h"
-#include "file_io.h"
 #include "module_file.h"
 #include "s3m_fixture.h"
 #include "s3m_read.h"
 #include "s3m_write.h"
+#include "tools/fileio/files.h"
 
 namespace {
 
@@ -35,11 +35,11 @@ bool converts_to_a_checked_image(const Bytes& file, const std::string& name) {
 TEST(S3mconvOutput, PassesTheCheckBeforePlay) {
   const std::filesystem::path root = KESTO_SOURCE_DIR;
   for (const char* file : {"assets/src/song.s3m", "tests/effects/effects.s3m"}) {
-    EXPECT_TRUE(converts_to_a_checked_image(s3m::read_file(root / file), file)) << file;
+    EXPECT_TRUE(converts_to_a_checked_image(fileio::read_file(root / file), file)) << file;
   }
   int corpus_files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root / "tests/fuzz/corpus/s3m_convert")) {
-    converts_to_a_checked_image(s3m::read_file(entry.path()), entry.path());
+    converts_to_a_checked_image(fileio::read_file(entry.path()), entry.path());
     ++corpus_files;
   }
   EXPECT_GT(corpus_files, 0) << "the fuzz corpus of the S3M reader is missing";
