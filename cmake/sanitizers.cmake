@@ -4,7 +4,16 @@
 # Targets with the FREESTANDING property (the DOS build's objects, dos/) never
 # get the flags: they run on our own runtime, which has no sanitizer runtime.
 option(SANITIZE "Build the host targets with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# The clang build of the fuzz targets (tests/fuzz), which the main build makes
+# in build/fuzz: every host target instrumented for libFuzzer as well.
+option(FUZZ "The libFuzzer build of tests/fuzz (clang)" OFF)
 set(HOST_SANITIZER_FLAGS "")
+if(FUZZ)
+  list(APPEND HOST_SANITIZER_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+       -fno-omit-frame-pointer)
+  # Warnings are the GCC build's gate; clang's differ.
+  list(REMOVE_ITEM PROJECT_WARNINGS -Werror)
+endif()
 if(SANITIZE)
   list(APPEND HOST_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   # The instrumentation makes GCC's object-size check see impossible sizes in
