@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
+
+#include "player/tables.h"
 
 namespace s3m::card {
 
@@ -19,6 +22,15 @@ std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels) {
   const std::uint64_t rate = mixing_rate_hz(std::max(channels, MIN_VOICES));
   const std::uint64_t numerator = 1024ull * C4_PERIOD * c2spd;
   return static_cast<std::uint32_t>((numerator + rate / 2) / rate);
+}
+
+std::uint32_t period(unsigned note) { return player::PERIOD_OCTAVE0[note % 12] >> (note / 12); }
+
+double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note) {
+  const double exact = 1024.0 * C4_PERIOD * c2spd / mixing_rate_hz(std::max(channels, MIN_VOICES)) / period(note);
+  const std::uint32_t control = (rate_constant(c2spd, channels) / period(note)) & 0xFFFE;
+  if (control == 0) return -std::numeric_limits<double>::infinity();
+  return 1200.0 * std::log2(control / exact);
 }
 
 Placement place_samples(const std::vector<std::uint32_t>& sizes) {

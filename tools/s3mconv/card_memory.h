@@ -24,6 +24,17 @@ std::uint32_t mixing_rate_hz(unsigned voices);
 // the mixing rate for max(channels, 14) voices.
 std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels);
 
+// PeriodTable entry of note index 0..95 (octave x 12 + semitone), as the
+// player builds it.
+std::uint32_t period(unsigned note);
+
+// What the card plays for a note: the frequency control is the integer
+// quotient rate_constant / period, of which the card ignores bit 0. The
+// error in cents of that pitch against the exact one (C2Spd x 1712 / period
+// at the mixing rate of max(channels, 14) voices); -infinity when the
+// control comes out 0 (the voice stands still).
+double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note);
+
 // A DRAM byte address with a fraction in sixteenths, in voice-address form.
 constexpr std::uint32_t voice_address(std::uint32_t byte_address, unsigned fraction = 0) {
   return (byte_address << 9) | ((fraction & 0xF) << 5);

@@ -1,10 +1,12 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "byte_io.h"
 #include "card_memory.h"
 #include "pattern_convert.h"
+#include "resample.h"
 #include "player/module_format.h"
 #include "sample_records.h"
 
@@ -127,6 +129,66 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   return std::move(image_out.bytes());
 }
 
+// Instrument records, each sample at the least multiple of its rate (up to
+// MAX_RESAMPLE_FACTOR) that plays its notes within the tolerance, as far as
+// the card's memory and the room for the image allow: while they do not,
+// the sample whose multiple costs the most bytes steps down.
+std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count, unsigned channels,
+                                                const std::vector<NoteSet>& notes, std::size_t fixed_bytes,
+                                                std::size_t room, std::vector<PitchPlan>& pitch, Warnings& warnings) {
+  std::vector<unsigned> factors(count, 1);
+  const std::vector<InstrumentRecord> base = make_instrument_records(m, count, channels, factors, warnings);
+  pitch.assign(count, PitchPlan{});
+  for (unsigned i = 0; i < count; ++i) {
+    const InstrumentRecord& r = base[i];
+    if (r.stored.empty()) continue;
+    unsigned most = MAX_RESAMPLE_FACTOR;
+    while (most > 1 && (r.end_offset * most + 1 > player::MAX_SAMPLE_LENGTH ||
+                        card::rate_constant(r.c2spd * most, channels) / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL)) {
+      --most;
+    }
+    pitch[i] = choose_factor(r.c2spd, channels, notes[i], most);
+    factors[i] = pitch[i].factor;
+  }
+  std::vector<InstrumentRecord> records;
+  for (;;) {
+    Warnings again;  // the same warnings as for the base records
+    const bool resampled = std::any_of(factors.begin(), factors.end(), [](unsigned f) { return f > 1; });
+    records = resampled ? make_instrument_records(m, count, channels, factors, again) : base;
+    std::vector<std::uint32_t> sizes;
+    std::size_t bytes = fixed_bytes;
+    for (const InstrumentRecord& r : records) {
+      if (!r.stored.empty()) sizes.push_back(static_cast<std::uint32_t>(r.stored.size()));
+      bytes += r.stored.size();
+    }
+    if (bytes <= room && card::place_samples(sizes).addresses.size() == sizes.size()) break;
+    std::size_t costliest = count;
+    std::size_t cost = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::size_t extra = (factors[i] - 1) * base[i].stored.size();
+      if (extra > cost) {
+        cost = extra;
+        costliest = i;
+      }
+    }
+    if (costliest == count) break;  // at their own rates: the checks that follow refuse it
+    pitch[costliest] = choose_factor(base[costliest].c2spd, channels, notes[costliest], factors[costliest] - 1);
+    factors[costliest] = pitch[costliest].factor;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    InstrumentRecord& r = records[i];
+    r.worst_cents = pitch[i].worst_cents;
+    r.worst_note = pitch[i].worst_note;
+    if (pitch[i].worst_note >= 0 && std::fabs(pitch[i].worst_cents) > PITCH_TOLERANCE_CENTS) {
+      warnings.add("instrument " + std::to_string(i + 1) + ": the card plays its notes up to " +
+                   cents_text(pitch[i].worst_cents) + " off (" + note_name(pitch[i].worst_note) + ", C2Spd " +
+                   std::to_string(base[i].c2spd) + ")" +
+                   (r.resample_factor > 1 ? " even at " + std::to_string(r.resample_factor) + " times its rate" : ""));
+    }
+  }
+  return records;
+}
+
 }  // namespace
 
 ConvertedModule convert_module(const Module& m, Warnings& warnings, const ConvertOptions& options) {
@@ -179,7 +241,13 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
                        " bytes packed; the player's pattern area holds 65,536");
   }
 
-  cm.instruments = make_instrument_records(m, instrument_count, cm.channel_count, warnings);
+  std::size_t fixed_bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
+                            player::instrument::RECORD_BYTES * instrument_count + 4 * orders.size();
+  for (const ConvertedPattern& p : cm.patterns) fixed_bytes += 2 + p.packed.size();
+  const std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
+  std::vector<PitchPlan> pitch;
+  cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, fixed_bytes, options.image_room,
+                                     pitch, warnings);
   std::vector<std::uint32_t> sizes;
   std::vector<std::size_t> placed;
   for (std::size_t i = 0; i < cm.instruments.size(); ++i) {

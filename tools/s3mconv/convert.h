@@ -31,7 +31,10 @@ struct InstrumentRecord {
   std::uint32_t loop_offset = 0;         // loop start, bytes from the sample start
   std::uint32_t end_offset = 0;          // loop end or stop point, bytes from the start
   std::vector<std::uint8_t> stored;      // delta-coded bytes, guard byte included
-  std::uint32_t c2spd = 0;
+  std::uint32_t c2spd = 0;               // as stored: the S3M C2Spd times resample_factor
+  unsigned resample_factor = 1;
+  double worst_cents = 0;                // pitch error of its worst note on the card
+  int worst_note = -1;                   // that note (octave x 12 + semitone), -1: plays none
 };
 
 struct OrderEntry {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "convert.h"
-#include "module_room.h"
+#include "intro_room.h"
 #include "module_summary.h"
 #include "s3m_read.h"
 #include "tools/fileio/files.h"
@@ -26,16 +26,6 @@ constexpr const char* USAGE =
     "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
     "part and a non-zero exit; nothing is written then.\n";
-
-// INTRO.EXE's room for the image, as the DOS build measured it.
-s3m::ConvertOptions intro_room() {
-  s3m::ConvertOptions o;
-  o.image_room = intro_memory::MODULE_IMAGE_ROOM;
-  o.room_detail = " in INTRO.EXE (DOS gives a program " + std::to_string(intro_memory::DOS_BLOCK_BYTES) +
-                  " bytes of conventional memory; the program besides its module needs " +
-                  std::to_string(intro_memory::BESIDES_MODULE_BYTES) + ")";
-  return o;
-}
 
 }  // namespace
 
@@ -72,7 +62,7 @@ int main(int argc, char** argv) {
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);
-      converted = s3m::convert_module(module, warnings, intro_room());
+      converted = s3m::convert_module(module, warnings, s3m::intro_room());
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
       return 1;

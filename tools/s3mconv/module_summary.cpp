@@ -1,6 +1,9 @@
 #include "module_summary.h"
 
+#include <cmath>
 #include <iomanip>
+
+#include "resample.h"
 
 #include "player/module_format.h"
 
@@ -11,6 +14,17 @@ std::string hex32(std::uint32_t v) {
   std::ostringstream s;
   s << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << v << 'h';
   return s.str();
+}
+
+// The note the card plays furthest from its pitch, over every instrument.
+std::string worst_pitch(const ConvertedModule& m) {
+  const InstrumentRecord* worst = nullptr;
+  for (const InstrumentRecord& r : m.instruments) {
+    if (r.worst_note >= 0 && (!worst || std::fabs(r.worst_cents) > std::fabs(worst->worst_cents))) worst = &r;
+  }
+  if (!worst) return "no notes";
+  return cents_text(worst->worst_cents) + " (instrument " + std::to_string(worst - m.instruments.data() + 1) +
+         ", " + note_name(worst->worst_note) + ")";
 }
 
 }  // namespace
@@ -25,7 +39,8 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
       << "orders         " << m.orders.size() << " (end marker included)\n"
       << "tempo / speed  " << unsigned(m.initial_tempo) << " / " << unsigned(m.initial_speed) << "\n"
       << "global volume  " << unsigned(m.initial_global_volume) << "\n"
-      << "pan lock       " << unsigned(m.pan_lock) << "\n\n";
+      << "pan lock       " << unsigned(m.pan_lock) << "\n"
+      << "worst pitch    " << worst_pitch(m) << "\n\n";
 
   out << "channel settings (module channel: record, pan)\n";
   for (std::size_t c = 0; c < m.channels.size(); ++c) {
@@ -48,7 +63,11 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
         << r.dram_address + r.stored.size() - 1 << "  start " << hex32(r.sample_start) << " loop "
         << hex32(r.loop_start) << ".." << hex32(r.loop_end) << "  "
         << (r.loop ? "loops " + std::to_string(r.end_offset - r.loop_offset) + " bytes" : std::string("no loop"))
-        << "  vol " << unsigned(r.volume) << "  C2Spd " << r.c2spd << "  rate " << r.rate_constant << "\n";
+        << "  vol " << unsigned(r.volume) << "  C2Spd " << r.c2spd;
+    if (r.resample_factor > 1) out << " (" << r.resample_factor << " x its rate)";
+    out << "  rate " << r.rate_constant;
+    if (r.worst_note >= 0) out << "  pitch " << cents_text(r.worst_cents) << " at " << note_name(r.worst_note);
+    out << "\n";
   }
 
   out << "\norders:";

@@ -2,11 +2,14 @@
 // on small modules built in code.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "card_memory.h"
 #include "convert.h"
+#include "intro_room.h"
+#include "resample.h"
 #include "player/module_format.h"
 #include "s3m_fixture.h"
 #include "s3m_layout.h"
@@ -43,14 +46,16 @@ std::string all_warnings(const Warnings& w) {
 }
 
 // The error message a conversion gives, or "" if it succeeds.
-std::string error_of(const std::vector<std::uint8_t>& bytes) {
+std::string error_of_options(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options) {
   try {
-    convert_bytes(bytes);
+    Warnings w;
+    convert_module(read_s3m(bytes, w), w, options);
   } catch (const ConvertError& e) {
     return e.what();
   }
   return "";
 }
+std::string error_of(const std::vector<std::uint8_t>& bytes) { return error_of_options(bytes, {}); }
 
 // Reads back the cells of one packed pattern of an image body.
 std::vector<Row> unpack(const std::vector<std::uint8_t>& body, std::size_t offset) {
@@ -348,6 +353,32 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
   EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
 
+// INTRO.EXE's room for the image, as the DOS build measured it: an image of
+// exactly that size converts, one byte more is refused with both sizes.
+TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
+  const ConvertOptions room = intro_room();
+  Module m = fixture::small_module();
+  Warnings w;
+  const std::size_t base = convert_module(m, w).image.size();
+  // Each further instrument adds its 23-byte record and its bytes plus a guard byte.
+  const std::size_t need = room.image_room - base;
+  const std::size_t count = need / 60000 + 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    Instrument ins = m.instruments[1];
+    const std::size_t share = need / count - 24 + (k + 1 == count ? need % count : 0);
+    ins.data = fixture::ramp(share);
+    m.instruments.push_back(ins);
+  }
+  const ConvertedModule fits = convert_module(read_s3m(write_s3m(m), w), w, room);
+  EXPECT_EQ(fits.image.size(), room.image_room);
+  m.instruments.back().data.push_back(0x80);
+  const std::string message = error_of_options(write_s3m(m), room);
+  EXPECT_NE(message.find("image: " + std::to_string(room.image_room + 1) + " bytes, but there is room for " +
+                         std::to_string(room.image_room) + " in INTRO.EXE"),
+            std::string::npos)
+      << message;
+}
+
 TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
   struct Case {
     std::uint8_t flags;
@@ -543,6 +574,69 @@ TEST(CardMemory, RateConstantUsesTheMixingRateOfTheVoiceCount) {
       {22050, 1, 876544},
   };
   for (const Case& c : cases) EXPECT_EQ(card::rate_constant(c.c2spd, c.channels), c.expected) << c.channels;
+}
+
+TEST(CardMemory, PitchErrorBeforeAndAfterResampling) {
+  struct Case {
+    std::uint32_t c2spd;
+    unsigned voices;
+    unsigned note;          // octave x 12 + semitone
+    double before_cents;    // what the card plays at the sample's own rate
+  };
+  const std::vector<Case> cases = {
+      {8363, 6, 21, -38.6},     // A-1 at 44,100 Hz: quotient 40.90 -> 40
+      {1414, 16, 33, -210.2},   // A-2 at 38,587 Hz: 15.81 -> 15, bit 0 dropped -> 14
+      {8363, 14, 48, -1.7},     // C-4: 194.19 -> 194
+      {8363, 32, 12, -47.0},    // C-1 at 19,293 Hz: 55.49 -> 55 -> 54
+      {4129, 20, 0, -117.2},    // C-0 at 30,870 Hz: 8.56 -> 8
+      {22050, 6, 57, -1.5},     // 862.74 -> 862
+  };
+  for (const Case& c : cases) {
+    NoteSet notes;
+    notes.set(c.note);
+    const PitchPlan before = pitch_at(c.c2spd, c.voices, notes, 1);
+    EXPECT_NEAR(before.worst_cents, c.before_cents, 0.1) << c.c2spd << " " << c.note;
+    const PitchPlan after = choose_factor(c.c2spd, c.voices, notes, MAX_RESAMPLE_FACTOR);
+    EXPECT_LE(std::fabs(after.worst_cents), PITCH_TOLERANCE_CENTS) << c.c2spd << " " << c.note;
+    EXPECT_EQ(after.worst_cents, pitch_at(c.c2spd, c.voices, notes, after.factor).worst_cents);
+    if (std::fabs(c.before_cents) <= PITCH_TOLERANCE_CENTS) {
+      EXPECT_EQ(after.factor, 1u);
+    }
+  }
+}
+
+// A bass sample at a low rate, played low: stored at a multiple of its rate
+// (same pitch), its loop scaled with it; without the memory for that, kept at
+// its rate with a warning naming the error.
+TEST(S3mConvert, LowRateSampleIsStoredAtAMultipleOfItsRate) {
+  Module m = fixture::small_module();
+  m.instruments[0].c2spd = 4000;
+  m.patterns[0].rows[0][0].note = 0x29;
+  const Result r = convert(m);
+  const InstrumentRecord& rec = r.module.instruments[0];
+  ASSERT_GT(rec.resample_factor, 1u);
+  const unsigned k = rec.resample_factor;
+  EXPECT_EQ(rec.c2spd, 4000u * k);
+  EXPECT_EQ(rec.stored.size(), 20u * k + 1) << "20 bytes played, then the guard";
+  EXPECT_EQ(rec.end_offset - rec.loop_offset, 16u * k);
+  EXPECT_LE(std::fabs(rec.worst_cents), PITCH_TOLERANCE_CENTS);
+  EXPECT_EQ(rec.worst_note, 2 * 12 + 9);
+  EXPECT_LT(card::pitch_error_cents(4000, 2, 33), -PITCH_TOLERANCE_CENTS) << "the case needs it";
+  // The card's bytes: the original ones at every k-th place, straight lines between.
+  std::vector<std::uint8_t> card;
+  std::uint8_t sum = 0;
+  for (std::uint8_t d : rec.stored) card.push_back(sum = static_cast<std::uint8_t>(sum + d));
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_EQ(card[i * k], m.instruments[0].data[i]) << i;
+  EXPECT_EQ(card.back(), m.instruments[0].data[4]) << "guard: where the loop resumes";
+
+  ConvertOptions tight;
+  Warnings w;
+  tight.image_room = convert_module(fixture::small_module(), w).image.size();
+  const ConvertedModule kept = convert_module(read_s3m(write_s3m(m), w), w, tight);
+  EXPECT_EQ(kept.instruments[0].resample_factor, 1u);
+  EXPECT_LT(kept.instruments[0].worst_cents, -PITCH_TOLERANCE_CENTS);
+  EXPECT_NE(all_warnings(w).find("instrument 1: the card plays its notes up to"), std::string::npos)
+      << all_warnings(w);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "card_memory.h"
+#include "resample.h"
 #include "player/module_format.h"
 
 namespace s3m {
@@ -55,8 +56,8 @@ std::vector<std::uint8_t> delta_code(const std::vector<std::uint8_t>& samples) {
   return out;
 }
 
-std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned count,
-                                                      unsigned channel_count, Warnings& warnings) {
+std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned count, unsigned channel_count,
+                                                      std::span<const unsigned> factors, Warnings& warnings) {
   std::vector<InstrumentRecord> records;
   for (unsigned i = 0; i < count; ++i) {
     const Instrument& ins = m.instruments[i];
@@ -80,22 +81,31 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
       throw ConvertError(what + ": " + std::to_string(loop.end) +
                          " sample bytes to play; the format stores at most 65,534 plus one guard byte");
     }
-    std::vector<std::uint8_t> card(ins.data.begin(), ins.data.begin() + loop.end);
-    card.push_back(loop.loop ? ins.data[loop.begin] : SILENCE);
+    const unsigned factor = i < factors.size() ? factors[i] : 1;
+    const std::uint8_t next = loop.loop ? ins.data[loop.begin] : SILENCE;
+    std::vector<std::uint8_t> card =
+        upsample(std::span<const std::uint8_t>(ins.data).first(loop.end), next, factor);
+    if (card.size() + 1u > player::MAX_SAMPLE_LENGTH) {
+      throw ConvertError(what + ": " + std::to_string(card.size()) + " sample bytes at " + std::to_string(factor) +
+                         " times the rate; the format stores at most 65,534 plus one guard byte");
+    }
+    card.push_back(next);
     r.stored = delta_code(card);
     r.loop = loop.loop;
+    r.resample_factor = factor;
     r.c2spd = ins.c2spd;
     if (r.c2spd == 0) {
       warnings.add(what + ": C2Spd 0; 8363 taken instead");
       r.c2spd = DEFAULT_C2SPD;
     }
+    r.c2spd *= factor;
     r.rate_constant = card::rate_constant(r.c2spd, channel_count);
     if (r.rate_constant / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL) {
       throw ConvertError(what + ": C2Spd " + std::to_string(r.c2spd) +
                          " is too high: its highest notes exceed the card's frequency control");
     }
-    r.loop_offset = loop.loop ? loop.begin : 0;
-    r.end_offset = loop.end;
+    r.loop_offset = loop.loop ? loop.begin * factor : 0;
+    r.end_offset = loop.end * factor;
     records.push_back(std::move(r));
   }
   return records;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "convert.h"
@@ -15,10 +16,11 @@ namespace s3m {
 // a loop, the loop's first byte (the card interpolates from the loop's last
 // byte towards the byte after it, which must then be where the loop resumes);
 // without a loop, a silent byte where the voice stops. Data after a loop's
-// end is never heard and is not stored. Refuses samples that need more than
-// 65,535 stored bytes.
-std::vector<InstrumentRecord> make_instrument_records(const Module& module, unsigned count,
-                                                      unsigned channel_count, Warnings& warnings);
+// end is never heard and is not stored. factors[i] (1 where missing) stores
+// instrument i's sample at that multiple of its rate. Refuses samples that
+// need more than 65,535 stored bytes.
+std::vector<InstrumentRecord> make_instrument_records(const Module& module, unsigned count, unsigned channel_count,
+                                                      std::span<const unsigned> factors, Warnings& warnings);
 
 // Sets the voice addresses of a record whose first byte lies at this DRAM
 // byte address (only for records with stored bytes).

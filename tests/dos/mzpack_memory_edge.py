@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""mzpack at the edge of conventional memory: a program whose PSP, load image
+and zero-filled data fill DOS's block exactly is packed, with its zero-filled
+data left out of the file and asked for through the minimum allocation; one
+paragraph more is refused with both sizes named, and nothing is written.
+
+usage: mzpack_memory_edge.py MZPACK RUNTIME.bin WORK_DIR
+"""
+import os
+import struct
+import subprocess
+import sys
+
+DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16
+STACK_BYTES, PAGE_AREA_BYTES, PSP_BYTES = 0x2000, 0x12000, 0x100
+
+
+def runtime_segment_bytes(path):
+    data = open(path, "rb").read()
+    return struct.unpack_from("<H", data, len(data) - 6)[0] * 16
+
+
+def program(zero_bytes):
+    body = bytes(12) + b"\xc3" + bytes(35)  # header, entry, padding: 48 bytes
+    return body + struct.pack("<III4s", zero_bytes, 0, 0x4752504B, bytes(4))[:16]
+
+
+def main():
+    mzpack, runtime, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    image = STACK_BYTES + runtime_segment_bytes(runtime) + PAGE_AREA_BYTES + 64
+    # The minimum allocation is the zero-filled data plus one paragraph.
+    edge = DOS_BLOCK_BYTES - PSP_BYTES - image - 16
+    failures = []
+    for zero, fits in ((edge, True), (edge + 16, False)):
+        prog, exe = os.path.join(work, "edge.bin"), os.path.join(work, "EDGE.EXE")
+        open(prog, "wb").write(program(zero))
+        if os.path.exists(exe):
+            os.remove(exe)
+        run = subprocess.run([mzpack, "exe", runtime, prog, exe], capture_output=True, text=True)
+        if fits:
+            if run.returncode != 0:
+                failures.append(f"{zero} zero-filled bytes fill the block exactly but were refused: {run.stderr}")
+                continue
+            header = open(exe, "rb").read()
+            pages, last = struct.unpack_from("<H", header, 4)[0], struct.unpack_from("<H", header, 2)[0]
+            header_bytes = struct.unpack_from("<H", header, 8)[0] * 16
+            min_alloc = struct.unpack_from("<H", header, 0x0A)[0]
+            stored = (pages - 1) * 512 + (last or 512) - header_bytes
+            if stored != image or os.path.getsize(exe) != header_bytes + image:
+                failures.append(f"load image of {stored} bytes stored, expected {image} (zero data left out)")
+            if min_alloc != zero // 16 + 1:
+                failures.append(f"minimum allocation {min_alloc} paragraphs, expected {zero // 16 + 1}")
+        else:
+            named = f"{DOS_BLOCK_BYTES + 16:,}" in run.stderr and f"{DOS_BLOCK_BYTES:,}" in run.stderr
+            if run.returncode == 0 or not named or os.path.exists(exe):
+                failures.append(f"one paragraph over the block: rc {run.returncode}, {run.stderr.strip()!r}")
+    for f in failures:
+        print("FAIL:", f)
+    print("ok" if not failures else f"{len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
