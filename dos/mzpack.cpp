@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr std::uint32_t STACK_BYTES = 0x2000;
-constexpr std::uint32_t PAGE_AREA_BYTES = 0x12000;
-constexpr std::uint16_t RUNTIME_PARAGRAPH = STACK_BYTES / 16;
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
 constexpr std::uint32_t PSP_BYTES = 0x100;
 // The memory block DOS gives a program on our reference PC (DOSBox 0.74:
@@ -78,7 +75,17 @@ struct Runtime {
   std::uint16_t entry = 0;               // process entry offset
   std::vector<std::uint16_t> relocations;  // offsets of segment words
   std::map<std::string, std::uint16_t> exports;
+  // The load image's pieces as runtime/layout.inc lays them out.
+  std::uint32_t stack_bytes = 0;
+  std::uint16_t runtime_paragraph = 0;
+  std::uint32_t page_area_bytes = 0;
 };
+
+std::uint16_t required_export(const Runtime& rt, const std::string& name, const std::string& path) {
+  const auto it = rt.exports.find(name);
+  if (it == rt.exports.end()) throw Error(path + ": export " + name + " missing");
+  return it->second;
+}
 
 Runtime parse_runtime(const std::string& path) {
   const Bytes file = fileio::read_file(path);
@@ -112,13 +119,11 @@ Runtime parse_runtime(const std::string& path) {
   }
   if (at != file.size() - 6) throw Error(bad);
   if (rt.entry >= end) throw Error(path + ": process entry outside the segment");
+  rt.stack_bytes = required_export(rt, "STACK_BYTES", path);
+  rt.runtime_paragraph = required_export(rt, "IMG_SEG_RUNTIME", path);
+  rt.page_area_bytes = std::uint32_t{required_export(rt, "PAGE_AREA_PARAS", path)} * 16;
+  if (rt.runtime_paragraph * 16u != rt.stack_bytes) throw Error(path + ": the runtime segment does not follow the stack");
   return rt;
-}
-
-std::uint16_t required_export(const Runtime& rt, const std::string& name, const std::string& path) {
-  const auto it = rt.exports.find(name);
-  if (it == rt.exports.end()) throw Error(path + ": export " + name + " missing");
-  return it->second;
 }
 
 // The program segment as program.ld links it.
@@ -153,20 +158,20 @@ struct Layout {
 
 Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program& program) {
   const std::uint32_t runtime_paras = static_cast<std::uint32_t>(rt.segment.size() / 16);
-  const std::uint32_t program_para = RUNTIME_PARAGRAPH + runtime_paras + PAGE_AREA_BYTES / 16;
+  const std::uint32_t program_para = rt.runtime_paragraph + runtime_paras + rt.page_area_bytes / 16;
   if (required_export(rt, "IMG_SEG_PROGRAM", runtime_path) != program_para)
     throw Error(runtime_path + ": its program segment does not follow the page-table area");
   Layout l;
-  l.image.assign(STACK_BYTES, 0);
+  l.image.assign(rt.stack_bytes, 0);
   l.image.insert(l.image.end(), rt.segment.begin(), rt.segment.end());
-  l.image.resize(l.image.size() + PAGE_AREA_BYTES, 0);
+  l.image.resize(l.image.size() + rt.page_area_bytes, 0);
   l.image.insert(l.image.end(), program.stored.begin(), program.stored.end());
   // One paragraph more than the zero-filled data, as the runtime has always asked.
   l.min_paragraphs = program.zero_bytes / 16 + 1;
   l.memory_bytes = PSP_BYTES + static_cast<std::uint32_t>(l.image.size()) + l.min_paragraphs * 16;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
-    if (value != 0 && value != RUNTIME_PARAGRAPH && value != program_para)
+    if (value != 0 && value != rt.runtime_paragraph && value != program_para)
       throw Error(runtime_path + ": relocated word at " + std::to_string(offset) + " names no piece of the image");
   }
   return l;
@@ -197,16 +202,16 @@ void pack_exe(const std::string& runtime_path, const std::string& program_path, 
   put16(exe, 0x0A, layout.min_paragraphs);            // min extra paragraphs: the zero-filled data
   put16(exe, 0x0C, 0xFFFF);                           // max: the rest of memory
   put16(exe, 0x0E, 0);                                // SS: the stack piece
-  put16(exe, 0x10, STACK_BYTES);                      // SP
+  put16(exe, 0x10, rt.stack_bytes);                   // SP
   put16(exe, 0x12, 0);                                // checksum (unused)
   put16(exe, 0x14, rt.entry);                         // IP
-  put16(exe, 0x16, RUNTIME_PARAGRAPH);                // CS: the runtime segment
+  put16(exe, 0x16, rt.runtime_paragraph);             // CS: the runtime segment
   put16(exe, 0x18, MZ_HEADER_FIXED);                  // relocation table
   put16(exe, 0x1A, 0);                                // overlay
   std::size_t at = MZ_HEADER_FIXED;
   for (std::uint16_t offset : rt.relocations) {
     put16(exe, at, offset);
-    put16(exe, at + 2, RUNTIME_PARAGRAPH);
+    put16(exe, at + 2, rt.runtime_paragraph);
     at += 4;
   }
   exe.insert(exe.end(), image.begin(), image.end());

@@ -10,7 +10,7 @@ BITS 16
 runtime_init:
         cmp byte [cs:cpu_386], 1
         je .processor_ok
-        mov al, 00h
+        mov al, ERR_NO_386
         ret
 .processor_ok:
         push cs
@@ -44,7 +44,7 @@ runtime_init:
         add si, 6
         jmp .walk
 .no_host:
-        mov al, 02h
+        mov al, ERR_NO_HOST
         ret
 .found:
         mov ax, [si + 4]
@@ -72,7 +72,7 @@ probe_vcpi:
         ret
 
 ; init_vcpi -- V86 mode, DS = ES = runtime. Interrupts stay disabled.
-; Returns AL = error (04h no mappings, FFh switch refused); else enters the program.
+; Returns AL = ERR_VCPI_MAPPINGS or ERR_VCPI_SWITCH; else enters the program.
 init_vcpi:
         cli
         mov byte [host_type], HOST_VCPI
@@ -86,7 +86,7 @@ init_vcpi:
         test ah, ah
         jz .mappings_known
         sti
-        mov al, 04h
+        mov al, ERR_VCPI_MAPPINGS
         ret
 .mappings_known:
         ; The server fills our page table 0 with its view of the first 4 MB
@@ -135,7 +135,7 @@ init_vcpi:
         call pic_to_dos
         call vcpi_free_pages
         sti
-        mov al, 0FFh
+        mov al, ERR_VCPI_SWITCH
         ret
 
 ; vcpi_free_pages -- V86, DS = runtime. Gives every heap page back (DE05h).
@@ -183,7 +183,7 @@ probe_xms:
 init_xms:
         call enable_a20
         jc .a20_enabled
-        mov al, 01h
+        mov al, ERR_A20
         ret
 .a20_enabled:
         mov byte [host_type], HOST_XMS
@@ -257,7 +257,7 @@ probe_raw:
 init_raw:
         call enable_a20
         jc .a20_enabled
-        mov al, 01h
+        mov al, ERR_A20
         ret
 .a20_enabled:
         mov byte [host_type], HOST_RAW

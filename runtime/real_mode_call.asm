@@ -225,7 +225,7 @@ v86_return:
         push cs
         pop ds
         call vcpi_free_pages
-        mov ax, 0FFFFh                  ; error FF, exit code FFh
+        mov ax, 0FF00h | ERR_VCPI_SWITCH ; exit code FFh
         jmp report_error
 
 ; pm_return_vcpi -- 16-bit PM, interrupts disabled, SS/ESP not yet valid.

@@ -5,9 +5,11 @@
 ;   footer: u16 paragraph of runtime_end, "KRTL"
 ; The exports reach the program as runtime_layout.h (mzpack layout).
 
+%assign export_count 0
 %macro export 1
         db %str(%1), 0
         dw %1
+%assign export_count export_count + 1
 %endmacro
 
 ; Build-time checks of the layout (a negative TIMES count stops the build).
@@ -47,6 +49,24 @@ exports:
         export PSH_PROGRAM_LINEAR
         export PSH_SIZE
         export PROGRAM_ENTRY_OFFSET
-EXPORT_COUNT            equ 18
+        export PAGE_AREA_PARAS
+        export SEL_PROGRAM_CODE
+        export SEL_HEAP
+        export SEL_PROGRAM_DATA
+        export SEL_FLAT
+        export SEL_STACK
+        export SEL_RUNTIME_CODE
+        export RMC_INTERRUPT_CALL
+        export RMC_LEAVE
+        export REG_EAX
+        export REG_EBX
+        export REG_ECX
+        export REG_EDX
+        export REG_ESI
+        export REG_EDI
+        export REG_EBP
+        export REG_EFLAGS
+        export REGISTERS_SIZE
+EXPORT_COUNT            equ export_count
         dw RUNTIME_PARAS
         db "KRTL"

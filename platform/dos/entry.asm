@@ -88,13 +88,14 @@ program_entry:
         ud2
 
 section .lowdata nobits alloc write noexec align=16
-global main_stack_top, isr_stack_top, dos_low_buffer
+global main_stack_top, isr_stack_top, dos_low_buffer, dos_low_buffer_end
         resb MAIN_STACK_BYTES
 main_stack_top:
         resb ISR_STACK_BYTES
 isr_stack_top:
 dos_low_buffer:
         resb LOW_BUFFER_BYTES
+dos_low_buffer_end:
 
 ; Written before the zero-filled data is cleared, so stored with the image.
 section .data progbits alloc write noexec align=4

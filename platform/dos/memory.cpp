@@ -12,7 +12,7 @@ extern "C" {
 extern volatile platform::ProgramSegmentHeader program_segment_header;
 extern const dos::EntryState entry_state;
 extern const std::uint16_t program_data_selector;
-extern char dos_low_buffer[];
+extern char dos_low_buffer[], dos_low_buffer_end[];  // entry.asm
 extern const std::uint8_t runtime_fault_vectors[];
 }
 
@@ -24,10 +24,6 @@ static_assert(offsetof(platform::ProgramSegmentHeader, runtime_linear) == runtim
 static_assert(offsetof(platform::ProgramSegmentHeader, program_linear) == runtime_layout::psh_program_linear);
 static_assert(runtime_layout::program_entry_offset == runtime_layout::psh_size);
 static_assert(sizeof(dos::EntryState) == 32);
-
-namespace {
-constexpr std::size_t LOW_BUFFER_BYTES = 0x200;  // entry.asm
-}  // namespace
 
 namespace platform {
 
@@ -70,7 +66,7 @@ std::uint16_t program_data_selector() { return ::program_data_selector; }
 
 LowBuffer low_buffer() {
   return {dos_low_buffer, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(dos_low_buffer)),
-          LOW_BUFFER_BYTES};
+          static_cast<std::size_t>(dos_low_buffer_end - dos_low_buffer)};
 }
 
 void* linear_pointer(std::uint32_t linear) {

@@ -14,15 +14,16 @@ void dos_real_mode_call(platform::Registers* regs, std::uint32_t function, std::
 [[noreturn]] void dos_leave_to_exit_realmode();
 }
 
-// The thunks address the record by these offsets.
-static_assert(offsetof(platform::Registers, eax) == 0 && offsetof(platform::Registers, ebx) == 4 &&
-              offsetof(platform::Registers, ecx) == 8 && offsetof(platform::Registers, edx) == 12 &&
-              offsetof(platform::Registers, esi) == 16 && offsetof(platform::Registers, edi) == 20 &&
-              offsetof(platform::Registers, ebp) == 24 && offsetof(platform::Registers, eflags) == 28);
+// The thunks address the record by the offsets of runtime/layout.inc.
+using platform::Registers;
+static_assert(sizeof(Registers) == runtime_layout::registers_size);
+static_assert(offsetof(Registers, eax) == runtime_layout::reg_eax && offsetof(Registers, ebx) == runtime_layout::reg_ebx);
+static_assert(offsetof(Registers, ecx) == runtime_layout::reg_ecx && offsetof(Registers, edx) == runtime_layout::reg_edx);
+static_assert(offsetof(Registers, esi) == runtime_layout::reg_esi && offsetof(Registers, edi) == runtime_layout::reg_edi);
+static_assert(offsetof(Registers, ebp) == runtime_layout::reg_ebp &&
+              offsetof(Registers, eflags) == runtime_layout::reg_eflags);
 
 namespace {
-constexpr std::uint16_t RMC_INTERRUPT_CALL = 1;
-constexpr std::uint16_t RMC_LEAVE = 2;
 
 std::uint32_t current_flags() {
   std::uint32_t flags;
@@ -42,7 +43,7 @@ std::uint16_t exit_realmode_offset() { return runtime_layout::exit_realmode; }
 void leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
   Registers regs;
   regs.eflags = current_flags();
-  dos_real_mode_call(&regs, RMC_LEAVE, segment, offset);
+  dos_real_mode_call(&regs, runtime_layout::rmc_leave, segment, offset);
   __builtin_unreachable();
 }
 

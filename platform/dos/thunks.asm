@@ -5,19 +5,11 @@
 ; afterwards. Not re-entrant, like the services they call: never from an
 ; interrupt handler.
 ;
-; Registers (platform.h): eax, ebx, ecx, edx, esi, edi, ebp, eflags (u32 each).
+; Registers (platform.h): eax, ebx, ecx, edx, esi, edi, ebp, eflags (u32 each),
+; at the offsets REG_* of layout.inc.
 %include "layout.inc"
 
 BITS 32
-
-REG_EAX equ 0
-REG_EBX equ 4
-REG_ECX equ 8
-REG_EDX equ 12
-REG_ESI equ 16
-REG_EDI equ 20
-REG_EBP equ 24
-REG_EFLAGS equ 28
 
 extern runtime_stack
 

@@ -32,8 +32,10 @@ using check::Text;
 using platform::FarPointer;
 using platform::Registers;
 
-constexpr std::uint16_t SEL_PROGRAM_CODE = 0x08, SEL_HEAP = 0x10, SEL_PROGRAM_DATA = 0x18, SEL_FLAT = 0x20,
-                        SEL_STACK = 0x28, SEL_RUNTIME_CODE = 0x30;
+// The selectors as runtime/layout.inc defines them.
+constexpr std::uint16_t SEL_PROGRAM_CODE = runtime_layout::sel_program_code, SEL_HEAP = runtime_layout::sel_heap,
+                        SEL_PROGRAM_DATA = runtime_layout::sel_program_data, SEL_FLAT = runtime_layout::sel_flat,
+                        SEL_STACK = runtime_layout::sel_stack, SEL_RUNTIME_CODE = runtime_layout::sel_runtime_code;
 constexpr std::uint32_t FLAG_IF = 0x200, FLAG_DF = 0x400;
 constexpr std::uint32_t ARITHMETIC_FLAGS = 0x8D5;  // OF SF ZF AF PF CF
 constexpr std::uint32_t PIT_HZ_PERIOD_WRAPS = 4;   // about 0.22 s at 18.2 Hz
@@ -273,7 +275,7 @@ void check_int15_extended_size() {
   Registers r;
   r.eax = 0x8800;
   r.eflags = current_flags() | platform::FLAG_CARRY;
-  dos::real_mode_call(r, 1, static_cast<std::uint16_t>(vector >> 16), static_cast<std::uint16_t>(vector));
+  dos::real_mode_call(r, runtime_layout::rmc_interrupt_call, static_cast<std::uint16_t>(vector >> 16), static_cast<std::uint16_t>(vector));
   expect("int15_88_answers_with_carry_clear", (r.eflags & platform::FLAG_CARRY) == 0 && (r.eax & 0xFFFF) == 0,
          Text() << "ax " << Text().hex(r.eax & 0xFFFF, 4).c_str() << " eflags " << Text().hex(r.eflags).c_str());
 }
