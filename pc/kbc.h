@@ -1,6 +1,6 @@
 // 8042 keyboard controller: data port 60h holds the last scancode the keyboard
-// sent; status port 64h. Scancodes arrive at scripted simulated times. Ports
-// and bits: hardware/kbc.h.
+// sent; status port 64h. Scancodes arrive at scripted simulated times, or live
+// from a front end at the time they are sent. Ports and bits: hardware/kbc.h.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 #include "io_device.h"
 
 namespace pc {
+
+// A keyboard sends one byte in about a millisecond (11 bits at 10-16 kHz).
+inline constexpr Clocks KEY_BYTE_CLOCKS = 1'193;
 
 struct KeyEvent {
   Clocks time;
@@ -28,11 +31,18 @@ class Kbc8042 : public IoDevice {
   Clocks next_event() const { return next_ < script_.size() ? script_[next_].time : NEVER; }
   void take_event();  // the scancode is in the output buffer now
 
+  // A byte sent now by a live keyboard: it arrives at `at`, or one byte time
+  // after the previous live byte, so that the bytes of a key (E0h prefixes,
+  // a press and its release) follow one another as on the wire.
+  void send(Clocks at, std::uint8_t scancode);
+
   std::uint8_t output_port() const { return output_port_; }
 
  private:
   std::vector<KeyEvent> script_;
   std::size_t next_ = 0;
+  Clocks last_sent_ = 0;
+  bool sent_any_ = false;
   std::uint8_t data_ = 0;
   bool output_full_ = false;
   bool expect_output_port_ = false;
