@@ -16,7 +16,7 @@ void Kbc8042::take_event() {
   output_full_ = true;
 }
 
-void Kbc8042::send(Clocks at, std::uint8_t scancode) {
+Clocks Kbc8042::send(Clocks at, std::uint8_t scancode) {
   if (sent_any_) at = std::max(at, last_sent_ + KEY_BYTE_CLOCKS);
   last_sent_ = at;
   sent_any_ = true;
@@ -25,6 +25,7 @@ void Kbc8042::send(Clocks at, std::uint8_t scancode) {
   const auto place = std::upper_bound(pending, script_.end(), at,
                                       [](Clocks time, const KeyEvent& e) { return time < e.time; });
   script_.insert(place, {at, scancode});
+  return at;
 }
 
 std::uint8_t Kbc8042::read8(std::uint16_t port, Clocks) {

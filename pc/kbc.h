@@ -33,8 +33,9 @@ class Kbc8042 : public IoDevice {
 
   // A byte sent now by a live keyboard: it arrives at `at`, or one byte time
   // after the previous live byte, so that the bytes of a key (E0h prefixes,
-  // a press and its release) follow one another as on the wire.
-  void send(Clocks at, std::uint8_t scancode);
+  // a press and its release) follow one another as on the wire. Returns the
+  // time it arrives.
+  Clocks send(Clocks at, std::uint8_t scancode);
 
   std::uint8_t output_port() const { return output_port_; }
 
