@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "hardware/vga.h"
 #include "pc/vga.h"
 
 namespace realtime {
@@ -15,7 +16,7 @@ namespace realtime {
 inline constexpr int SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
 
 struct Frame {
-  std::array<std::uint8_t, pc::MODE13_BYTES> pixels{};  // palette indices, rows top to bottom
+  std::array<std::uint8_t, hardware::MODE13_BYTES> pixels{};  // palette indices, rows top to bottom
   pc::Palette palette{};                                 // 6-bit components
   std::uint32_t tick = 0;                                // tick_count of the frame
   std::uint64_t number = 0;                              // 1 for the first frame posted

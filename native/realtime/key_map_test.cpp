@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hardware/kbc.h"
 #include "key_map.h"
 #include "live_keyboard.h"
 
@@ -87,7 +88,7 @@ TEST(live_keyboard, KeysKeepTheirSpacingInEmulatedTime) {
   while (kbc.next_event() != pc::Kbc8042::NEVER) {
     const pc::Clocks at = kbc.next_event();
     kbc.take_event();
-    arrived.emplace_back(at, kbc.read8(pc::PORT_KBC_DATA, at));
+    arrived.emplace_back(at, kbc.read8(hardware::PORT_KBC_DATA, at));
   }
   EXPECT_EQ(arrived, expected);
 }
