@@ -43,10 +43,12 @@ void pace(Pacer& pacer, std::uint64_t produced, const Sleep& sleep) {
   }
 }
 
-void feed_and_pace(AudioRing& ring, Pacer& pacer, const std::int16_t* samples, std::size_t frames,
-                   const Sleep& sleep) {
+std::size_t feed_and_pace(AudioRing& ring, Pacer& pacer, const std::int16_t* samples, std::size_t frames,
+                          const Sleep& sleep) {
+  std::size_t largest = 0;
   for (;;) {
     const std::size_t taken = ring.write(samples, frames);
+    largest = std::max(largest, ring.frames_buffered());
     samples += taken * CHANNELS;
     frames -= taken;
     if (frames == 0) break;
@@ -54,6 +56,7 @@ void feed_and_pace(AudioRing& ring, Pacer& pacer, const std::int16_t* samples, s
     sleep(std::min(LONGEST_SLEEP, Microseconds{1'000'000 * static_cast<std::int64_t>(frames) / pacer.rate_hz() + 1}));
   }
   pace(pacer, ring.frames_written(), sleep);
+  return largest;
 }
 
 }  // namespace realtime

@@ -74,7 +74,9 @@ using Sleep = std::function<void(Microseconds)>;
 
 // The emulation's side at a retrace: hands the new frames to the ring (waiting
 // for room if it has none) and then waits until the emulation may run on.
-void feed_and_pace(AudioRing& ring, Pacer& pacer, const std::int16_t* samples, std::size_t frames,
+// Returns the most frames the ring held right after a write: the newest
+// frame's wait before the device takes it.
+std::size_t feed_and_pace(AudioRing& ring, Pacer& pacer, const std::int16_t* samples, std::size_t frames,
                    const Sleep& sleep);
 
 // The same without an audio device: only waits.

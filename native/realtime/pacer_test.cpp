@@ -81,7 +81,8 @@ struct Simulation {
       advance_to(now_us + d.count());
     };
     while (now_us < RUN_US) {
-      feed_and_pace(ring, pacer, retrace.data(), RETRACE_FRAMES, sleep);
+      largest_ahead = std::max<std::uint64_t>(largest_ahead,
+                                              feed_and_pace(ring, pacer, retrace.data(), RETRACE_FRAMES, sleep));
       check_bounds();
       advance_to(now_us + (work_ ? work_(now_us) : RETRACE_WORK_US));
       ++retraces;
