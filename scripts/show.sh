@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Shows the intro once ./run has built it. With a display, INTRO.EXE runs in a
-# DOSBox window with sound; without one (or with --headless) it is rendered on
-# the emulated PC into out/: frames, a contact sheet of the timeline, the audio
-# and the console output.
+# DOSBox window with sound, or with --native the same program runs on our
+# emulated PC in a window of its own (intro-play); without a display (or with
+# --headless) it is rendered on the emulated PC into out/: frames, a contact
+# sheet of the timeline, the audio and the console output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'TEXT'
-usage: ./run [--headless] [--all-frames] [--help]
+usage: ./run [--native | --headless] [--all-frames] [--help] [-- INTRO_PLAY_OPTIONS]
 
+  --native       the intro on the emulated PC in a window with its sound, in
+                 real time (build/bin/intro-play; options after -- go to it,
+                 e.g. ./run --native -- --aspect 4:3)
   --headless     render into out/ even when a display is available
   --all-frames   write every frame shown (about 2,200 PNGs), not only one
                  every 400h ticks; the contact sheet is thinned from them
@@ -17,9 +21,15 @@ TEXT
 }
 
 headless=0
+native=0
 all_frames=0
-for arg in "$@"; do
+play_options=()
+while (($#)); do
+  arg=$1
+  shift
   case "$arg" in
+    --) play_options=("$@"); break ;;
+    --native) native=1 ;;
     --headless) headless=1 ;;
     --all-frames) all_frames=1 ;;
     --help|-h) usage; exit 0 ;;
@@ -29,6 +39,19 @@ done
 
 bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
 out=out
+
+if [ "$native" -eq 1 ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "show: --native needs a display (DISPLAY is not set)" >&2
+    exit 1
+  fi
+  if [ ! -x "$bin/intro-play" ]; then
+    echo "show: $bin/intro-play is missing; build first (./run builds it)" >&2
+    exit 1
+  fi
+  echo "show: starting $bin/intro-play (ESC ends the intro; F11 or Alt+Enter: fullscreen)" >&2
+  exec "$bin/intro-play" "${play_options[@]}"
+fi
 
 if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
   if [ ! -f "$bin/INTRO.EXE" ]; then

@@ -55,8 +55,8 @@ Options parse_options(int argc, char** argv) {
         throw core::UsageError("--aspect: '" + a.value + "' is neither 1:1 nor 4:3");
       }
     } else if (a.name == "--scale") {
-      const std::uint64_t scale = core::parse_number(a.value, "--scale", 8);
-      if (scale == 0) throw core::UsageError("--scale: give 1 to 8");
+      const std::uint64_t scale = core::parse_number(a.value, "--scale", 0xFFFF);
+      if (scale < 1 || scale > 8) throw core::UsageError("--scale: give 1 to 8");
       options.scale = static_cast<int>(scale);
     } else if (a.name == "--fullscreen") {
       options.fullscreen = true;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Command-line checks of intro-play that need no display: bad options and
+# files fail with a message naming them, before any window opens.
+#   cli_test.sh INTRO_PLAY
+set -uo pipefail
+play=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect_error CODE TEXT -- COMMAND...: exits with CODE and says TEXT on stderr.
+expect_error() {
+  local code=$1 text=$2
+  shift 3
+  # No display: a case that got as far as opening a window fails at once.
+  DISPLAY= SDL_VIDEODRIVER=none "$@" >"$work/stdout" 2>"$work/stderr"
+  local got=$?
+  [ "$got" -eq "$code" ] || fail "$* exited $got, expected $code"
+  grep -qF -- "$text" "$work/stderr" || fail "$* did not say '$text' (said: $(cat "$work/stderr"))"
+}
+
+"$play" --help >"$work/help" || fail "--help failed"
+for option in --aspect --scale --gus --env --module --keys --freeze-at --write-mix --write-keys --stats; do
+  grep -q -- "$option" "$work/help" || fail "--help does not mention $option"
+done
+
+expect_error 2 "--aspect: '5:4' is neither 1:1 nor 4:3" -- "$play" --aspect 5:4
+expect_error 2 "--scale: give 1 to 8" -- "$play" --scale 0
+expect_error 2 "--scale: give 1 to 8" -- "$play" --scale 9
+expect_error 2 "unknown option --frames" -- "$play" --frames all
+expect_error 2 "--gus: 'x' is neither 'none' nor BASE,KB" -- "$play" --gus x
+expect_error 2 "--write-mix given twice" -- "$play" --write-mix a --write-mix b
+printf 'not a module' >"$work/bad.mod"
+expect_error 1 "$work/bad.mod" -- "$play" --module "$work/bad.mod"
+expect_error 1 "$work/missing.mod" -- "$play" --module "$work/missing.mod"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "all passed"
