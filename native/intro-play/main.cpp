@@ -14,9 +14,9 @@
 
 #include "audio_output.h"
 #include "options.h"
-#include "output_file.h"
 #include "program_run.h"
 #include "realtime_run.h"
+#include "tools/fileio/files.h"
 #include "native/intro-render/wav_file.h"
 #include "window.h"
 
@@ -49,10 +49,7 @@ void write_keys(const std::string& path, const std::vector<pc::KeyEvent>& sent) 
     if (!text.empty()) text += ',';
     text += std::to_string(e.time) + ":" + std::to_string(e.scancode);
   }
-  text += '\n';
-  OutputFile file(path);
-  file.write(text.data(), text.size());
-  file.commit();
+  fileio::write_text_file(path, text + '\n');
 }
 
 // Tells the window thread that something happened on the emulation thread.
