@@ -29,11 +29,12 @@ namespace {
 
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
 constexpr std::uint32_t PSP_BYTES = 0x100;
-// The memory block DOS gives a program on our reference PC (DOSBox 0.74:
-// from paragraph 0195h, where the PSP goes, to 9FFFh), PSP included. DOS
-// refuses to start the program when PSP, load image and minimum allocation
-// do not fit in it.
-constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16;
+// The memory block DOS gives a program on our reference PC, PSP included:
+// DOSBox 0.74 with the card, whose environment (ULTRASND, ULTRADIR) puts
+// the PSP at paragraph 0199h, the block ending below 9FFFh. Measured: a
+// program needing exactly this much starts, one needing a paragraph more is
+// refused by DOS.
+constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x199) * 16;
 // Program trailer: u32 zero-filled bytes, u32 bytes of the module's part
 // (its object: the image, 4-aligned, and its u32 size; padded to 16), "KPRG", 0.
 constexpr std::uint32_t TRAILER_BYTES = 16;

@@ -11,7 +11,7 @@ import struct
 import subprocess
 import sys
 
-DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16
+DOS_BLOCK_BYTES = (0x9FFF - 0x199) * 16
 STACK_BYTES, PAGE_AREA_BYTES, PSP_BYTES = 0x2000, 0x12000, 0x100
 
 

@@ -17,13 +17,14 @@ constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT -
 
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
 // unused and AdLib channels do not.
-void plan_channels(const Module& m, ConvertedModule& out) {
-  unsigned next_record = 0;
+void plan_channels(const Module& m, ConvertedModule& out, Warnings& warnings) {
+  unsigned next_record = 0, enabled = 0;
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
     const std::uint8_t setting = m.channel_settings[c];
     ChannelSetting& ch = out.channels[c];
     ch.pan = 7;
     if (setting & CHANNEL_DISABLED_BIT || setting > 15) continue;
+    if (++enabled > player::MAX_CHANNELS) continue;
     ch.record = static_cast<std::uint8_t>(next_record++);
     if (m.pan_table && ((*m.pan_table)[c] & 0x20)) {
       ch.pan = (*m.pan_table)[c] & 0x0F;
@@ -31,16 +32,16 @@ void plan_channels(const Module& m, ConvertedModule& out) {
       ch.pan = setting < 8 ? 3 : 12;
     }
   }
-  if (next_record == 0) throw ConvertError("channel settings: no enabled sample channel");
-  if (next_record > player::MAX_CHANNELS) {
-    throw ConvertError("channel settings: " + std::to_string(next_record) + " channels, at most 32 play");
+  if (next_record == 0) warnings.problem("channel settings: no enabled sample channel");
+  if (enabled > player::MAX_CHANNELS) {
+    warnings.problem("channel settings: " + std::to_string(enabled) + " channels, at most 32 play");
   }
   out.channel_count = static_cast<std::uint8_t>(next_record);
 }
 
 // S3M order bytes become pattern references and markers; trailing end
 // markers fold into the one end marker that closes the list.
-std::vector<int> plan_orders(const Module& m) {
+std::vector<int> plan_orders(const Module& m, Warnings& warnings) {
   std::vector<int> orders(m.orders.begin(), m.orders.end());
   while (!orders.empty() && orders.back() == ORDER_END) orders.pop_back();
   bool any_pattern = false;
@@ -48,26 +49,29 @@ std::vector<int> plan_orders(const Module& m) {
     const int o = orders[i];
     // Play goes on at entry 0 after an end marker: one before any pattern leaves nothing to play.
     if (o == ORDER_END && !any_pattern) {
-      throw ConvertError("order list: entry " + std::to_string(i) + " is the end marker (255), before any pattern");
+      warnings.problem("order list: entry " + std::to_string(i) + " is the end marker (255), before any pattern");
     }
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     if (static_cast<std::size_t>(o) >= m.patterns.size()) {
-      throw ConvertError("order list: entry " + std::to_string(i) + " names pattern " + std::to_string(o) +
-                         ", but the module has " + std::to_string(m.patterns.size()) + " patterns");
+      warnings.problem("order list: entry " + std::to_string(i) + " names pattern " + std::to_string(o) +
+                       ", but the module has " + std::to_string(m.patterns.size()) + " patterns");
+      orders[i] = ORDER_SKIP;
+      continue;
     }
     any_pattern = true;
   }
-  if (!any_pattern) throw ConvertError("order list: the module references no pattern");
+  if (!any_pattern) warnings.problem("order list: the module references no pattern");
   orders.push_back(ORDER_END);
   if (orders.size() > player::MAX_ORDERS) {
-    throw ConvertError("order list: " + std::to_string(orders.size()) +
-                       " entries with the end marker, at most 255");
+    warnings.problem("order list: " + std::to_string(orders.size()) + " entries with the end marker, at most 255");
+    orders.resize(player::MAX_ORDERS);
+    orders.back() = ORDER_END;
   }
   return orders;
 }
 
 // Instruments up to the last one that has a sample or is used by a pattern.
-unsigned count_instruments(const Module& m) {
+unsigned count_instruments(const Module& m, Warnings& warnings) {
   unsigned count = 0;
   for (std::size_t i = 0; i < m.instruments.size(); ++i) {
     if (m.instruments[i].type == InstrumentType::sample) count = static_cast<unsigned>(i + 1);
@@ -81,9 +85,10 @@ unsigned count_instruments(const Module& m) {
       }
     }
   }
-  if (count == 0) throw ConvertError("instruments: the module has no sample instrument");
+  if (count == 0) warnings.problem("instruments: the module has no sample instrument");
   if (count > player::INSTRUMENT_SLOTS) {
-    throw ConvertError("instruments: " + std::to_string(count) + " instruments, at most 128");
+    warnings.problem("instruments: " + std::to_string(count) + " instruments, at most 128");
+    count = player::INSTRUMENT_SLOTS;
   }
   return count;
 }
@@ -152,7 +157,8 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
   }
   std::vector<InstrumentRecord> records;
   for (;;) {
-    Warnings again;  // the same warnings as for the base records
+    Warnings again;  // the same warnings and problems as for the base records
+    again.collect_problems = true;
     const bool resampled = std::any_of(factors.begin(), factors.end(), [](unsigned f) { return f > 1; });
     records = resampled ? make_instrument_records(m, count, channels, factors, again) : base;
     std::vector<std::uint32_t> sizes;
@@ -194,7 +200,7 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
 ConvertedModule convert_module(const Module& m, Warnings& warnings, const ConvertOptions& options) {
   ConvertedModule cm;
   cm.title = m.title.substr(0, std::min<std::size_t>(m.title.size(), player::prefix::TITLE_BYTES));
-  plan_channels(m, cm);
+  plan_channels(m, cm, warnings);
   cm.initial_tempo = header_value(m.initial_tempo, 125, m.initial_tempo >= 0x20, "initial tempo", warnings);
   cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
                                   "initial speed", warnings);
@@ -204,8 +210,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     cm.initial_global_volume = player::MAX_VOLUME;
   }
 
-  const std::vector<int> orders = plan_orders(m);
-  const unsigned instrument_count = count_instruments(m);
+  const std::vector<int> orders = plan_orders(m, warnings);
+  const unsigned instrument_count = count_instruments(m, warnings);
 
   PatternLimits limits;
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
@@ -218,6 +224,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
 
   WarningTally tally;
   PatternUsage usage;
+  usage.warnings = &warnings;
   std::vector<int> converted_index(m.patterns.size(), -1);
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP || converted_index[static_cast<std::size_t>(o)] >= 0) continue;
@@ -229,16 +236,17 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     cm.patterns.push_back(std::move(p));
   }
   tally.flush(warnings);
-  if (usage.notes == 0) throw ConvertError("patterns: no playable note is left in the patterns the order list plays");
+  usage.problems.flush_problems(warnings);
+  if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
   cm.effects_used = usage.effects;
   cm.note_cut_used = usage.note_cut;
   if (usage.note_cut && instrument_count > MAX_INSTRUMENTS_WITH_NOTE_CUT) {
-    throw ConvertError("instruments: " + std::to_string(instrument_count) +
-                       " instruments and note cut is used; note cut needs at most 99 (it plays instrument 100)");
+    warnings.problem("instruments: " + std::to_string(instrument_count) +
+                     " instruments and note cut is used; note cut needs at most 99 (it plays instrument 100)");
   }
   if (cm.pattern_bytes > player::PATTERN_AREA_BYTES) {
-    throw ConvertError("patterns: the distinct patterns take " + std::to_string(cm.pattern_bytes) +
-                       " bytes packed; the player's pattern area holds 65,536");
+    warnings.problem("patterns: the distinct patterns take " + std::to_string(cm.pattern_bytes) +
+                     " bytes packed; the player's pattern area holds 65,536");
   }
 
   std::size_t fixed_bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
@@ -257,9 +265,9 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
   const card::Placement placement = card::place_samples(sizes);
   if (placement.addresses.size() != sizes.size()) {
-    throw ConvertError("samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary");
+    warnings.problem("samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary");
   }
-  for (std::size_t k = 0; k < placed.size(); ++k) {
+  for (std::size_t k = 0; k < placement.addresses.size(); ++k) {
     locate_record(cm.instruments[placed[k]], placement.addresses[k]);
   }
   cm.dram_needed = static_cast<std::uint8_t>(std::max(1u, placement.banks));
@@ -289,8 +297,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
   cm.image = serialise(cm);
   if (cm.image.size() > options.image_room) {
-    throw ConvertError("image: " + std::to_string(cm.image.size()) + " bytes, but there is room for " +
-                       std::to_string(options.image_room) + options.room_detail);
+    warnings.problem("image: " + std::to_string(cm.image.size()) + " bytes, but there is room for " +
+                     std::to_string(options.image_room) + options.room_detail);
   }
   return cm;
 }

@@ -20,7 +20,9 @@ constexpr const char* USAGE =
     "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"
     "\n"
     "  --info    print a summary (channels, instruments and their DRAM placement,\n"
-    "            orders, patterns, effects used); OUTPUT is then optional\n"
+    "            pitch errors, orders, patterns, effects used), of a refused module\n"
+    "            as far as it could be read, with every problem; OUTPUT is then\n"
+    "            optional\n"
     "  --quiet   do not print warnings\n"
     "  --help    this text\n"
     "\n"
@@ -58,6 +60,9 @@ int main(int argc, char** argv) {
   try {
     if (files.size() == 2) fileio::refuse_output_over_input(input, files[1]);
     s3m::Warnings warnings;
+    // --info reads and converts all it can and then lists every problem;
+    // a conversion stops at the first.
+    warnings.collect_problems = info;
     const auto bytes = fileio::read_file(input);
     s3m::ConvertedModule converted;
     try {
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
       for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
     }
     if (info) s3m::print_summary(std::cout, converted);
+    for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
+    if (!warnings.problems.empty()) {
+      std::cerr << "s3mconv: " << input << ": refused (" << warnings.problems.size() << " problem"
+                << (warnings.problems.size() == 1 ? "" : "s") << ")\n";
+      return 1;
+    }
     if (files.size() == 2) fileio::write_file(files[1], converted.image);
   } catch (const std::exception& e) {
     std::cerr << "s3mconv: " << e.what() << "\n";

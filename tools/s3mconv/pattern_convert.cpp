@@ -65,8 +65,11 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
       break;
     case CMD_B:
       if (info >= limits.order_count) {
-        throw ConvertError(where + ": order jump B" + hex2(info) + " names order " + std::to_string(info) +
-                           ", but the order list has " + std::to_string(limits.order_count) + " entries");
+        usage.problems.problem(*usage.warnings,
+                               "order jump B" + hex2(info) + " names order " + std::to_string(info) +
+                                   ", but the order list has " + std::to_string(limits.order_count) + " entries",
+                               where);
+        return false;
       }
       break;
     case CMD_C:
@@ -111,8 +114,11 @@ bool convert_note(Cell& cell, const std::string& where, const PatternLimits& lim
     return true;
   }
   if (cell.instrument > limits.instrument_count) {
-    throw ConvertError(where + ": instrument " + std::to_string(cell.instrument) +
-                       ", but the module has " + std::to_string(limits.instrument_count) + " instruments");
+    usage.problems.problem(*usage.warnings,
+                           "instrument " + std::to_string(cell.instrument) + ", but the module has " +
+                               std::to_string(limits.instrument_count) + " instruments",
+                           where);
+    return false;
   }
   if (cell.note == NOTE_NONE) {
     if (cell.instrument == 0) return false;

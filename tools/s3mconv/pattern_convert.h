@@ -24,6 +24,8 @@ struct PatternLimits {
 struct PatternUsage {
   bool note_cut = false;
   unsigned notes = 0;                       // notes kept (note cuts not counted)
+  Warnings* warnings = nullptr;             // where problems go (thrown or gathered)
+  WarningTally problems;
   std::map<std::string, unsigned> effects;  // "D", "SC", ... -> uses kept
 };
 

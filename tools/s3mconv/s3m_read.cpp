@@ -50,17 +50,19 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
                            std::size_t tables_end, bool signed_samples, Warnings& warnings) {
   const std::string what = instrument_name(index);
   const std::size_t at = paragraph_offset(parapointer);
+  Instrument ins;
   if (at < tables_end) {
-    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
-                       std::to_string(at) + " lies inside the song header, which ends at " +
-                       std::to_string(tables_end) + ")");
+    warnings.problem(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
+                     std::to_string(at) + " lies inside the song header, which ends at " +
+                     std::to_string(tables_end) + ")");
+    return ins;
   }
   if (at + L::INSTRUMENT_HEADER_SIZE > in.size()) {
-    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) +
-                       ": its 80-byte header at offset " + std::to_string(at) +
-                       " runs past the end of the file (" + std::to_string(in.size()) + " bytes)");
+    warnings.problem(what + ": bad parapointer " + std::to_string(parapointer) +
+                     ": its 80-byte header at offset " + std::to_string(at) +
+                     " runs past the end of the file (" + std::to_string(in.size()) + " bytes)");
+    return ins;
   }
-  Instrument ins;
   const std::uint8_t type = in.u8(at + L::INS_TYPE, what);
   ins.file_name = in.text(at + L::INS_FILE_NAME, L::INS_FILE_NAME_LENGTH, what);
   ins.name = in.text(at + L::INS_NAME, L::INS_NAME_LENGTH, what);
@@ -78,8 +80,9 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   const std::uint8_t pack = in.u8(at + L::INS_PACK, what);
   const std::uint8_t flags = in.u8(at + L::INS_FLAGS, what);
   if (pack != 0) {
-    throw ConvertError(what + ": packed sample data (pack byte " + std::to_string(pack) +
-                       ") is not supported; only unpacked samples");
+    warnings.problem(what + ": packed sample data (pack byte " + std::to_string(pack) +
+                     ") is not supported; only unpacked samples");
+    return ins;
   }
   const bool is16 = (flags & L::INS_FLAG_16BIT) != 0;
   const bool stereo = (flags & L::INS_FLAG_STEREO) != 0;
@@ -96,9 +99,10 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   if (length > 0) {
     const std::size_t bytes = static_cast<std::size_t>(length) * (is16 ? 2 : 1) * (stereo ? 2 : 1);
     if (data_at < tables_end || data_at > in.size() || bytes > in.size() - data_at) {
-      throw ConvertError(what + ": sample data at offset " + std::to_string(data_at) + ", " +
-                         std::to_string(bytes) + " bytes, lies outside the file (" +
-                         std::to_string(in.size()) + " bytes): bad parapointer or truncated file");
+      warnings.problem(what + ": sample data at offset " + std::to_string(data_at) + ", " +
+                       std::to_string(bytes) + " bytes, lies outside the file (" + std::to_string(in.size()) +
+                       " bytes): bad parapointer or truncated file");
+      return ins;
     }
     ins.data = decode_sample_data(in, data_at, length, is16, stereo, signed_samples, what);
   }
@@ -164,19 +168,21 @@ RowsRead read_rows(const ByteReader& in, std::size_t pos, std::size_t end, Patte
 // length; 64 rows that end exactly two bytes past it are the second
 // convention. Bytes after the 64th row are not read.
 Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t parapointer,
-                     std::size_t tables_end, WarningTally& tally) {
+                     std::size_t tables_end, WarningTally& tally, Warnings& warnings) {
   Pattern pattern;
   if (parapointer == 0) return pattern;  // no data stored: 64 empty rows
   const std::string what = pattern_name(index);
   const std::size_t at = paragraph_offset(parapointer);
   if (at < tables_end) {
-    throw ConvertError(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
-                       std::to_string(at) + " lies inside the song header, which ends at " +
-                       std::to_string(tables_end) + ")");
+    warnings.problem(what + ": bad parapointer " + std::to_string(parapointer) + " (offset " +
+                     std::to_string(at) + " lies inside the song header, which ends at " +
+                     std::to_string(tables_end) + ")");
+    return pattern;
   }
   if (at + 2 > in.size()) {
-    throw ConvertError(what + ": starts at offset " + std::to_string(at) +
-                       ", past the end of the file (" + std::to_string(in.size()) + " bytes)");
+    warnings.problem(what + ": starts at offset " + std::to_string(at) + ", past the end of the file (" +
+                     std::to_string(in.size()) + " bytes)");
+    return pattern;
   }
   const std::size_t stored_length = in.u16(at, what);
   const std::size_t data = at + 2;
@@ -184,8 +190,8 @@ Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t para
     // No usable length: 64 rows up to the end of the file at most.
     const RowsRead read = read_rows(in, data, in.size(), pattern);
     if (read.rows < ROWS_PER_PATTERN) {
-      throw ConvertError(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
-                         std::to_string(in.size()) + " bytes)");
+      warnings.problem(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
+                       std::to_string(in.size()) + " bytes)");
     }
     return pattern;
   }
@@ -198,10 +204,9 @@ Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t para
   const std::size_t end = std::min(at + stored_length, in.size());
   const RowsRead read = read_rows(in, data, end, pattern);
   if (read.cut && end == in.size()) {
-    throw ConvertError(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
-                       std::to_string(in.size()) + " bytes)");
-  }
-  if (read.cut) {
+    warnings.problem(what + " row " + std::to_string(read.rows) + ": runs past the end of the file (" +
+                     std::to_string(in.size()) + " bytes)");
+  } else if (read.cut) {
     tally.add("a pattern row that runs past its pattern's stored length ends the pattern (its rows from there on "
               "are empty)",
               what + " row " + std::to_string(read.rows));
@@ -255,8 +260,8 @@ Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
   const std::uint16_t pattern_count = in.u16(L::PATTERN_COUNT, "header");
   const std::uint16_t sample_format = in.u16(L::SAMPLE_FORMAT, "header");
   if (sample_format != L::SAMPLE_FORMAT_SIGNED && sample_format != L::SAMPLE_FORMAT_UNSIGNED) {
-    throw ConvertError("header: sample format " + std::to_string(sample_format) +
-                       " at offset 2Ah is neither 1 (signed) nor 2 (unsigned)");
+    warnings.problem("header: sample format " + std::to_string(sample_format) +
+                     " at offset 2Ah is neither 1 (signed) nor 2 (unsigned)");
   }
   if (order_count > 256 || instrument_count > 256 || pattern_count > 256) {
     throw ConvertError("header: inconsistent counts (orders " + std::to_string(order_count) +
@@ -296,7 +301,7 @@ Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
   }
   WarningTally tally;
   for (std::size_t i = 0; i < pattern_count; ++i) {
-    m.patterns.push_back(read_pattern(in, i, pattern_parapointers[i], pan_at, tally));
+    m.patterns.push_back(read_pattern(in, i, pattern_parapointers[i], pan_at, tally, warnings));
   }
   tally.flush(warnings);
   return m;

@@ -379,6 +379,42 @@ TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
       << message;
 }
 
+// What --info does with a refused module: every problem listed, and the
+// rest read and converted as far as it can be.
+TEST(S3mConvert, AllProblemsAreGatheredWhenAsked) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[3][0] = {.has_note = true, .note = 0x40, .instrument = 7};
+  m.patterns[0].rows[4][0] = {.has_note = true, .note = 0x40, .instrument = 7};
+  m.patterns[0].rows[5][1] = {.has_effect = true, .command = 2, .info = 9};
+  m.orders = {0, 4, ORDER_END};
+  std::vector<std::uint8_t> bytes = write_s3m(m);
+  const std::size_t header = read_u16(bytes, fixture::instrument_pointer_offset(m) + 2) * 16u;
+  bytes[header + layout::INS_PACK] = 1;
+  Warnings w;
+  w.collect_problems = true;
+  const ConvertedModule cm = convert_module(read_s3m(bytes, w), w);
+  const std::vector<std::string> expected = {
+      "instrument 2: packed sample data",
+      "order list: entry 1 names pattern 4, but the module has 1 patterns",
+      "instrument 7, but the module has 2 instruments (2 times, first at pattern 0 row 3 channel 1)",
+      "order jump B09 names order 9, but the order list has 3 entries (1 time, at pattern 0 row 5 channel 2)",
+  };
+  ASSERT_EQ(w.problems.size(), expected.size()) << [&] {
+    std::string all;
+    for (const std::string& p : w.problems) all += p + "\n";
+    return all;
+  }();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NE(w.problems[i].find(expected[i]), std::string::npos) << w.problems[i];
+  }
+  EXPECT_EQ(cm.channel_count, 2);
+  EXPECT_EQ(cm.instruments.size(), 2u);
+  EXPECT_EQ(cm.instruments[0].stored.size(), 21u) << "the readable instrument is converted";
+  EXPECT_TRUE(cm.instruments[1].stored.empty());
+  // Without collecting, the first problem refuses the module.
+  EXPECT_NE(error_of(bytes).find("instrument 2: packed sample data"), std::string::npos);
+}
+
 TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
   struct Case {
     std::uint8_t flags;
@@ -511,25 +547,30 @@ TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
 }
 
 // Every truncation and every single-byte corruption of a valid file either
-// converts or is refused with ConvertError; nothing else escapes.
+// converts or is refused with ConvertError (or, gathering problems, with at
+// least one problem); nothing else escapes.
 TEST(S3mConvert, DamagedFilesAreRefusedCleanly) {
   const auto good = write_s3m(fixture::small_module());
-  auto outcome = [](const std::vector<std::uint8_t>& bytes) {
+  auto outcome = [](const std::vector<std::uint8_t>& bytes, bool gather) {
     try {
-      convert_bytes(bytes);
-      return 0;
+      Warnings w;
+      w.collect_problems = gather;
+      convert_module(read_s3m(bytes, w), w);
+      return w.problems.empty() ? 0 : 1;
     } catch (const ConvertError&) {
       return 1;
     }
   };
-  for (std::size_t length = 0; length < good.size(); ++length) {
-    EXPECT_EQ(outcome({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)}), 1) << length;
-  }
-  for (std::size_t at = 0; at < good.size(); ++at) {
-    for (int value : {0x00, 0x7F, 0xFF}) {
-      auto bytes = good;
-      bytes[at] = static_cast<std::uint8_t>(value);
-      EXPECT_NO_THROW(outcome(bytes)) << "byte " << at << " = " << value;
+  for (bool gather : {false, true}) {
+    for (std::size_t length = 0; length < good.size(); ++length) {
+      EXPECT_EQ(outcome({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)}, gather), 1) << length;
+    }
+    for (std::size_t at = 0; at < good.size(); ++at) {
+      for (int value : {0x00, 0x7F, 0xFF}) {
+        auto bytes = good;
+        bytes[at] = static_cast<std::uint8_t>(value);
+        EXPECT_NO_THROW(outcome(bytes, gather)) << "byte " << at << " = " << value;
+      }
     }
   }
 }

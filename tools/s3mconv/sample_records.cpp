@@ -68,26 +68,34 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
     if (ins.volume > player::MAX_VOLUME) {
       warnings.add(what + ": default volume " + std::to_string(ins.volume) + " clamped to 64");
     }
-    if (ins.type != InstrumentType::sample || ins.data.empty()) {
-      // No stored bytes: the player's silent default addresses (rest area).
+    // No stored bytes: the player's silent default addresses (rest area).
+    auto silent = [&] {
+      r.stored.clear();
       r.dram_address = REST_AREA;
       r.sample_start = r.loop_start = card::voice_address(REST_AREA);
       r.loop_end = card::voice_address(REST_AREA, 15) | 0x1F;
       records.push_back(std::move(r));
+    };
+    if (ins.type != InstrumentType::sample || ins.data.empty()) {
+      silent();
       continue;
     }
     const LoopPlan loop = plan_loop(ins, what, warnings);
     if (loop.end + 1u > player::MAX_SAMPLE_LENGTH) {
-      throw ConvertError(what + ": " + std::to_string(loop.end) +
-                         " sample bytes to play; the format stores at most 65,534 plus one guard byte");
+      warnings.problem(what + ": " + std::to_string(loop.end) +
+                       " sample bytes to play; the format stores at most 65,534 plus one guard byte");
+      silent();
+      continue;
     }
     const unsigned factor = i < factors.size() ? factors[i] : 1;
     const std::uint8_t next = loop.loop ? ins.data[loop.begin] : SILENCE;
     std::vector<std::uint8_t> card =
         upsample(std::span<const std::uint8_t>(ins.data).first(loop.end), next, factor);
     if (card.size() + 1u > player::MAX_SAMPLE_LENGTH) {
-      throw ConvertError(what + ": " + std::to_string(card.size()) + " sample bytes at " + std::to_string(factor) +
-                         " times the rate; the format stores at most 65,534 plus one guard byte");
+      warnings.problem(what + ": " + std::to_string(card.size()) + " sample bytes at " + std::to_string(factor) +
+                       " times the rate; the format stores at most 65,534 plus one guard byte");
+      silent();
+      continue;
     }
     card.push_back(next);
     r.stored = delta_code(card);
@@ -101,8 +109,10 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
     r.c2spd *= factor;
     r.rate_constant = card::rate_constant(r.c2spd, channel_count);
     if (r.rate_constant / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL) {
-      throw ConvertError(what + ": C2Spd " + std::to_string(r.c2spd) +
-                         " is too high: its highest notes exceed the card's frequency control");
+      warnings.problem(what + ": C2Spd " + std::to_string(r.c2spd) +
+                       " is too high: its highest notes exceed the card's frequency control");
+      silent();
+      continue;
     }
     r.loop_offset = loop.loop ? loop.begin * factor : 0;
     r.end_offset = loop.end * factor;
