@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <bitset>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -119,6 +120,15 @@ int run_play(const play::Options& options) {
     }
     wakeup.ended();
   });
+  // However this thread leaves, the emulation ends first.
+  struct StopAndJoin {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~StopAndJoin() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } stop_and_join{stop, emulation};
 
   // Keys are stamped with the wall clock: only their spacing counts.
   const auto frames_now = [started] {
@@ -129,6 +139,7 @@ int run_play(const play::Options& options) {
   realtime::ShownFrame shown;
   std::uint64_t frames_shown = 0;
   bool frozen = false, closed = false;
+  std::bitset<SDL_NUM_SCANCODES> held_for_window;
   for (SDL_Event event; !closed && SDL_WaitEvent(&event);) {
     if (event.type == wakeup.frame_type()) {
       wakeup.frame_seen();
@@ -148,8 +159,15 @@ int run_play(const play::Options& options) {
                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
       closed = true;
     } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-      if (is_fullscreen_key(event.key)) {
-        if (event.type == SDL_KEYDOWN && !event.key.repeat) window.toggle_fullscreen();
+      const auto scancode = static_cast<std::size_t>(event.key.keysym.scancode) % SDL_NUM_SCANCODES;
+      // The window's own keys stay out of the emulated keyboard, releases too.
+      if (event.type == SDL_KEYDOWN && is_fullscreen_key(event.key)) {
+        if (!event.key.repeat) window.toggle_fullscreen();
+        held_for_window.set(scancode);
+        continue;
+      }
+      if (event.type == SDL_KEYUP && held_for_window.test(scancode)) {
+        held_for_window.reset(scancode);
         continue;
       }
       // SDL's scancodes are the HID usages; a held key repeats its make code as a keyboard does.

@@ -47,7 +47,7 @@ core::ProgramRun::Result RealtimeRun::run() {
   try {
     result = run_.run();
     if (!result.stopped) feed();  // the mix up to the program's exit
-  } catch (const core::StopRun&) {  // thrown while the rest was fed
+  } catch (const core::StopRun&) {  // from a wait while the last of the mix was fed
     result = {true, 0};
   }
   run_.on_frame = nullptr;

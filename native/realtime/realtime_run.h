@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "audio_ring.h"
 #include "frame_handoff.h"
@@ -40,7 +41,6 @@ class RealtimeRun {
 
   // The most frames the ring held right after the emulation fed it.
   std::size_t largest_buffered() const { return largest_buffered_; }
-  std::uint64_t frames_produced() const { return produced_; }
 
  private:
   void retrace(const core::Frame& frame);
