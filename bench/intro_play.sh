@@ -7,7 +7,9 @@
 # 10 % of one core, at most 50 ms, none. The X server's own CPU time (the
 # display's work, outside intro-play) is shown beside it.
 #
-#   bench/intro_play.sh [BUILD_DIR] [AUDIO_DRIVER]   (defaults: build, dummy)
+#   bench/intro_play.sh [BUILD_DIR] [AUDIO_DRIVER] [INTRO_PLAY_OPTIONS...]
+#       (defaults: build, dummy; e.g. ... dummy --scale 5 --aspect 4:3 for a
+#       1600 x 1200 window on a 1920 x 1200 screen)
 #
 # AUDIO_DRIVER is an SDL audio driver: dummy and disk take the mix at the
 # device's rate from a thread, as a sound card does; alsa or pulseaudio where
@@ -17,6 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$(dirname "$here")/build}
 driver=${2:-dummy}
+shift $(($# < 2 ? $# : 2))
 play=$build/bin/intro-play
 [[ -x $play ]] || { echo "intro_play: $play not built" >&2; exit 1; }
 for tool in Xvfb xdotool; do
@@ -25,7 +28,7 @@ done
 
 work=$(mktemp -d)
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
@@ -35,7 +38,7 @@ display=:$(head -1 "$work/display")
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 server_before=$(cpu_ticks $xvfb)
 status=0
-DISPLAY=$display SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE=/dev/null "$play" --stats 2>"$work/log" || status=$?
+DISPLAY=$display SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE=/dev/null "$play" --stats "$@" 2>"$work/log" || status=$?
 server_ticks=$(( $(cpu_ticks $xvfb) - server_before ))
 grep '^intro-play:' "$work/log"
 
