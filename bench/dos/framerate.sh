@@ -6,21 +6,25 @@
 # figures). Prints frames shown per retrace elapsed for each phase and the
 # lowest setting at which every phase holds one frame per retrace (>= 0.99),
 # then the foreground cycles of each frame step and of each phase's whole
-# frame as timed at one setting of the ladder (-s, default 10000).
+# frame as timed at one setting of the ladder (-s, default 10000). -o DIR
+# keeps every run's output (DIR/CORE-CYCLES/OUT.TXT, with the ticks at which
+# frames were shown late).
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES]
+# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
 
 bin=build/bin
 cycles="3000 5000 7500 10000 12500 15000 20000 30000"
 cores="normal dynamic"
 steps_at=10000
+keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
     -k) cores=$2; shift 2 ;;
     -s) steps_at=$2; shift 2 ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    -o) keep=$2; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
@@ -31,7 +35,11 @@ exe=$bin/FRAMERAT.EXE
 command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/framerate.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+finish() {
+  if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/. "$keep"/; fi
+  rm -rf "$work"
+}
+trap finish EXIT
 pids=()
 for core in $cores; do
   for n in $cycles; do

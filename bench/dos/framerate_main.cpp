@@ -166,6 +166,7 @@ constexpr std::uint32_t SPIN_CYCLES = 2 * SPIN_COUNT + 3;  // bench/dos/spin_i38
 
 constexpr int STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
 std::uint32_t step_cycles[STEP_COUNT];
+std::uint32_t foreground_cycles_per_tick;
 
 // Repeats `run` with tick_count at `tick` or 16 ticks later (a new fade
 // level in the fade) at the start of every call, the ticks that pass
@@ -198,6 +199,7 @@ void measure_steps() {
   std::uint32_t spin_ticks = 0;
   const std::uint32_t spins = repeat(spin_once, STEP_TICK, spin_ticks);
   const std::uint32_t cycles_per_tick = spins * SPIN_CYCLES / spin_ticks;  // below 2^32 for any setting here
+  foreground_cycles_per_tick = cycles_per_tick;
   for (int k = 0; k < STEP_COUNT; ++k) {
     std::uint32_t elapsed = 0;
     const std::uint32_t calls = repeat(STEPS[k].run, STEPS[k].tick, elapsed);
@@ -206,6 +208,9 @@ void measure_steps() {
 }
 
 void report_steps() {
+  put("foreground cycles per tick ");
+  put_decimal(foreground_cycles_per_tick);
+  put("\r\n");
   for (int k = 0; k < STEP_COUNT; ++k) {
     put("step ");
     put(STEPS[k].name);
@@ -213,6 +218,24 @@ void report_steps() {
     put_decimal(step_cycles[k]);
     put("\r\n");
   }
+}
+
+// The first frames shown late, by the tick_count at which they were shown.
+constexpr int MAX_LATE = 24;
+std::uint32_t late_ticks[MAX_LATE];
+int late_count = 0;
+
+void put_hex(std::uint32_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) put("0123456789ABCDEF"[(value >> shift) & 0xF]);
+}
+
+void report_late() {
+  put("late");
+  for (int k = 0; k < late_count; ++k) {
+    put(' ');
+    put_hex(late_ticks[k]);
+  }
+  put("\r\n");
 }
 
 // The frame loop of intro/frame_loop.cpp with a count of the frames shown.
@@ -232,6 +255,8 @@ void run_counted_frame_loop() {
       ++p.frames;
       p.clocks += gap;
       if (gap > p.longest) p.longest = gap;
+      // A frame shown a retrace late: where in the timeline (1.5 retraces and more).
+      if (retraces_milli(gap) >= 1500 && late_count < MAX_LATE) late_ticks[late_count++] = shown_tick;
     }
     first = false;
     previous_tick = shown_tick;
@@ -257,5 +282,6 @@ extern "C" void program_main() {
   intro::set_video_mode(hardware::VIDEO_MODE_TEXT_80X25);
   report();
   report_steps();
+  report_late();
   platform::leave_protected_mode(platform::program_header().runtime_segment, platform::exit_realmode_offset());
 }
