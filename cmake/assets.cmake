@@ -55,8 +55,10 @@ add_custom_target(embedded_assets DEPENDS ${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODU
 
 # use_embedded_assets(TARGET): compiles the generated content into TARGET.
 function(use_embedded_assets target)
-  set_source_files_properties(${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODULE_CPP}
-    PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
+  set_source_files_properties(${EMBEDDED_ASSETS_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
+  # The DOS linker script places the module's object by its name: it stays a
+  # plain object under link-time optimisation.
+  set_source_files_properties(${EMBEDDED_MODULE_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w;-fno-lto")
   target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODULE_CPP})
   target_include_directories(${target} PRIVATE ${GENERATED_DIR})
   add_dependencies(${target} embedded_assets)
