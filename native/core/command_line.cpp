@@ -32,7 +32,7 @@ std::uint64_t parse_digits(const std::string& digits, int base, const std::strin
     } else {
       throw UsageError(what + ": '" + text + "' is not a " + (base == 16 ? "hex" : "decimal") + " number");
     }
-    if (value > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) {
+    if (static_cast<std::uint64_t>(d) > max || value > (max - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) {
       throw UsageError(what + ": '" + text + "' is too large (at most " + std::to_string(max) + ")");
     }
     value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
