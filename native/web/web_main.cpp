@@ -1,74 +1,118 @@
-// The web page's front end: runs the program on the emulated PC, hands every
-// frame and the card's new samples to the page, and gives the browser its
-// event loop back at each retrace until the page wants the next frame.
+// The web page's front end over the shared core: runs the program on the
+// emulated PC, hands the card's samples to the page's sound output and the
+// latest frame to its canvas, takes the page's keys, and gives the browser
+// its event loop back at every retrace (Asyncify) for as long as the pacing
+// by the sound's clock asks.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
 
-#include "intro/program_main.h"
-#include "pc/machine.h"
-#include "platform/host/host_platform.h"
-#include "player/tick_count.h"
+#include "native/core/program_run.h"
+#include "native/realtime/frame_handoff.h"
+#include "native/realtime/live_keyboard.h"
+#include "native/realtime/pacer.h"
 
-namespace {
-
-static_assert(sizeof(pc::Palette) == 3 * 256, "the page reads the DAC as 768 bytes");
-
-struct StopRequested {};
-
-constexpr int EXIT_STOPPED = -1, EXIT_FAILED = -2;
-
-std::unique_ptr<pc::Machine> machine;
-std::uint32_t frame_tick = 0;
-std::uint32_t stop_tick = 0;
-std::size_t samples_handed = 0;
-
-}  // namespace
-
-// The page's side (page/intro.js): takes a frame with the samples made since
-// the last one, and later wakes the program when it wants the next frame.
-EM_JS(void, show_frame, (const std::uint8_t* screen, const std::uint8_t* dac, std::uint32_t tick,
-                          const std::int16_t* samples, std::size_t count), {
-  Module.showFrame(HEAPU8.subarray(screen, screen + 64000), HEAPU8.subarray(dac, dac + 768), tick,
-                   HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+// The page's side (page/page.js).
+EM_JS(void, hand_audio, (const std::int16_t* samples, std::size_t count, bool play), {
+  Module.handAudio(HEAP16.subarray(samples >> 1, (samples >> 1) + count), play);
 });
-EM_JS(void, wait_for_page, (), { Asyncify.handleSleep(function(wake_up) { Module.waitForPage(wake_up); }); });
+EM_JS(double, frames_played, (), { return Module.framesPlayed(); });
+EM_JS(void, wait_for_page, (double milliseconds), {
+  Asyncify.handleSleep(function(wake_up) { Module.waitForPage(milliseconds, wake_up); });
+});
 EM_JS(void, report_failure, (const char* message), { Module.reportFailure(UTF8ToString(message)); });
 
 namespace {
 
-void on_frame() {
-  const std::vector<std::int16_t>& audio = machine->audio();
-  show_frame(machine->vga().screen(), reinterpret_cast<const std::uint8_t*>(machine->vga().palette().data()),
-             frame_tick, audio.data() + samples_handed, audio.size() - samples_handed);
-  samples_handed = audio.size();
-  if (frame_tick >= stop_tick) throw StopRequested{};
-  wait_for_page();
+constexpr std::uint32_t RATE_HZ = 44'100;
+// Sound queued ahead of the output: a little over two of its reports
+// (page/audio-output.js), so that a late report causes no gap.
+constexpr std::uint32_t AHEAD_FRAMES = 2'048;
+constexpr int EXIT_STOPPED = -1, EXIT_FAILED = -2;
+
+// The sound output's count of frames played, as the page last heard it.
+class PageClock : public realtime::PlaybackClock {
+ public:
+  std::uint64_t frames_played() override { return static_cast<std::uint64_t>(::frames_played()); }
+};
+
+struct Session {
+  explicit Session(bool with_output)
+      : clock(with_output ? std::unique_ptr<realtime::PlaybackClock>(new PageClock)
+                          : std::make_unique<realtime::WallClock>(RATE_HZ)),
+        pacer(*clock, RATE_HZ, AHEAD_FRAMES) {}
+
+  core::ProgramRun run{core::MachineOptions{}};
+  std::unique_ptr<realtime::PlaybackClock> clock;
+  realtime::Pacer pacer;
+  realtime::LiveKeyboard keyboard{RATE_HZ};
+  realtime::FrameHandoff handoff;
+  realtime::Frame picture;
+  std::array<std::uint8_t, 4 * hardware::MODE13_BYTES> rgba{};
+  std::uint64_t produced = 0;  // frames handed to the output
+};
+
+std::unique_ptr<Session> session;
+
+void sleep(realtime::Microseconds wait) { wait_for_page(static_cast<double>(wait.count()) / 1000); }
+
+void on_frame(const core::Frame& frame, std::uint32_t stop_tick, bool paced) {
+  Session& s = *session;
+  s.keyboard.deliver(s.run.machine().kbc(), s.run.machine().now());
+  const std::span<const std::int16_t> audio = s.run.take_audio();
+  // Until the program shows its first frame it only starts up (the card's
+  // samples go up), in silence: the page does not make the listener wait
+  // through it. Pacing never changes what the program computes.
+  const bool starting = s.run.frames_presented() == 0;
+  const bool play = !starting || std::any_of(audio.begin(), audio.end(), [](std::int16_t v) { return v != 0; });
+  hand_audio(audio.data(), audio.size(), play);
+  if (play) s.produced += audio.size() / realtime::CHANNELS;
+  if (starting) return;
+  s.handoff.post(frame.pixels, *frame.palette, frame.tick);
+  if (frame.tick >= stop_tick) throw core::StopRun{};
+  if (paced) {
+    realtime::pace(s.pacer, s.produced, sleep);
+  } else {
+    sleep(realtime::Microseconds{0});
+  }
 }
 
 }  // namespace
 
-// Runs the intro to its end; stops early at the first frame whose tick is at
-// or past `stop_at` (for tests). Returns the program's exit code, or
-// EXIT_STOPPED / EXIT_FAILED.
-extern "C" EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t stop_at) {
-  stop_tick = stop_at;
-  samples_handed = 0;
+// Runs the intro to its end. stop_tick (tests): stops at the first frame
+// whose tick is at or past it, which stays the latest picture. with_output:
+// the page plays the sound, whose clock then paces the run (else the wall
+// clock does); paced false runs as fast as the browser lets it (tests).
+// Returns the program's exit code, or EXIT_STOPPED / EXIT_FAILED.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t stop_tick, bool with_output, bool paced) {
   try {
-    machine = std::make_unique<pc::Machine>();
-    machine->vga().on_palette_start = [](pc::Clocks) { frame_tick = player::tick_count; };
-    machine->on_video_copy = on_frame;
-    const int code = platform::host::run_program(*machine, program_main);
-    const std::vector<std::int16_t>& audio = machine->audio();
-    show_frame(machine->vga().screen(), reinterpret_cast<const std::uint8_t*>(machine->vga().palette().data()),
-               frame_tick, audio.data() + samples_handed, audio.size() - samples_handed);
-    return code;
-  } catch (const StopRequested&) {
-    return EXIT_STOPPED;
+    session = std::make_unique<Session>(with_output);
+    session->run.on_frame = [=](const core::Frame& frame) { on_frame(frame, stop_tick, paced); };
+    const core::ProgramRun::Result result = session->run.run();
+    return result.stopped ? EXIT_STOPPED : result.exit_code;
   } catch (const std::exception& e) {
     report_failure(e.what());
     return EXIT_FAILED;
   }
 }
+
+// A key of the page, as a USB HID usage.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_key(std::uint32_t hid_usage, bool pressed) {
+  if (session) session->keyboard.key(static_cast<std::uint16_t>(hid_usage), pressed, session->clock->frames_played());
+}
+
+// The latest frame as 320 x 200 RGBA, or null when there is none newer than
+// the last one taken.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_take_picture() {
+  if (!session || !session->handoff.take(session->picture)) return nullptr;
+  realtime::to_rgba(session->picture, session->rgba.data());
+  return session->rgba.data();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t web_picture_tick() { return session ? session->picture.tick : 0; }

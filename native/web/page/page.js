@@ -1,35 +1,33 @@
 // The page: loads the program, starts it on the button (browsers allow sound
-// only after a gesture), shows its frames on the canvas in step with the
-// sound, passes keys to the emulated keyboard and says when the intro ends.
+// only after a gesture), plays its sound, shows its latest frame on the
+// canvas, passes keys to the emulated keyboard and says when the intro ends.
 //
 // Query parameters for tests: stop=HEX stops the emulation at the first frame
-// whose tick is at or past HEX and leaves that frame on the canvas; record
-// keeps every sample the page computed (window.introTest.recordedAudio).
+// whose tick is at or past HEX and leaves that frame on the canvas; fast runs
+// without pacing (and without sound); record keeps every sample the page
+// computed (window.introTest.recordedAudio).
 'use strict';
 
 const SAMPLE_RATE = 44100;
-const AHEAD_FRAMES = 3072;  // sound queued ahead of the output (about 70 ms)
-const MAX_QUEUED_PICTURES = 16;
 const EXIT_STOPPED = -1, EXIT_FAILED = -2;
 
 const params = new URLSearchParams(location.search);
-const stopTick = params.has('stop') ? parseInt(params.get('stop'), 16) : 0xFFFFFFFF;
+const stopTick = params.has('stop') ? parseInt(params.get('stop'), 16) >>> 0 : 0xFFFFFFFF;
+const paced = !params.has('fast');
 const recording = params.has('record');
 
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
 const context = canvas.getContext('2d');
 const image = context.createImageData(320, 200);
-const pixels = new Uint32Array(image.data.buffer);
 const statusLine = document.getElementById('status');
 const startButton = document.getElementById('start');
 const aspectBox = document.getElementById('aspect');
 
-const stats = { firstFrameMs: null, picturesDrawn: 0, underruns: 0, state: 'loading' };
+const stats = { state: 'loading', startedAt: null, firstPictureMs: null, picturesDrawn: 0, underruns: 0 };
 const recorded = [];
 window.introStats = stats;
 window.introTest = {
-  get state() { return stats.state; },
   shownTick: null,
   // The first `frames` stereo sample frames the page computed, as base64 of
   // little-endian 16-bit samples.
@@ -46,30 +44,14 @@ window.introTest = {
 
 function setStatus(text) { statusLine.textContent = text; }
 
-// --- Picture: the screen's palette indices through the DAC, 6-bit components
-// widened as (v << 2) | (v >> 4).
-const colours = new Uint32Array(256);
-function draw(picture) {
-  const dac = picture.dac;
-  for (let i = 0; i < 256; ++i) {
-    const wide = (v) => (v << 2) | (v >> 4);
-    colours[i] = 0xFF000000 | wide(dac[3 * i + 2]) << 16 | wide(dac[3 * i + 1]) << 8 | wide(dac[3 * i]);
-  }
-  const screen = picture.screen;
-  for (let k = 0; k < screen.length; ++k) pixels[k] = colours[screen[k]];
-  context.putImageData(image, 0, 0);
-  window.introTest.shownTick = picture.tick;
-  ++stats.picturesDrawn;
-  if (stats.firstFrameMs === null) stats.firstFrameMs = performance.now() - stats.startedAt;
-}
-
+// --- The canvas at an integer scale of 320 x 200, or of 320 x 240 for 4:3.
 function fitCanvas() {
-  const wide = aspectBox.checked ? 240 : 200;  // 4:3 stretches the 200 lines to 240
+  const lines = aspectBox.checked ? 240 : 200;
   const full = document.fullscreenElement === stage;
   const room = full ? [innerWidth, innerHeight] : [innerWidth - 32, innerHeight - 120];
-  const scale = Math.max(1, Math.floor(Math.min(room[0] / 320, room[1] / wide)));
+  const scale = Math.max(1, Math.floor(Math.min(room[0] / 320, room[1] / lines)));
   canvas.style.width = `${320 * scale}px`;
-  canvas.style.height = `${wide * scale}px`;
+  canvas.style.height = `${lines * scale}px`;
 }
 addEventListener('resize', fitCanvas);
 document.addEventListener('fullscreenchange', fitCanvas);
@@ -77,23 +59,31 @@ aspectBox.addEventListener('change', fitCanvas);
 document.getElementById('fullscreen').addEventListener('click', () => stage.requestFullscreen());
 fitCanvas();
 
-// --- Sound and the clock. Without an AudioWorklet (pages served over plain
-// http from another host than localhost) the intro runs silent on the page's
-// own clock.
-let output = null;
-let played = 0, playedAt = 0, startedAt = 0;
-let produced = 0;  // sample frames computed so far
-let pendingWake = null;
-let drained = false;
+let program = null;
 
-function clock() {
-  if (!output) return (performance.now() - startedAt) * SAMPLE_RATE / 1000;
-  return played;
+function drawLatest() {
+  const rgba = program._web_take_picture();
+  if (!rgba) return;
+  image.data.set(program.HEAPU8.subarray(rgba, rgba + image.data.length));
+  context.putImageData(image, 0, 0);
+  window.introTest.shownTick = program._web_picture_tick();
+  if (++stats.picturesDrawn === 1) stats.firstPictureMs = performance.now() - stats.startedAt;
 }
 
+function showPictures() {
+  drawLatest();
+  if (stats.state === 'running') requestAnimationFrame(showPictures);
+}
+
+// --- Sound. Its output's count of frames played is the clock that paces
+// the program. Pages served over plain http from another host than localhost
+// get no AudioWorklet: the intro then runs silent on the wall clock.
+let output = null;
+let played = 0, playedAt = 0;
+
 async function openOutput() {
+  if (!paced || !window.AudioWorkletNode) return null;
   const audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
-  if (!audio.audioWorklet) return null;
   await audio.audioWorklet.addModule('audio-output.js');
   const node = new AudioWorkletNode(audio, 'intro-output', { numberOfInputs: 0, outputChannelCount: [2] });
   node.connect(audio.destination);
@@ -101,42 +91,38 @@ async function openOutput() {
     played = data.played;
     playedAt = performance.now();
     stats.underruns = data.underruns;
-    drained = drained || data.drained;
-    wakeIfRoom();
   };
   await audio.resume();
   return node;
 }
 
-function wakeIfRoom() {
-  if (pendingWake && produced - clock() < AHEAD_FRAMES) {
-    const wake = pendingWake;
-    pendingWake = null;
-    wake();
-  }
+// --- What the program calls (native/web/web_main.cpp).
+function handAudio(samples, play) {
+  if (!samples.length) return;
+  const chunk = samples.slice();
+  if (recording) recorded.push(chunk.slice());
+  if (output && play) output.port.postMessage({ samples: chunk }, [chunk.buffer]);
 }
 
-// --- The program's side of the hand-off (native/web/web_main.cpp).
-const pictures = [];
-let lastPicture = null;
-
-function showFrame(screen, dac, tick, samples) {
-  if (samples.length) {
-    const chunk = samples.slice();
-    produced += chunk.length / 2;
-    if (recording) recorded.push(chunk.slice());
-    if (output) output.port.postMessage({ samples: chunk }, [chunk.buffer]);
-  }
-  lastPicture = { screen: screen.slice(), dac: dac.slice(), tick, at: produced };
-  pictures.push(lastPicture);
-  if (pictures.length > MAX_QUEUED_PICTURES) pictures.shift();
+// Between the output's reports the clock runs on at the sample rate, at most
+// to the next report.
+function framesPlayed() {
+  if (!playedAt) return played;
+  return played + Math.min(512, Math.floor((performance.now() - playedAt) * SAMPLE_RATE / 1000));
 }
 
-function waitForPage(wake) {
-  pendingWake = wake;
-  // Resumed later (by the output's report or the next animation frame when
-  // the sound is queued far enough ahead), never inside the unwinding itself.
-  Promise.resolve().then(wakeIfRoom);
+// A zero wait still gives the browser its turn: a message to ourselves runs
+// after pending events without the clamping of nested timers.
+const turn = new MessageChannel();
+let pendingWake = null;
+turn.port1.onmessage = () => { const wake = pendingWake; pendingWake = null; wake(); };
+function waitForPage(milliseconds, wake) {
+  if (milliseconds > 0) {
+    setTimeout(wake, milliseconds);
+  } else {
+    pendingWake = wake;
+    turn.port2.postMessage(0);
+  }
 }
 
 function reportFailure(message) {
@@ -144,17 +130,8 @@ function reportFailure(message) {
   setStatus(`The intro failed: ${message}`);
 }
 
-// Pictures are shown when the sound computed with them is being played.
-function showDue() {
-  let due = null;
-  while (pictures.length && pictures[0].at <= clock()) due = pictures.shift();
-  if (due) draw(due);
-  wakeIfRoom();
-  if (stats.state === 'running' || pictures.length) requestAnimationFrame(showDue);
-}
-
-// --- Keys: the browser's key names to USB HID usages; web_key turns them
-// into the keyboard's scan codes.
+// --- Keys: the browser's key names to USB HID usages, which the program's
+// side turns into the keyboard's scan codes.
 const USAGES = {
   Enter: 0x28, Escape: 0x29, Backspace: 0x2A, Tab: 0x2B, Space: 0x2C, Minus: 0x2D, Equal: 0x2E,
   BracketLeft: 0x2F, BracketRight: 0x30, Backslash: 0x31, Semicolon: 0x33, Quote: 0x34, Backquote: 0x35,
@@ -167,12 +144,11 @@ for (let i = 1; i <= 9; ++i) USAGES[`Digit${i}`] = 0x1D + i;
 USAGES.Digit0 = 0x27;
 for (let i = 1; i <= 12; ++i) USAGES[`F${i}`] = 0x39 + i;
 
-let program = null;
 function onKey(event, pressed) {
   const usage = USAGES[event.code];
   if (stats.state !== 'running' || usage === undefined || event.repeat) return;
   event.preventDefault();
-  program._web_key(usage, pressed ? 1 : 0);
+  program._web_key(usage, pressed);
 }
 document.addEventListener('keydown', (e) => onKey(e, true));
 document.addEventListener('keyup', (e) => onKey(e, false));
@@ -182,18 +158,17 @@ async function start() {
   startButton.disabled = true;
   stats.startedAt = performance.now();
   output = await openOutput();
-  startedAt = performance.now();
   stats.state = 'running';
-  setStatus(output ? 'Playing. ESC ends the intro.' : 'Playing without sound (the page needs https or localhost for it). ESC ends the intro.');
-  canvas.focus();
-  requestAnimationFrame(showDue);
-  const code = await program.ccall('web_run', 'number', ['number'], [stopTick >>> 0], { async: true });
+  setStatus(output || !paced ? 'Playing. ESC ends the intro.'
+                             : 'Playing without sound (it needs a page from https or localhost). ESC ends the intro.');
+  requestAnimationFrame(showPictures);
+  const code = await program.ccall('web_run', 'number', ['number', 'boolean', 'boolean'],
+                                   [stopTick, output !== null, paced], { async: true });
   if (output) output.port.postMessage({ end: true });
+  drawLatest();
   if (code === EXIT_STOPPED) {
-    pictures.length = 0;
-    draw(lastPicture);
     stats.state = 'stopped';
-    setStatus(`Stopped at tick ${lastPicture.tick.toString(16).toUpperCase()}h.`);
+    setStatus(`Stopped at tick ${window.introTest.shownTick.toString(16).toUpperCase()}h.`);
   } else if (code === EXIT_FAILED) {
     stats.state = 'failed';
   } else {
@@ -202,7 +177,7 @@ async function start() {
   }
 }
 
-createIntro({ showFrame, waitForPage, reportFailure }).then((instance) => {
+createIntro({ handAudio, framesPlayed, waitForPage, reportFailure }).then((instance) => {
   program = instance;
   stats.state = 'ready';
   startButton.disabled = false;
