@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev libpng-dev
           libfreetype-dev fonts-dejavu-core dosbox xvfb xdotool valgrind openmpt123
-          clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev)
+          clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev
+          emscripten node-acorn chromium)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -19,6 +20,13 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The browser tests' driver, from the committed lock file (Node.js and npm come
+# with the machine).
+if [ ! -d native/web/tests/node_modules/playwright-core ]; then
+  echo "setup: installing the browser tests' npm packages" >&2
+  npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows the intro once ./run has built it. With a display, INTRO.EXE runs in a
 # DOSBox window with sound, or with --native the same program runs on our
-# emulated PC in a window of its own (intro-play); without a display (or with
+# emulated PC in a window of its own (intro-play), or with --web in a browser
+# page served from localhost; without a display (or with
 # --headless) it is rendered on the emulated PC into out/: frames, a contact
 # sheet of the timeline, the audio and the console output.
 set -euo pipefail
@@ -9,11 +10,13 @@ cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'TEXT'
-usage: ./run [--native | --headless] [--all-frames] [--help] [-- INTRO_PLAY_OPTIONS]
+usage: ./run [--native | --web | --headless] [--all-frames] [--help] [-- INTRO_PLAY_OPTIONS]
 
   --native       the intro on the emulated PC in a window with its sound, in
                  real time (build/bin/intro-play; options after -- go to it,
                  e.g. ./run --native -- --aspect 4:3)
+  --web          serve the web page (build/web/) on localhost and, with a
+                 display, open it in a browser; WEB_PORT sets the port (8000)
   --headless     render into out/ even when a display is available
   --all-frames   write every frame shown (about 2,200 PNGs), not only one
                  every 400h ticks; the contact sheet is thinned from them
@@ -23,6 +26,7 @@ TEXT
 headless=0
 native=0
 all_frames=0
+web=0
 play_options=()
 while (($#)); do
   arg=$1
@@ -31,6 +35,7 @@ while (($#)); do
     --) play_options=("$@"); break ;;
     --native) native=1 ;;
     --headless) headless=1 ;;
+    --web) web=1 ;;
     --all-frames) all_frames=1 ;;
     --help|-h) usage; exit 0 ;;
     *) echo "show: unknown option $arg" >&2; usage >&2; exit 2 ;;
@@ -51,6 +56,36 @@ if [ "$native" -eq 1 ]; then
   fi
   echo "show: starting $bin/intro-play (ESC ends the intro; F11 or Alt+Enter: fullscreen)" >&2
   exec "$bin/intro-play" "${play_options[@]}"
+fi
+
+if [ "$web" -eq 1 ]; then
+  page=${BUILD_DIR:-build}/web
+  if [ ! -f "$page/index.html" ]; then
+    echo "show: $page/index.html is missing; build first (./run builds it with emscripten)" >&2
+    exit 1
+  fi
+  port=${WEB_PORT:-8000}
+  url="http://127.0.0.1:$port/"
+  python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >/dev/null 2>&1 &
+  server=$!
+  trap 'kill "$server" 2>/dev/null' EXIT
+  sleep 0.5
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "show: cannot serve on port $port (in use?); WEB_PORT=... picks another" >&2
+    exit 1
+  fi
+  echo "show: the web page is at $url (Ctrl-C stops the server)"
+  if [ -n "${DISPLAY:-}" ]; then
+    if command -v xdg-open >/dev/null; then
+      xdg-open "$url" >/dev/null 2>&1 &
+    elif command -v chromium >/dev/null; then
+      sandbox=()
+      [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)  # Chromium refuses root without it
+      chromium "${sandbox[@]}" "$url" >/dev/null 2>&1 &
+    fi
+  fi
+  wait "$server"
+  exit 0
 fi
 
 if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then

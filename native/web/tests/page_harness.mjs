@@ -1,0 +1,71 @@
+// The page as a visitor gets it: build/web/ served by Python's http.server on
+// localhost and opened in the system Chromium through playwright-core
+// (nothing is downloaded: the browser is Debian's).
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+
+export const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// The browser, or the reason it cannot start.
+export async function launchBrowser() {
+  if (!existsSync(CHROMIUM)) return { reason: `${CHROMIUM} is not installed` };
+  let chromium;
+  try {
+    ({ chromium } = require('playwright-core'));
+  } catch (e) {
+    return { reason: `playwright-core is not installed (npm ci in ${new URL('.', import.meta.url).pathname})` };
+  }
+  try {
+    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+    return { browser: await chromium.launch({ executablePath: CHROMIUM, args }) };
+  } catch (e) {
+    return { reason: `${CHROMIUM} does not start: ${e.message.split('\n')[0]}` };
+  }
+}
+
+// Serves `dir` on a free port of 127.0.0.1; resolves to { origin, stop }.
+export function servePage(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+                         { stdio: ['ignore', 'pipe', 'ignore'] });
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const port = /port (\d+)/.exec(text);
+      if (port) resolve({ origin: `http://127.0.0.1:${port[1]}`, stop: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
+  });
+}
+
+// Opens `path` of the served page in a fresh context; the page's console
+// errors and warnings, uncaught exceptions and requests outside `origin` are collected in
+// `problems`.
+export async function openPage(browser, origin, path, problems) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  page.on('console', (m) => { if (['error', 'warning'].includes(m.type())) problems.push(`${path}: console ${m.type()}: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`${path}: uncaught: ${e.message}`));
+  page.on('request', (r) => {
+    if (!r.url().startsWith(`${origin}/`) && !r.url().startsWith('data:')) problems.push(`${path}: fetched ${r.url()}`);
+  });
+  await page.goto(`${origin}${path}`);
+  await page.waitForFunction(() => ['ready', 'failed'].includes(window.introStats.state));
+  return page;
+}
+
+// The canvas's RGBA pixels (base64) and the tick of the frame they show, read
+// together so that no new frame comes between them.
+export async function canvasNow(page) {
+  const { tick, base64 } = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return { tick: window.introTest.shownTick, base64: btoa(text) };
+  });
+  return { tick, rgba: Buffer.from(base64, 'base64') };
+}
