@@ -76,10 +76,12 @@ void on_frame(const core::Frame& frame, std::uint32_t stop_tick, bool paced) {
   if (starting) return;
   s.handoff.post(frame.pixels, *frame.palette, frame.tick);
   if (frame.tick >= stop_tick) throw core::StopRun{};
-  if (paced) {
-    realtime::pace(s.pacer, s.produced, sleep);
-  } else {
+  // One wait per retrace for as long as the pacer asks: every wait suspends
+  // and resumes the whole call stack.
+  if (!paced) {
     sleep(realtime::Microseconds{0});
+  } else if (const realtime::Microseconds wait = s.pacer.wait_before_running(s.produced); wait.count() != 0) {
+    sleep(wait);
   }
 }
 

@@ -56,7 +56,11 @@ function fitCanvas() {
 addEventListener('resize', fitCanvas);
 document.addEventListener('fullscreenchange', fitCanvas);
 aspectBox.addEventListener('change', fitCanvas);
-document.getElementById('fullscreen').addEventListener('click', () => stage.requestFullscreen());
+// In fullscreen the keyboard lock lets ESC reach the intro (holding it
+// leaves fullscreen) where the browser offers it.
+document.getElementById('fullscreen').addEventListener('click', () => {
+  stage.requestFullscreen().then(() => navigator.keyboard?.lock?.(['Escape'])).catch(() => {});
+});
 fitCanvas();
 
 let program = null;
@@ -91,6 +95,7 @@ async function openOutput() {
     played = data.played;
     playedAt = performance.now();
     stats.underruns = data.underruns;
+    if (sleeper && playedAt >= sleeper.until) resume();
   };
   await audio.resume();
   return node;
@@ -111,18 +116,25 @@ function framesPlayed() {
   return played + Math.min(512, Math.floor((performance.now() - playedAt) * SAMPLE_RATE / 1000));
 }
 
-// A zero wait still gives the browser its turn: a message to ourselves runs
-// after pending events without the clamping of nested timers.
+// The program waits for a timer, or for the output's first report past the
+// wait's end: browsers slow timers down in a hidden tab, but not messages, so
+// the sound plays on there. A zero wait still gives the browser its turn: a
+// message to ourselves runs after pending events without the clamping of
+// nested timers.
 const turn = new MessageChannel();
-let pendingWake = null;
-turn.port1.onmessage = () => { const wake = pendingWake; pendingWake = null; wake(); };
+let sleeper = null;
+function resume() {
+  if (!sleeper) return;  // woken already by the other way
+  const { wake, timer } = sleeper;
+  clearTimeout(timer);
+  sleeper = null;
+  wake();
+}
+turn.port1.onmessage = resume;
 function waitForPage(milliseconds, wake) {
-  if (milliseconds > 0) {
-    setTimeout(wake, milliseconds);
-  } else {
-    pendingWake = wake;
-    turn.port2.postMessage(0);
-  }
+  sleeper = { wake, until: performance.now() + milliseconds, timer: null };
+  if (milliseconds > 0) sleeper.timer = setTimeout(resume, milliseconds);
+  else turn.port2.postMessage(0);
 }
 
 function reportFailure(message) {
@@ -175,6 +187,10 @@ async function start() {
     stats.state = 'ended';
     setStatus('The intro has ended.');
   }
+  // The program runs once per load of the page, as once per start under DOS.
+  startButton.textContent = 'Again';
+  startButton.onclick = () => location.reload();
+  startButton.disabled = false;
 }
 
 createIntro({ handAudio, framesPlayed, waitForPage, reportFailure }).then((instance) => {
@@ -182,5 +198,5 @@ createIntro({ handAudio, framesPlayed, waitForPage, reportFailure }).then((insta
   stats.state = 'ready';
   startButton.disabled = false;
   setStatus('Press Start (the intro has sound).');
-  startButton.addEventListener('click', () => start().catch((e) => reportFailure(e.message)));
+  startButton.onclick = () => start().catch((e) => reportFailure(e.message));
 }, (e) => reportFailure(`cannot load the program: ${e}`));

@@ -1,0 +1,84 @@
+// The web page against its targets, in the system Chromium (headless) with
+// the page served from localhost, over whole runs of the intro:
+//   - the page's files together at most 1.5 MB;
+//   - the first frame on the canvas within 1 s of pressing Start;
+//   - the browser's CPU use while the intro plays at most 25 % of one core
+//     (all of Chromium's processes: page, compositing, sound);
+//   - no underrun of the sound output over the whole run.
+//   node page_bench.mjs PAGE_DIR [RUNS]
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { launchBrowser, openPage, servePage } from '../../native/web/tests/page_harness.mjs';
+
+const [pageDir, runsText] = process.argv.slice(2);
+const RUNS = Number(runsText || 3);
+const TARGET_BYTES = 1.5e6, TARGET_FIRST_MS = 1000, TARGET_CPU = 0.25;
+const CLOCK_TICKS = 100;  // USER_HZ of /proc/<pid>/stat
+
+// CPU seconds of every process under ours (the browser and its helpers).
+function treeCpuSeconds() {
+  const parents = new Map(), cpu = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'latin1');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      cpu.set(Number(name), (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS);
+    } catch { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, seconds] of cpu) {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (p === process.pid) { if (pid !== process.pid) total += seconds; break; }
+    }
+  }
+  return total;
+}
+
+const files = readdirSync(pageDir).map((f) => [f, statSync(join(pageDir, f)).size]);
+const bytes = files.reduce((n, [, size]) => n + size, 0);
+console.log(`page files: ${files.map(([f, s]) => `${f} ${s}`).join(', ')}`);
+
+const { browser, reason } = await launchBrowser();
+if (!browser) {
+  console.log(`SKIP: the benchmark needs Chromium: ${reason}`);
+  process.exit(77);
+}
+const server = await servePage(pageDir);
+const results = [];
+try {
+  for (let run = 0; run < RUNS; ++run) {
+    const problems = [];
+    const page = await openPage(browser, server.origin, '/', problems);
+    await page.waitForTimeout(500);  // the page at rest before the gesture
+    const cpuBefore = treeCpuSeconds();
+    const wallBefore = performance.now();
+    await page.click('#start');
+    await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 90000, polling: 1000 });
+    const wall = (performance.now() - wallBefore) / 1000;
+    const cpu = treeCpuSeconds() - cpuBefore;
+    await page.waitForTimeout(300);  // the output's last report
+    const stats = await page.evaluate(() => ({ ...window.introStats }));
+    results.push({ first: stats.firstPictureMs, cpu: cpu / wall, wall, underruns: stats.underruns,
+                   pictures: stats.picturesDrawn, problems });
+    console.log(`run ${run + 1}: first frame ${stats.firstPictureMs.toFixed(0)} ms, ${wall.toFixed(1)} s played, ` +
+                `CPU ${(100 * cpu / wall).toFixed(1)} % of one core, ${stats.picturesDrawn} pictures drawn, ` +
+                `${stats.underruns} underruns${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
+    await page.context().close();
+  }
+} finally {
+  await browser.close();
+  server.stop();
+}
+
+const worst = (key) => Math.max(...results.map((r) => r[key]));
+const verdicts = [
+  ['page files', `${bytes} bytes`, bytes <= TARGET_BYTES],
+  ['first frame (worst run)', `${worst('first').toFixed(0)} ms`, worst('first') <= TARGET_FIRST_MS],
+  ['CPU while playing (worst run)', `${(100 * worst('cpu')).toFixed(1)} % of one core`, worst('cpu') <= TARGET_CPU],
+  ['underruns (all runs)', `${results.reduce((n, r) => n + r.underruns, 0)}`, results.every((r) => r.underruns === 0)],
+];
+for (const [what, value, ok] of verdicts) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${value}`);
+process.exit(verdicts.every(([, , ok]) => ok) && results.every((r) => !r.problems.length) ? 0 : 1);
