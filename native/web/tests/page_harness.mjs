@@ -19,7 +19,8 @@ export async function launchBrowser() {
     return { reason: `playwright-core is not installed (npm ci in ${new URL('.', import.meta.url).pathname})` };
   }
   try {
-    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+    // Root (CI containers) needs the sandbox off; a small /dev/shm must not crash pages.
+    const args = ['--disable-dev-shm-usage', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])];
     return { browser: await chromium.launch({ executablePath: CHROMIUM, args }) };
   } catch (e) {
     return { reason: `${CHROMIUM} does not start: ${e.message.split('\n')[0]}` };
