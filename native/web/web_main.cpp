@@ -31,8 +31,8 @@ EM_JS(void, report_failure, (const char* message), { Module.reportFailure(UTF8To
 namespace {
 
 constexpr std::uint32_t RATE_HZ = 44'100;
-// Sound queued ahead of the output: a little over two of its reports
-// (page/audio-output.js), so that a late report causes no gap.
+// Sound queued ahead of the output (46 ms): four of its reports of the
+// frames played (page/audio-output.js), so that a late one causes no gap.
 constexpr std::uint32_t AHEAD_FRAMES = 2'048;
 constexpr int EXIT_STOPPED = -1, EXIT_FAILED = -2;
 
