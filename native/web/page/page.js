@@ -18,7 +18,8 @@ const recording = params.has('record');
 
 const canvas = document.getElementById('screen');
 const stage = document.getElementById('stage');
-const context = canvas.getContext('2d');
+// Opaque: the compositor need not blend it with the page.
+const context = canvas.getContext('2d', { alpha: false });
 const image = context.createImageData(320, 200);
 const statusLine = document.getElementById('status');
 const startButton = document.getElementById('start');
