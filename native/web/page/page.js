@@ -82,12 +82,21 @@ function showPictures() {
 
 // --- Sound. Its output's count of frames played is the clock that paces
 // the program. Pages served over plain http from another host than localhost
-// get no AudioWorklet: the intro then runs silent on the wall clock.
+// get no AudioWorklet: the intro then runs silent on the wall clock, as it
+// does when no audio device opens.
 let output = null;
 let played = 0, playedAt = 0;
 
 async function openOutput() {
   if (!paced || !window.AudioWorkletNode) return null;
+  try {
+    return await openWorklet();
+  } catch {
+    return null;  // no audio device: silent, as without a worklet
+  }
+}
+
+async function openWorklet() {
   const audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
   await audio.audioWorklet.addModule('audio-output.js');
   const node = new AudioWorkletNode(audio, 'intro-output', { numberOfInputs: 0, outputChannelCount: [2] });
@@ -173,7 +182,7 @@ async function start() {
   output = await openOutput();
   stats.state = 'running';
   setStatus(output || !paced ? 'Playing. ESC ends the intro.'
-                             : 'Playing without sound (it needs a page from https or localhost). ESC ends the intro.');
+                             : 'Playing without sound (the browser gave the page no audio output; it needs https or localhost). ESC ends the intro.');
   requestAnimationFrame(showPictures);
   const code = await program.ccall('web_run', 'number', ['number', 'boolean', 'boolean'],
                                    [stopTick, output !== null, paced], { async: true });
