@@ -17,6 +17,7 @@
 #include "native/realtime/frame_handoff.h"
 #include "native/realtime/live_keyboard.h"
 #include "native/realtime/pacer.h"
+#include "native/realtime/picture_scaler.h"
 
 // The page's side (page/page.js).
 EM_JS(void, hand_audio, (const std::int16_t* samples, std::size_t count, bool play), {
@@ -35,6 +36,7 @@ constexpr std::uint32_t RATE_HZ = 44'100;
 // frames played (page/audio-output.js), so that a late one causes no gap.
 constexpr std::uint32_t AHEAD_FRAMES = 2'048;
 constexpr int EXIT_STOPPED = -1, EXIT_FAILED = -2;
+constexpr std::uint32_t OPAQUE = 0xFF000000;  // alpha 255, black
 
 // The sound output's count of frames played, as the page last heard it.
 class PageClock : public realtime::PlaybackClock {
@@ -53,8 +55,8 @@ struct Session {
   realtime::Pacer pacer;
   realtime::LiveKeyboard keyboard{RATE_HZ};
   realtime::FrameHandoff handoff;
-  realtime::Frame picture;
-  std::array<std::uint8_t, 4 * hardware::MODE13_BYTES> rgba{};
+  realtime::ShownFrame picture;
+  std::array<std::uint32_t, core::SCREEN_PIXELS> rgba{};  // R, G, B, A bytes
   std::uint64_t produced = 0;  // frames handed to the output
 };
 
@@ -110,10 +112,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_key(std::uint32_t hid_usage, bool press
 }
 
 // The latest frame as 320 x 200 RGBA, or null when there is none newer than
-// the last one taken.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_take_picture() {
+// the last one taken. The page scales it.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_take_picture() {
   if (!session || !session->handoff.take(session->picture)) return nullptr;
-  realtime::to_rgba(session->picture, session->rgba.data());
+  const core::PaletteRgb rgb = core::palette_rgb(session->picture.palette);
+  realtime::OutputColours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    // Little-endian memory: the bytes R, G, B, A as ImageData holds them.
+    colours[i] = OPAQUE | std::uint32_t{rgb[3 * i + 2]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i];
+  }
+  const realtime::OutputPixels out{session->rgba.data(), core::SCREEN_WIDTH, core::SCREEN_HEIGHT,
+                                   core::SCREEN_WIDTH * sizeof(std::uint32_t)};
+  realtime::draw_picture(session->picture, colours, out,
+                         realtime::picture_rect(core::SCREEN_WIDTH, core::SCREEN_HEIGHT, realtime::Aspect::square_pixels),
+                         OPAQUE);
   return session->rgba.data();
 }
 

@@ -104,7 +104,10 @@ const tests = {
     const page = await openPage(browser, origin, '/', problems);
     await start(page);
     await page.waitForTimeout(1000);
-    await page.keyboard.press('Escape');
+    // Held as a hand holds it: the intro reads the keyboard once a frame.
+    await page.keyboard.down('Escape');
+    await page.waitForTimeout(100);
+    await page.keyboard.up('Escape');
     await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
     const status = await page.textContent('#status');
     if (status !== 'The intro has ended.') throw new Error(`the page says "${status}"`);
