@@ -52,7 +52,7 @@ HOSTS = {
 }
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
             "intro": "INTRO.EXE"}
-HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM"]
+HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM"]
 
 
 class Scenario:
@@ -60,16 +60,23 @@ class Scenario:
     program runs; "ff-late": error FF after the program ran, exit code 255),
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
-    (NAME=VALUE, an empty value removes the variable) and whether only a
-    little more conventional memory than the program needs is left free."""
+    (NAME=VALUE, an empty value removes the variable), whether only a
+    little more conventional memory than the program needs is left free, and
+    whether the start-up runs traced by REALPC.COM, which plays what a real PC
+    does and DOSBox does not (a keyboard handler's byte right after the A20
+    sequence's D1h where interrupts are enabled; the controllers' masks
+    cleared by their initialisation)."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
-                 display=None, memsize=16, core="normal", env=(), low_memory=False):
+                 display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False):
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
         # None: headless with the sound recorded; "escape" or "screens": under Xvfb.
         self.display = display
         self.memsize, self.core, self.env, self.low_memory = memsize, core, list(env), low_memory
+        self.real_pc = real_pc
+        if real_pc:
+            self.setup.append("REALPC.COM")
 
 
 SCENARIOS = {f"{h}-{p}": Scenario(h, p) for h in HOSTS for p in ("rtcheck", "svcheck", "exit")}
@@ -87,6 +94,11 @@ SCENARIOS.update({
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
+    # The start-up on what a real PC does: a keyboard handler's byte to the
+    # controller right after the A20 sequence's D1h (where interrupts are
+    # enabled), the controllers' masks cleared by their initialisation.
+    "raw-realpc": Scenario("raw", "exit", real_pc=True),
+    "xms-realpc": Scenario("xms", "exit", real_pc=True),
     # The runtime's checks under DOSBox's other emulation core.
     "vcpi-rtcheck-dynamic": Scenario("vcpi", "rtcheck", core="dynamic"),
 })
@@ -222,6 +234,7 @@ def batch(program, shim, setup, env=(), free_kb=None):
         "echo other > RC.TXT",
         ":state",
         "DOSSTATE.COM > AFTER.TXT",
+        "REALPC.COM > REALPC.TXT",      # what a resident copy saw; else it stays resident unused
     ]
     return "\r\n".join(lines) + "\r\n"
 
@@ -624,6 +637,11 @@ def run_case(name, bin_dir, work, timeout):
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
     check_state(case, host, before, after, any("DENY" in c for c in sc.setup))
+    if sc.real_pc:
+        seen = (read(work, "REALPC.TXT") or "").strip()
+        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*; (\d+) initialisations unmasked", seen)
+        case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
+        case.check("both controllers initialised while traced", m and int(m.group(2)) >= 2, seen)
     if program == "intro":
         if sc.display == "escape":
             # The program's start, the key and the way out take a few seconds at most.
