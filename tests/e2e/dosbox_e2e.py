@@ -354,6 +354,9 @@ class Display:
         return result.stdout.strip()
 
 
+DISPLAY_ATTEMPTS = 10
+
+
 def wait_until(predicate, deadline):
     while time.monotonic() < deadline:
         value = predicate()
@@ -361,6 +364,24 @@ def wait_until(predicate, deadline):
             return value
         time.sleep(0.05)
     return None
+
+
+def start_dosbox_window(display, command, env, log_path, deadline):
+    """Starts DOSBox on `display`; returns (process, its window or None).
+    DOSBox's SDL now and then fails to open a display that other clients
+    reach (seen in up to 6 of 10 starts on a loaded machine): then it is
+    started again."""
+    for _ in range(DISPLAY_ATTEMPTS):
+        with open(log_path, "wb") as log:
+            dosbox = subprocess.Popen(command, env=env, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
+        window = wait_until(lambda: "exited" if dosbox.poll() is not None
+                            else display.xdotool("search", "--name", "DOSBox").split("\n")[0], deadline)
+        if window != "exited":
+            return dosbox, window
+        with open(log_path, "rb") as f:
+            if b"Couldn't open X11 display" not in f.read():
+                break
+    return dosbox, None
 
 
 def run_dosbox_with_display(work, config_path, timeout, actions):
@@ -371,26 +392,24 @@ def run_dosbox_with_display(work, config_path, timeout, actions):
         env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy")
         start = time.monotonic()
         deadline = start + timeout
-        with open(os.path.join(work, "dosbox.log"), "wb") as log:
-            dosbox = subprocess.Popen(dosbox_command(config_path), env=env, stdout=log, stderr=log,
-                                      stdin=subprocess.DEVNULL)
-            try:
-                window = wait_until(lambda: display.xdotool("search", "--name", "DOSBox").split("\n")[0], deadline)
-                program_start = None
-                if window:
-                    program_start = wait_until(
-                        lambda: "INTRO" in display.xdotool("getwindowname", window) and time.monotonic(), deadline)
-                if program_start:
-                    # No window manager: the pointer over the window and the focus on it.
-                    display.xdotool("mousemove", "100", "100")
-                    display.xdotool("windowfocus", window)
-                    actions(display, window, program_start)
-                dosbox.wait(timeout=max(1.0, deadline - time.monotonic()))
-                return True, time.monotonic() - start, program_start and program_start - start
-            except subprocess.TimeoutExpired:
-                dosbox.kill()
-                dosbox.wait()
-                return False, time.monotonic() - start, None
+        dosbox, window = start_dosbox_window(display, dosbox_command(config_path), env,
+                                             os.path.join(work, "dosbox.log"), deadline)
+        try:
+            program_start = None
+            if window:
+                program_start = wait_until(
+                    lambda: "INTRO" in display.xdotool("getwindowname", window) and time.monotonic(), deadline)
+            if program_start:
+                # No window manager: the pointer over the window and the focus on it.
+                display.xdotool("mousemove", "100", "100")
+                display.xdotool("windowfocus", window)
+                actions(display, window, program_start)
+            dosbox.wait(timeout=max(1.0, deadline - time.monotonic()))
+            return True, time.monotonic() - start, program_start and program_start - start
+        except subprocess.TimeoutExpired:
+            dosbox.kill()
+            dosbox.wait()
+            return False, time.monotonic() - start, None
 
 
 def sleep_until(moment):
