@@ -102,6 +102,9 @@ struct PitchCase {
   std::uint16_t frequency;
   std::uint32_t loop_length;
 };
+void PrintTo(const PitchCase& c, std::ostream* os) {
+  *os << "active voices " << int{c.active_voices_register} << " frequency " << c.frequency;
+}
 
 class LoopedTone : public testing::TestWithParam<PitchCase> {};
 
@@ -217,6 +220,10 @@ struct RampCase {
   std::uint8_t control;
   std::uint64_t frames;
 };
+void PrintTo(const RampCase& c, std::ostream* os) {
+  *os << "rate " << int{c.rate} << " from " << c.from << " to " << int{c.start} << ".." << int{c.end} << " control "
+      << int{c.control};
+}
 
 class CardRamp : public testing::TestWithParam<RampCase> {};
 

@@ -24,6 +24,7 @@ struct UltrasndCase {
   std::uint8_t dma1, dma2, irq1, irq2;
   std::uint8_t dma_latch, irq_latch;
 };
+void PrintTo(const UltrasndCase& c, std::ostream* os) { *os << "ULTRASND=" << c.value; }
 
 class UltrasndLatches : public testing::TestWithParam<UltrasndCase> {};
 
@@ -68,6 +69,7 @@ struct NoSettingsCase {
   const char* name;
   std::vector<std::string> environment;
 };
+void PrintTo(const NoSettingsCase& c, std::ostream* os) { *os << c.name; }
 
 class UltrasndNotTaken : public testing::TestWithParam<NoSettingsCase> {};
 
@@ -116,7 +118,7 @@ TEST(gus_ultrasnd, ParseStopsAtTheGivenLength) {
   // The bytes past the length would give other values if they were read.
   const std::uint8_t text[] = {'2', '4', '0', ',', '1', ',', '5', ',', '1', '1', ',', '1', '2'};
   for (int length : {0, 3, 5, 7, 9, 10, 12, 13}) {
-    gus::card = {};
+    reset_program_globals();
     gus::card.gus_dma1 = gus::card.gus_dma2 = gus::card.gus_irq1 = gus::card.gus_irq2 = gus::FIELD_ABSENT;
     gus::parse_ultrasnd(text, length);
     SCOPED_TRACE(length);
@@ -172,6 +174,7 @@ struct BankCase {
   std::uint8_t populated;  // 0: as dram_kb gives
   std::uint8_t banks;
 };
+void PrintTo(const BankCase& c, std::ostream* os) { *os << c.dram_kb << " KB, populated " << int{c.populated}; }
 
 class BankSizing : public testing::TestWithParam<BankCase> {};
 

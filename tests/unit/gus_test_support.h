@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
 #include "player/state.h"
+#include "program_globals.h"
 
 namespace gus_test {
 
@@ -54,13 +55,10 @@ inline pc::MachineConfig no_card_config() {
   return config;
 }
 
-class CardMachine {
+class CardMachine : private FreshProgramGlobals {
  public:
   explicit CardMachine(pc::MachineConfig config)
       : machine_(std::make_unique<pc::Machine>(std::move(config))), binding_(*machine_) {
-    gus::card = {};
-    gus::ports = {};
-    player::state = player::PlayerState{};
     machine_->set_trace(&trace_);
   }
   pc::Machine& machine() { return *machine_; }

@@ -2,6 +2,7 @@
 // the emulated card makes of them.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "gus_test_support.h"
 
@@ -61,42 +62,35 @@ TEST(gus_upload, DeltaDecodedFrom80hWithTheAddressSetForEveryByte) {
   EXPECT_EQ(m.card().dram(0x100), 0x85) << "every sample's sum starts again at 80h";
 }
 
-TEST(gus_ramp, NoRampWhenTheVolumeAlreadyEqualsTheTarget) {
-  ReadyCard m;
-  set_volume(5, gus::REST_VOLUME << 8);
-  m.take_trace();
-  gus::gus_fade_voice(5);
-  const std::vector<std::string> expected{"voice 05", "0D=03", "09.low=00", "read 89"};
-  EXPECT_EQ(m.events(), expected);
-  EXPECT_FALSE(m.card().voice(5).ramping());
-  EXPECT_EQ(m.card().voice(5).volume, gus::REST_VOLUME << 4) << "the 8-bit write to 3X4 changes nothing";
-}
-
-TEST(gus_ramp, FadeFromBelowRestVolumeRampsUpAndStopsThere) {
-  ReadyCard m;
-  set_volume(2, 0x1200);
-  m.take_trace();
-  gus::gus_fade_voice(2);
-  const std::vector<std::string> expected{"voice 02", "0D=03", "09.low=00", "read 89",
-                                          "07=12",    "08=4E", "06=3F",     "0D=00"};
-  EXPECT_EQ(m.events(), expected);
-  m.machine().advance(pc::INPUT_CLOCK_HZ / 100);  // 441 frames: far more than the ramp needs
-  m.machine().audio();
-  EXPECT_EQ(m.card().voice(2).volume, gus::REST_VOLUME << 4);
-  EXPECT_FALSE(m.card().voice(2).ramping());
-}
-
-TEST(gus_ramp, FromAboveRampsDownward) {
-  ReadyCard m;
-  set_volume(0, 0xF000);
-  m.take_trace();
-  gus::gus_fade_voice(0);
-  const std::vector<std::string> expected{"voice 00", "0D=03", "09.low=00", "read 89",
-                                          "07=4E",    "08=F0", "06=3F",     "0D=40"};
-  EXPECT_EQ(m.events(), expected);
-  m.machine().advance(pc::INPUT_CLOCK_HZ / 100);
-  m.machine().audio();
-  EXPECT_EQ(m.card().voice(0).volume, gus::REST_VOLUME << 4);
+// The fade to the rest volume from below, at and above it: the ramp's
+// direction and limits, or no ramp at all, and the card at rest afterwards.
+TEST(gus_ramp, FadesToTheRestVolumeFromAnyStart) {
+  const struct {
+    const char* name;
+    std::uint8_t voice;
+    std::uint16_t volume;  // the 16-bit volume register before the fade
+    std::vector<std::string> ramp;  // after the stop and the volume read
+  } cases[] = {
+      {"at the rest volume: no ramp", 5, gus::REST_VOLUME << 8, {}},
+      {"below: ramps up", 2, 0x1200, {"07=12", "08=4E", "06=3F", "0D=00"}},
+      {"above: ramps down", 0, 0xF000, {"07=4E", "08=F0", "06=3F", "0D=40"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadyCard m;
+    set_volume(c.voice, c.volume);
+    m.take_trace();
+    gus::gus_fade_voice(c.voice);
+    char voice[16];
+    std::snprintf(voice, sizeof voice, "voice %02X", c.voice);
+    std::vector<std::string> expected{voice, "0D=03", "09.low=00", "read 89"};
+    expected.insert(expected.end(), c.ramp.begin(), c.ramp.end());
+    EXPECT_EQ(m.events(), expected);
+    m.machine().advance(pc::INPUT_CLOCK_HZ / 100);  // 441 frames: far more than a ramp needs
+    m.machine().audio();
+    EXPECT_EQ(m.card().voice(c.voice).volume, gus::REST_VOLUME << 4) << "the 8-bit write to 3X4 changes nothing";
+    EXPECT_FALSE(m.card().voice(c.voice).ramping());
+  }
 }
 
 struct ActiveVoicesCase {
@@ -105,6 +99,7 @@ struct ActiveVoicesCase {
   int voices;
   std::uint32_t rate_hz;
 };
+void PrintTo(const ActiveVoicesCase& c, std::ostream* os) { *os << c.channels << " channels"; }
 
 class InitVoices : public testing::TestWithParam<ActiveVoicesCase> {};
 

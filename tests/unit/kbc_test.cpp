@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/kbc.h"
@@ -37,6 +38,43 @@ std::string describe(const std::vector<KeyEvent>& events) {
   std::string text;
   for (const KeyEvent& e : events) text += std::to_string(e.time) + ":" + std::to_string(e.scancode) + " ";
   return text;
+}
+
+TEST(kbc_ports, ScriptedScancodesInTimeOrderAndThe60hStatusBit) {
+  // Out of order on purpose; the two at time 50 keep their given order.
+  Kbc8042 kbc({{90, 0x1C}, {50, 0x01}, {50, 0x81}, {10, 0x39}});
+  EXPECT_EQ(kbc.read8(hardware::PORT_KBC_STATUS, 0), hardware::KBC_STATUS_SYSTEM) << "nothing arrived yet";
+  const std::uint8_t order[] = {0x39, 0x01, 0x81, 0x1C};
+  const Clocks times[] = {10, 50, 50, 90};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(kbc.next_event(), times[k]) << k;
+    kbc.take_event();
+    EXPECT_EQ(kbc.read8(hardware::PORT_KBC_STATUS, times[k]),
+              hardware::KBC_STATUS_SYSTEM | hardware::KBC_STATUS_OUTPUT_FULL);
+    EXPECT_EQ(kbc.read8(hardware::PORT_KBC_DATA, times[k]), order[k]);
+    EXPECT_EQ(kbc.read8(hardware::PORT_KBC_STATUS, times[k]), hardware::KBC_STATUS_SYSTEM) << "reading 60h empties it";
+    EXPECT_EQ(kbc.read8(hardware::PORT_KBC_DATA, times[k]), order[k]) << "the last byte stays readable";
+  }
+  EXPECT_EQ(kbc.next_event(), Kbc8042::NEVER);
+}
+
+TEST(kbc_ports, OnlyTheByteAfterCommandD1hWritesTheOutputPort) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
+    std::uint8_t output_port;
+  } cases[] = {
+      {"power-up: A20 off", {}, 0xDD},
+      {"D1h then DFh: A20 on", {{0x64, 0xD1}, {0x60, 0xDF}}, 0xDF},
+      {"a data byte without D1h is for the keyboard", {{0x60, 0xDF}}, 0xDD},
+      {"another command cancels D1h", {{0x64, 0xD1}, {0x64, 0xAD}, {0x60, 0xDF}}, 0xDD},
+      {"D1h takes one byte only", {{0x64, 0xD1}, {0x60, 0xDF}, {0x60, 0xDD}}, 0xDF},
+  };
+  for (const auto& c : cases) {
+    Kbc8042 kbc({});
+    for (const auto& [port, value] : c.writes) kbc.write8(port, value, 0);
+    EXPECT_EQ(kbc.output_port(), c.output_port) << c.name;
+  }
 }
 
 TEST(kbc_live, BytesSentTogetherFollowOneByteTimeApartAmongTheScript) {

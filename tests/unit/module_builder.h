@@ -14,6 +14,7 @@
 #include "player/loader.h"
 #include "player/state.h"
 #include "player/tick_count.h"
+#include "program_globals.h"
 
 namespace player_test {
 
@@ -149,14 +150,10 @@ struct ModuleBuilder {
 
 // A machine bound to the platform calls and a player state cleared to its
 // zero-filled start, as the program finds it.
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public ::testing::Test, private FreshProgramGlobals {
  protected:
   explicit PlayerFixture(const pc::MachineConfig& machine_config = no_card())
-      : machine_(machine_config), binding_(machine_) {
-    player::state = player::PlayerState{};
-    player::tick_count = 0;
-    gus::card = gus::CardState{};
-  }
+      : machine_(machine_config), binding_(machine_) {}
 
   static pc::MachineConfig no_card() {
     pc::MachineConfig c;

@@ -114,6 +114,7 @@ struct TempoCase {
   std::uint8_t tempo;
   std::uint16_t count;
 };
+void PrintTo(const TempoCase& c, std::ostream* os) { *os << "tempo " << int{c.tempo}; }
 class player_timer_count : public player_clock, public ::testing::WithParamInterface<TempoCase> {};
 
 TEST_P(player_timer_count, ProgramsChannelZeroForTheModuleTempo) {

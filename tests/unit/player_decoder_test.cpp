@@ -207,6 +207,7 @@ struct OutOfRange {
   std::uint8_t note, volume, effect;
   std::uint32_t sample_start;
 };
+void PrintTo(const OutOfRange& c, std::ostream* os) { *os << c.name; }
 
 class player_decoder_out_of_range : public player_decoder, public ::testing::WithParamInterface<OutOfRange> {};
 

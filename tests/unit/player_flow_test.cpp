@@ -63,6 +63,7 @@ struct JumpCase {
   std::vector<int> orders;
   int order, row;           // where play goes on
 };
+void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
 
 class player_flow_jump : public player_flow, public ::testing::WithParamInterface<JumpCase> {};
 

@@ -40,6 +40,7 @@ struct SlideCase {
   std::vector<std::uint32_t> periods;  // after ticks 0, 1, ...
   std::uint8_t final_note;
 };
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 
 class player_pitch_slide : public player_pitch, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -77,6 +78,7 @@ struct PortaCase {
   std::uint8_t porta_down;
   std::vector<std::uint32_t> periods;
 };
+void PrintTo(const PortaCase& c, std::ostream* os) { *os << c.name; }
 
 class player_pitch_tone_portamento : public player_pitch, public ::testing::WithParamInterface<PortaCase> {};
 

@@ -3,15 +3,15 @@
 
 #include "player/state.h"
 #include "player/tables.h"
+#include "program_globals.h"
 
 namespace {
 
 using player::state;
 
-class player_tables : public ::testing::Test {
+class player_tables : public ::testing::Test, private FreshProgramGlobals {
  protected:
   player_tables() {
-    state = player::PlayerState{};
     player::build_period_table();
     player::build_waveform_tables();
   }
@@ -28,12 +28,14 @@ struct VolumeCase {
   std::uint16_t master_volume;
   std::uint8_t gus_volume;  // VolumeTable entry of the expected index
 };
+void PrintTo(const VolumeCase& c, std::ostream* os) {
+  *os << "volume " << int{c.volume} << " global " << int{c.global_volume} << " master " << c.master_volume;
+}
 
-class RefreshGusVolume : public ::testing::TestWithParam<VolumeCase> {};
+class RefreshGusVolume : public ::testing::TestWithParam<VolumeCase>, private FreshProgramGlobals {};
 
 TEST_P(RefreshGusVolume, IndexesVolumeTableByTheTruncatedProduct) {
   const VolumeCase c = GetParam();
-  state = player::PlayerState{};
   state.global_volume = c.global_volume;
   state.master_volume = c.master_volume;
   player::ChannelState channel{};

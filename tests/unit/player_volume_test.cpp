@@ -40,6 +40,7 @@ struct SlideCase {
   std::uint8_t param, volume;
   std::vector<int> volumes;  // after ticks 0..3
 };
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 
 class player_volume_slide : public player_volume, public ::testing::WithParamInterface<SlideCase> {};
 
@@ -103,6 +104,7 @@ struct RetrigCase {
   std::uint8_t param, volume;
   std::vector<int> volumes;  // after successive restarts
 };
+void PrintTo(const RetrigCase& c, std::ostream* os) { *os << "param " << int{c.param} << " volume " << int{c.volume}; }
 
 class player_volume_retrigger : public player_volume, public ::testing::WithParamInterface<RetrigCase> {};
 

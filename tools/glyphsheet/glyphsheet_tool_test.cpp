@@ -33,6 +33,9 @@ struct BadSettings {
   const char* text;
   const char* expected_error;
 };
+void PrintTo(const BadSettings& c, std::ostream* os) {
+  for (const char* p = c.text; *p; ++p) *os << (*p == '\n' ? std::string("\\n") : std::string(1, *p));
+}
 
 class GlyphSheetBadSettings : public ::testing::TestWithParam<BadSettings> {};
 
