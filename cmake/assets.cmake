@@ -5,6 +5,8 @@
 set(ASSET_FILES background.bin glyphs.hsi blob.bin module.bin)
 set(ASSET_SYMBOLS background_picture glyph_sheet blob_sprite module_image)
 set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+# Another module image to embed instead of assets/module.bin (benchmarks).
+set(MODULE_IMAGE "" CACHE FILEPATH "Module image to embed instead of assets/module.bin")
 option(ALLOW_MISSING_ASSETS "Embed empty stand-ins for assets not made yet (development only)" OFF)
 
 set(EMBED_ARGS)
@@ -25,6 +27,9 @@ foreach(file symbol IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS)
   endif()
   if(symbol STREQUAL "module_image")
     set(MODULE_IMAGE_PATH ${path})
+    if(MODULE_IMAGE)
+      set(MODULE_IMAGE_PATH ${MODULE_IMAGE})
+    endif()
   else()
     list(APPEND EMBED_ARGS ${symbol}=${path})
     list(APPEND EMBED_DEPENDS ${path})

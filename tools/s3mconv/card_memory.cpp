@@ -27,8 +27,12 @@ std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels) {
 std::uint32_t period(unsigned note) { return player::PERIOD_OCTAVE0[note % 12] >> (note / 12); }
 
 double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note) {
+  return pitch_error_cents(rate_constant(c2spd, channels), c2spd, channels, note);
+}
+
+double pitch_error_cents(std::uint32_t dividend, std::uint32_t c2spd, unsigned channels, unsigned note) {
   const double exact = 1024.0 * C4_PERIOD * c2spd / mixing_rate_hz(std::max(channels, MIN_VOICES)) / period(note);
-  const std::uint32_t control = (rate_constant(c2spd, channels) / period(note)) & 0xFFFE;
+  const std::uint32_t control = (dividend / period(note)) & 0xFFFE;
   if (control == 0) return -std::numeric_limits<double>::infinity();
   return 1200.0 * std::log2(control / exact);
 }

@@ -34,6 +34,8 @@ std::uint32_t period(unsigned note);
 // at the mixing rate of max(channels, 14) voices); -infinity when the
 // control comes out 0 (the voice stands still).
 double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note);
+// The same with a given dividend in place of rate_constant(c2spd, channels).
+double pitch_error_cents(std::uint32_t rate_constant, std::uint32_t c2spd, unsigned channels, unsigned note);
 
 // A DRAM byte address with a fraction in sixteenths, in voice-address form.
 constexpr std::uint32_t voice_address(std::uint32_t byte_address, unsigned fraction = 0) {

@@ -183,6 +183,11 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
   }
   for (unsigned i = 0; i < count; ++i) {
     InstrumentRecord& r = records[i];
+    if (pitch[i].worst_note >= 0 && std::fabs(pitch[i].worst_cents) > PITCH_TOLERANCE_CENTS) {
+      const unsigned factor = pitch[i].factor;
+      pitch[i] = tune_dividend(r.c2spd, channels, notes[i], r.rate_constant, r.rate_constant);
+      pitch[i].factor = factor;
+    }
     r.worst_cents = pitch[i].worst_cents;
     r.worst_note = pitch[i].worst_note;
     if (pitch[i].worst_note >= 0 && std::fabs(pitch[i].worst_cents) > PITCH_TOLERANCE_CENTS) {

@@ -50,6 +50,44 @@ PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& n
   return best;
 }
 
+namespace {
+
+PitchPlan worst_at(std::uint32_t dividend, std::uint32_t c2spd, unsigned channels, const NoteSet& notes) {
+  PitchPlan plan;
+  for (unsigned n = 0; n < notes.size(); ++n) {
+    if (!notes[n]) continue;
+    const double cents = card::pitch_error_cents(dividend, c2spd, channels, n);
+    if (plan.worst_note < 0 || std::fabs(cents) > std::fabs(plan.worst_cents)) {
+      plan.worst_cents = cents;
+      plan.worst_note = static_cast<int>(n);
+    }
+  }
+  return plan;
+}
+
+}  // namespace
+
+PitchPlan tune_dividend(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, std::uint32_t rounded,
+                        std::uint32_t& dividend) {
+  dividend = rounded;
+  PitchPlan best = worst_at(rounded, c2spd, channels, notes);
+  const double top = std::min(rounded * std::pow(2.0, 100.0 / 1200.0),
+                              double(card::MAX_FREQUENCY_CONTROL) * card::MIN_PERIOD);
+  // The worst error changes only where a note's (even) quotient steps up.
+  for (unsigned n = 0; n < notes.size(); ++n) {
+    if (!notes[n]) continue;
+    const std::uint32_t p = card::period(n);
+    for (std::uint32_t q = (rounded / p + 2) & ~1u; double(q) * p <= top; q += 2) {
+      const PitchPlan plan = worst_at(q * p, c2spd, channels, notes);
+      if (std::fabs(plan.worst_cents) < std::fabs(best.worst_cents)) {
+        best = plan;
+        dividend = q * p;
+      }
+    }
+  }
+  return best;
+}
+
 std::vector<std::uint8_t> upsample(std::span<const std::uint8_t> samples, std::uint8_t next, unsigned factor) {
   std::vector<std::uint8_t> out;
   out.reserve(samples.size() * factor);

@@ -38,6 +38,14 @@ PitchPlan pitch_at(std::uint32_t c2spd, unsigned channels, const NoteSet& notes,
 // tolerance; failing that, the one with the least error.
 PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor);
 
+// For notes that stay out of tune at the stored rate: the quotient
+// truncates, so the rounded dividend plays every note flat; a larger one
+// spreads the error to both sides. Returns the dividend (from `rounded` up
+// to 100 cents above, within the card's frequency control) whose worst note
+// is least far off, with that error.
+PitchPlan tune_dividend(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, std::uint32_t rounded,
+                        std::uint32_t& dividend);
+
 // The samples at `factor` times the rate, linearly interpolated as the card
 // plays them; `next` is the value after the last one (where a loop resumes,
 // or silence).

@@ -675,7 +675,11 @@ TEST(S3mConvert, LowRateSampleIsStoredAtAMultipleOfItsRate) {
   tight.image_room = convert_module(fixture::small_module(), w).image.size();
   const ConvertedModule kept = convert_module(read_s3m(write_s3m(m), w), w, tight);
   EXPECT_EQ(kept.instruments[0].resample_factor, 1u);
-  EXPECT_LT(kept.instruments[0].worst_cents, -PITCH_TOLERANCE_CENTS);
+  EXPECT_GT(std::fabs(kept.instruments[0].worst_cents), PITCH_TOLERANCE_CENTS);
+  EXPECT_LT(std::fabs(kept.instruments[0].worst_cents), std::fabs(card::pitch_error_cents(4000, 2, 33)))
+      << "its dividend tuned to spread the error";
+  EXPECT_NEAR(card::pitch_error_cents(kept.instruments[0].rate_constant, 4000, 2, 33), kept.instruments[0].worst_cents,
+              1e-9);
   EXPECT_NE(all_warnings(w).find("instrument 1: the card plays its notes up to"), std::string::npos)
       << all_warnings(w);
 }
