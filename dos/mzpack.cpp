@@ -30,11 +30,10 @@ namespace {
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
 constexpr std::uint32_t PSP_BYTES = 0x100;
 // The memory block DOS gives a program on our reference PC, PSP included:
-// DOSBox 0.74 with the card, whose environment (ULTRASND, ULTRADIR) puts
-// the PSP at paragraph 0199h, the block ending below 9FFFh. Measured: a
-// program needing exactly this much starts, one needing a paragraph more is
-// refused by DOS.
-constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x199) * 16;
+// DOSBox 0.74 puts the PSP at paragraph 0195h, the block ending below 9FFFh.
+// Measured: a program needing exactly this much starts, one needing a
+// paragraph more is refused by DOS.
+constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16;
 // Program trailer: u32 zero-filled bytes, u32 bytes of the module's part
 // (its object: the image, 4-aligned, and its u32 size; padded to 16), "KPRG", 0.
 constexpr std::uint32_t TRAILER_BYTES = 16;
@@ -153,9 +152,16 @@ Program parse_program(const std::string& path, std::uint16_t psh_size) {
 // allocation in paragraphs behind it.
 struct Layout {
   Bytes image;
+  std::uint32_t header_bytes = 0;  // the MZ header: its fixed part and the relocations
   std::uint32_t min_paragraphs = 0;
-  std::uint32_t memory_bytes = 0;  // PSP + image + minimum allocation
+  std::uint32_t memory_bytes = 0;  // PSP + the load image as DOS counts it + minimum allocation
 };
+
+// DOS takes the load image to be the header's whole 512-byte pages less the
+// header (the byte count of the last page plays no part).
+std::uint32_t counted_image_bytes(std::uint32_t header_bytes, std::uint32_t image_bytes) {
+  return (header_bytes + image_bytes + 511) / 512 * 512 - header_bytes;
+}
 
 Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program& program) {
   const std::uint32_t runtime_paras = static_cast<std::uint32_t>(rt.segment.size() / 16);
@@ -169,7 +175,9 @@ Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program
   l.image.insert(l.image.end(), program.stored.begin(), program.stored.end());
   // One paragraph more than the zero-filled data, as the runtime has always asked.
   l.min_paragraphs = program.zero_bytes / 16 + 1;
-  l.memory_bytes = PSP_BYTES + static_cast<std::uint32_t>(l.image.size()) + l.min_paragraphs * 16;
+  l.header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
+  l.memory_bytes = PSP_BYTES + counted_image_bytes(l.header_bytes, static_cast<std::uint32_t>(l.image.size())) +
+                   l.min_paragraphs * 16;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
     if (value != 0 && value != rt.runtime_paragraph && value != program_para)
@@ -185,12 +193,13 @@ void pack_exe(const std::string& runtime_path, const std::string& program_path, 
   const Bytes& image = layout.image;
   if (layout.memory_bytes > DOS_BLOCK_BYTES) {
     throw Error(out_path + ": needs " + thousands(layout.memory_bytes) +
-                " bytes of conventional memory (PSP, load image of " + thousands(image.size()) +
+                " bytes of conventional memory (PSP, load image of " +
+                thousands(layout.memory_bytes - PSP_BYTES - layout.min_paragraphs * 16) +
                 ", zero-filled data of " + thousands(layout.min_paragraphs * 16) + "), but DOS gives a program " +
                 thousands(DOS_BLOCK_BYTES) + "; the embedded module takes " + thousands(program.module_bytes));
   }
 
-  const std::uint32_t header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
+  const std::uint32_t header_bytes = layout.header_bytes;
   const std::uint32_t file_bytes = header_bytes + static_cast<std::uint32_t>(image.size());
 
   Bytes exe(header_bytes, 0);
@@ -242,11 +251,16 @@ void write_room(const std::string& runtime_path, const std::string& program_path
   const Runtime rt = parse_runtime(runtime_path);
   const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
   const Layout layout = lay_out(rt, runtime_path, program);
-  const std::uint32_t besides_module = layout.memory_bytes - program.module_bytes;
-  const std::uint32_t room =
-      besides_module + MODULE_OBJECT_OVERHEAD < DOS_BLOCK_BYTES
-          ? (DOS_BLOCK_BYTES - besides_module) / 16 * 16 - MODULE_OBJECT_OVERHEAD
-          : 0;
+  const std::uint32_t fixed_image = static_cast<std::uint32_t>(layout.image.size()) - program.module_bytes;
+  const std::uint32_t besides_module = PSP_BYTES + fixed_image + layout.min_paragraphs * 16;
+  // The module's part S fits while header + fixed image + S stays within the
+  // whole pages that the block leaves for the load image.
+  std::uint32_t room = 0;
+  if (besides_module < DOS_BLOCK_BYTES) {
+    const std::uint32_t pages = (DOS_BLOCK_BYTES - PSP_BYTES - layout.min_paragraphs * 16 + layout.header_bytes) / 512;
+    const std::uint32_t part = pages * 512 - layout.header_bytes - fixed_image;
+    room = part / 16 * 16 > MODULE_OBJECT_OVERHEAD ? part / 16 * 16 - MODULE_OBJECT_OVERHEAD : 0;
+  }
   const std::string text =
       "// Generated by mzpack from the DOS program build; do not edit.\n"
       "// Conventional memory of INTRO.EXE: what DOS gives a program, what the\n"

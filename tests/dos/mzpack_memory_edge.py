@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """mzpack at the edge of conventional memory: a program whose PSP, load image
-and zero-filled data fill DOS's block exactly is packed, with its zero-filled
+(as DOS counts it: the header's whole 512-byte pages less the header) and
+zero-filled data fill DOS's block exactly is packed, with its zero-filled
 data left out of the file and asked for through the minimum allocation; one
 paragraph more is refused with both sizes named, and nothing is written.
 
@@ -11,7 +12,7 @@ import struct
 import subprocess
 import sys
 
-DOS_BLOCK_BYTES = (0x9FFF - 0x199) * 16
+DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16
 STACK_BYTES, PAGE_AREA_BYTES, PSP_BYTES = 0x2000, 0x12000, 0x100
 
 
@@ -25,15 +26,25 @@ def program(zero_bytes):
     return body + struct.pack("<III4s", zero_bytes, 0, 0x4752504B, bytes(4))[:16]
 
 
+def header(exe):
+    data = open(exe, "rb").read()
+    last, pages, _, paragraphs, min_alloc = struct.unpack_from("<5H", data, 2)
+    return pages, last, paragraphs * 16, min_alloc
+
+
 def main():
     mzpack, runtime, work = sys.argv[1:4]
     os.makedirs(work, exist_ok=True)
     image = STACK_BYTES + runtime_segment_bytes(runtime) + PAGE_AREA_BYTES + 64
+    prog, exe = os.path.join(work, "edge.bin"), os.path.join(work, "EDGE.EXE")
+    open(prog, "wb").write(program(0))
+    subprocess.run([mzpack, "exe", runtime, prog, exe], check=True)
+    pages, _, header_bytes, _ = header(exe)
+    counted = pages * 512 - header_bytes
     # The minimum allocation is the zero-filled data plus one paragraph.
-    edge = DOS_BLOCK_BYTES - PSP_BYTES - image - 16
+    edge = DOS_BLOCK_BYTES - PSP_BYTES - counted - 16
     failures = []
     for zero, fits in ((edge, True), (edge + 16, False)):
-        prog, exe = os.path.join(work, "edge.bin"), os.path.join(work, "EDGE.EXE")
         open(prog, "wb").write(program(zero))
         if os.path.exists(exe):
             os.remove(exe)
@@ -42,10 +53,7 @@ def main():
             if run.returncode != 0:
                 failures.append(f"{zero} zero-filled bytes fill the block exactly but were refused: {run.stderr}")
                 continue
-            header = open(exe, "rb").read()
-            pages, last = struct.unpack_from("<H", header, 4)[0], struct.unpack_from("<H", header, 2)[0]
-            header_bytes = struct.unpack_from("<H", header, 8)[0] * 16
-            min_alloc = struct.unpack_from("<H", header, 0x0A)[0]
+            pages, last, header_bytes, min_alloc = header(exe)
             stored = (pages - 1) * 512 + (last or 512) - header_bytes
             if stored != image or os.path.getsize(exe) != header_bytes + image:
                 failures.append(f"load image of {stored} bytes stored, expected {image} (zero data left out)")
