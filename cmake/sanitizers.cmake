@@ -1,6 +1,6 @@
 # The host targets under AddressSanitizer and UBSan, in a build directory of
 # their own (README, "Sanitizer build"):
-#   cmake --preset sanitize && cmake --build build-sanitize -j && ctest --test-dir build-sanitize -LE e2e
+#   cmake --preset sanitize && cmake --build --preset sanitize -j && ctest --preset sanitize -j
 # Targets with the FREESTANDING property (the DOS build's objects, dos/) never
 # get the flags: they run on our own runtime, which has no sanitizer runtime.
 option(SANITIZE "Build the host targets with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
@@ -24,6 +24,7 @@ if(SANITIZE)
 endif()
 if(HOST_SANITIZER_FLAGS)
   set(HOST_TARGET "$<NOT:$<BOOL:$<TARGET_PROPERTY:FREESTANDING>>>")
-  add_compile_options("$<${HOST_TARGET}:${HOST_SANITIZER_FLAGS}>")
+  # C and C++ only: NASM sources in host programs take no such flags.
+  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:CXX,C>,${HOST_TARGET}>:${HOST_SANITIZER_FLAGS}>")
   add_link_options("$<${HOST_TARGET}:${HOST_SANITIZER_FLAGS}>")
 endif()

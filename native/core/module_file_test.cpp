@@ -83,7 +83,7 @@ const BrokenCase CASES[] = {
      [](const ModuleBuilder& m, Image& i) { shorten_pattern(2, m, i); }, ""},
     {"pattern whose last row is not closed", [] { return ModuleBuilder{}; },
      [](const ModuleBuilder& m, Image& i) { shorten_pattern(3, m, i); }, "ends inside row 63"},
-    {"pattern of 62 rows and part of row 62", [] { return ModuleBuilder{}; },
+    {"pattern four bytes short: row 62 not closed", [] { return ModuleBuilder{}; },
      [](const ModuleBuilder& m, Image& i) { shorten_pattern(4, m, i); }, "(62 bytes) ends inside row 62"},
     {"pattern with no row at all", [] { return ModuleBuilder{}; },
      [](const ModuleBuilder& m, Image& i) { put16(i, first_pattern(m), 0); }, "(0 bytes) ends inside row 0"},

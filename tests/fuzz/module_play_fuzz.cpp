@@ -10,6 +10,7 @@
 #include "module_file.h"
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
+#include "player/module_format.h"
 #include "player/player.h"
 
 namespace {
@@ -17,7 +18,12 @@ constexpr pc::Clocks PLAY_CLOCKS = 2 * pc::INPUT_CLOCK_HZ;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> image(data, data + size);
+  std::vector<std::uint8_t> image(data, data + size);
+  // body_length made to fit, so that mutations reach past the prefix check.
+  if (image.size() >= player::MODULE_PREFIX_BYTES) {
+    const std::size_t body = image.size() - player::MODULE_PREFIX_BYTES;
+    for (int i = 0; i < 4; ++i) image[player::prefix::BODY_LENGTH + i] = static_cast<std::uint8_t>(body >> (8 * i));
+  }
   try {
     core::check_module_image(image, "fuzz.bin");
   } catch (const std::runtime_error&) {
