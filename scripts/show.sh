@@ -93,7 +93,7 @@ if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
     echo "show: $bin/INTRO.EXE is missing; build first (./run builds it)" >&2
     exit 1
   fi
-  # INTRO.EXE on a DOSBox PC fast enough for a frame every retrace (20000
+  # INTRO.EXE on a DOSBox PC fast enough for a frame every retrace (10000
   # cycles is the measured least), with the card at 240h
   # (DOSBox sets ULTRASND=240,3,3,5,5 itself).
   conf_dir=$out/dosbox
@@ -110,7 +110,7 @@ captures=$(cd "$conf_dir" && pwd)
 [cpu]
 core=auto
 cputype=auto
-cycles=fixed 25000
+cycles=fixed 12500
 [mixer]
 rate=44100
 [gus]
