@@ -169,7 +169,9 @@ for (let i = 1; i <= 12; ++i) USAGES[`F${i}`] = 0x39 + i;
 function onKey(event, pressed) {
   const usage = USAGES[event.code];
   if (stats.state !== 'running' || usage === undefined || event.repeat) return;
-  event.preventDefault();
+  // The page does not scroll or move focus while the intro has the keys; the
+  // browser's own shortcuts (function keys, with Ctrl, Alt or Meta) still work.
+  if (!/^F\d/.test(event.code) && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
   program._web_key(usage, pressed);
 }
 document.addEventListener('keydown', (e) => onKey(e, true));

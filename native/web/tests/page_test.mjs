@@ -100,14 +100,20 @@ const tests = {
     await page.context().close();
   },
 
-  async 'ESC ends the intro and the page says so'(browser, origin, problems) {
+  async 'ESC ends the intro and the page says so; other keys do not'(browser, origin, problems) {
     const page = await openPage(browser, origin, '/', problems);
     await start(page);
-    await page.waitForTimeout(1000);
-    // Held as a hand holds it: the intro reads the keyboard once a frame.
-    await page.keyboard.down('Escape');
-    await page.waitForTimeout(100);
-    await page.keyboard.up('Escape');
+    // Held as a hand holds them: the intro reads the keyboard once a frame.
+    const hold = async (key) => {
+      await page.keyboard.down(key);
+      await page.waitForTimeout(100);
+      await page.keyboard.up(key);
+    };
+    for (const key of ['Space', 'Enter', 'KeyQ']) await hold(key);
+    await page.waitForTimeout(500);
+    const state = await page.evaluate(() => window.introStats.state);
+    if (state !== 'running') throw new Error(`after Space, Enter and Q the intro is ${state}`);
+    await hold('Escape');
     await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
     const status = await page.textContent('#status');
     if (status !== 'The intro has ended.') throw new Error(`the page says "${status}"`);
