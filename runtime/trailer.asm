@@ -56,6 +56,7 @@ exports:
         export SEL_FLAT
         export SEL_STACK
         export SEL_RUNTIME_CODE
+        export VEC_FIRST_IRQ
         export RMC_INTERRUPT_CALL
         export RMC_LEAVE
         export REG_EAX

@@ -9,6 +9,10 @@ extern platform::FaultCleanup fault_cleanup;
 void isr_entry();
 }
 
+// The hardware vectors the program hooks are where the runtime maps the IRQs.
+static_assert(platform::MASTER_IRQ_VECTOR == runtime_layout::vec_first_irq);
+static_assert(platform::SLAVE_IRQ_VECTOR == runtime_layout::vec_first_irq + 8);
+
 namespace platform {
 
 FarPointer interrupt_entry(InterruptHandler handler) {

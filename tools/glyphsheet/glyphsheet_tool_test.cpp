@@ -192,7 +192,7 @@ TEST(GlyphSheetRender, NamesAFontFileItCannotOpen) {
   std::vector<GlyphBitmap> glyphs;
   std::string error;
   EXPECT_FALSE(render_letters(s, glyphs, error));
-  EXPECT_EQ(error, "/nonexistent/face.ttf: not a font FreeType can open");
+  EXPECT_EQ(error, "/nonexistent/face.ttf: No such file or directory");
 }
 
 }  // namespace

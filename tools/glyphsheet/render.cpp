@@ -2,6 +2,10 @@
 // stems crisp vertically without distorting the letter widths.
 #include "render.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -15,7 +19,12 @@ bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, 
   }
   FT_Face face = nullptr;
   bool ok = false;
-  if (FT_New_Face(library, settings.font_path.c_str(), 0, &face) != 0) {
+  // FreeType does not say why a file cannot be opened; the system does.
+  std::FILE* file = std::fopen(settings.font_path.c_str(), "rb");
+  if (file != nullptr) std::fclose(file);
+  if (file == nullptr) {
+    error = settings.font_path + ": " + std::strerror(errno);
+  } else if (FT_New_Face(library, settings.font_path.c_str(), 0, &face) != 0) {
     error = settings.font_path + ": not a font FreeType can open";
   } else if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(settings.pixel_size)) != 0) {
     error = settings.font_path + ": cannot be set to pixel size " + std::to_string(settings.pixel_size);
