@@ -28,6 +28,18 @@ fault_frame:                            ; the processor's frame, up to four dwor
 
 section .text progbits alloc exec nowrite align=16
 
+; to_isr_stack -- AX = DS = ES = the program's data selector: SS:ESP onto the
+; hardware interrupt stack, FS and GS as the program's C++ expects them.
+%macro to_isr_stack 0
+        mov ss, ax
+        mov esp, isr_stack_top
+        mov ax, SEL_HEAP
+        mov fs, ax
+        mov ax, SEL_FLAT
+        mov gs, ax
+        cld
+%endmacro
+
 ; isr_entry -- 32-bit interrupt gate (IF clear), any SS: the foreground may
 ; be inside a thunk on the runtime's stack. Saves what it changes, runs the
 ; handler on its own stack with the program's selectors, returns with IRETD.
@@ -43,13 +55,7 @@ isr_entry:
         mov es, ax
         mov [isr_saved_stack], esp
         mov [isr_saved_stack + 4], ss
-        mov ss, ax
-        mov esp, isr_stack_top
-        mov ax, SEL_HEAP
-        mov fs, ax
-        mov ax, SEL_FLAT
-        mov gs, ax
-        cld
+        to_isr_stack
         call [isr_handler]
         lss esp, [isr_saved_stack]
         popad
@@ -89,13 +95,7 @@ exception_common:
         mov [fault_frame + 8], ecx
         mov ecx, [ss:esp + 12]
         mov [fault_frame + 12], ecx
-        mov ss, ax
-        mov esp, isr_stack_top
-        mov ax, SEL_HEAP
-        mov fs, ax
-        mov ax, SEL_FLAT
-        mov gs, ax
-        cld
+        to_isr_stack
         xor eax, eax
         xchg eax, [fault_cleanup]       ; once: a fault inside it goes straight on
         test eax, eax

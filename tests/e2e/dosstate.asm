@@ -123,37 +123,7 @@ rtc_seconds:
         in al, 71h
         ret
 
-; print -- DS:DX = "$"-terminated text.
-print:
-        mov ah, 09h
-        int 21h
-        ret
-
-; print_char -- DL = character.
-print_char:
-        mov ah, 02h
-        int 21h
-        ret
-
-; print_decimal -- EAX unsigned. Clobbers EAX, ECX, EDX, SI.
-print_decimal:
-        mov si, digits_end
-        mov ecx, 10
-.digit:
-        xor edx, edx
-        div ecx
-        add dl, '0'
-        dec si
-        mov [si], dl
-        test eax, eax
-        jnz .digit
-.out:
-        mov dl, [si]
-        call print_char
-        inc si
-        cmp si, digits_end
-        jb .out
-        ret
+%include "print.inc"
 
 ; print_hex_byte -- AL. Clobbers AX, BX, DX.
 print_hex_byte:
@@ -180,5 +150,3 @@ msg_pic         db " pic=$"
 msg_none        db "none$"
 msg_crlf        db 13, 10, "$"
 xms_entry       dd 0
-digits          times 10 db 0
-digits_end:

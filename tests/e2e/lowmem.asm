@@ -2,7 +2,7 @@
 ; N KB of conventional memory free behind it, so that the next program runs
 ; in a tight DOS memory block. Prints "free N KB"; exit code 1 (nothing kept)
 ; when less than N KB are free or N is missing.
-;   nasm -f bin lowmem.asm -o LOWMEM.COM
+;   nasm -f bin -I tests/e2e/ lowmem.asm -o LOWMEM.COM
 BITS 16
 CPU 386
         org 100h
@@ -41,47 +41,23 @@ start:
         jb .refuse
         push ax
         mov dx, msg_free
-        mov ah, 09h
-        int 21h
+        call print
         movzx eax, bx
         call print_decimal
         mov dx, msg_kb
-        mov ah, 09h
-        int 21h
+        call print
         pop dx
         mov ax, 3100h                   ; stay resident with DX paragraphs
         int 21h
 .refuse:
         mov dx, msg_refused
-        mov ah, 09h
-        int 21h
+        call print
         mov ax, 4C01h
         int 21h
 
-; print_decimal -- EAX unsigned. Clobbers EAX, ECX, EDX, SI.
-print_decimal:
-        mov si, digits_end
-        mov ecx, 10
-.next:
-        xor edx, edx
-        div ecx
-        add dl, '0'
-        dec si
-        mov [si], dl
-        test eax, eax
-        jnz .next
-.out:
-        mov dl, [si]
-        mov ah, 02h
-        int 21h
-        inc si
-        cmp si, digits_end
-        jb .out
-        ret
+%include "print.inc"
 
 msg_free        db "free $"
 msg_kb          db " KB", 13, 10, "$"
 msg_refused     db "LOWMEM: give the KB to leave free, less than there are", 13, 10, "$"
-digits          times 10 db 0
-digits_end:
 program_end:

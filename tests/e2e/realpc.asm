@@ -23,7 +23,7 @@
 ; saw and exits, for example
 ;   "56187 steps: D1h seen with interrupts disabled; 2 initialisations unmasked"
 ; with "enabled, EDh sent to port 60h" or "D1h not seen" instead.
-;   nasm -f bin realpc.asm -o REALPC.COM
+;   nasm -f bin -I tests/e2e/ realpc.asm -o REALPC.COM
 BITS 16
 CPU 386
         org 100h
@@ -220,29 +220,8 @@ install:
         mov ax, 3100h
         int 21h
 
-; print -- DS:DX = "$"-terminated text.
-print:
-        mov ah, 09h
-        int 21h
-        ret
+%include "print.inc"
 
-; print_decimal -- EAX unsigned. Clobbers EAX, ECX, EDX, SI.
-print_decimal:
-        mov si, digits_end
-        mov ecx, 10
-.digit:
-        xor edx, edx
-        div ecx
-        add dl, '0'
-        dec si
-        mov [si], dl
-        test eax, eax
-        jnz .digit
-        mov dx, si
-        jmp print
-
-digits          times 10 db 0
-digits_end      db "$"
 msg_installed   db "realpc resident", 13, 10, "$"
 msg_steps       db " steps: $"
 msg_not_seen    db "D1h not seen; $"
