@@ -126,9 +126,10 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
-    # The card is found by probing; ULTRASND only sets its latches.
+    # The card is found by probing; ULTRASND only sets its latches: unset, or
+    # in the right shape with fields no latch table holds.
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
-    "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=2X0;,9,,"]),
+    "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=240,Z,9,x,999"]),
 })
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
