@@ -27,29 +27,6 @@ std::vector<NoteSet> notes_by_instrument(const Module& m, const std::vector<int>
   return notes;
 }
 
-PitchPlan pitch_at(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned factor) {
-  PitchPlan plan;
-  plan.factor = factor;
-  for (unsigned n = 0; n < notes.size(); ++n) {
-    if (!notes[n]) continue;
-    const double cents = card::pitch_error_cents(c2spd * factor, channels, n);
-    if (plan.worst_note < 0 || std::fabs(cents) > std::fabs(plan.worst_cents)) {
-      plan.worst_cents = cents;
-      plan.worst_note = static_cast<int>(n);
-    }
-  }
-  return plan;
-}
-
-PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor) {
-  PitchPlan best = pitch_at(c2spd, channels, notes, 1);
-  for (unsigned k = 2; k <= max_factor && std::fabs(best.worst_cents) > PITCH_TOLERANCE_CENTS; ++k) {
-    const PitchPlan p = pitch_at(c2spd, channels, notes, k);
-    if (std::fabs(p.worst_cents) < std::fabs(best.worst_cents)) best = p;
-  }
-  return best;
-}
-
 namespace {
 
 PitchPlan worst_at(std::uint32_t dividend, std::uint32_t c2spd, unsigned channels, const NoteSet& notes) {
@@ -66,6 +43,21 @@ PitchPlan worst_at(std::uint32_t dividend, std::uint32_t c2spd, unsigned channel
 }
 
 }  // namespace
+
+PitchPlan pitch_at(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned factor) {
+  PitchPlan plan = worst_at(card::rate_constant(c2spd * factor, channels), c2spd * factor, channels, notes);
+  plan.factor = factor;
+  return plan;
+}
+
+PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor) {
+  PitchPlan best = pitch_at(c2spd, channels, notes, 1);
+  for (unsigned k = 2; k <= max_factor && std::fabs(best.worst_cents) > PITCH_TOLERANCE_CENTS; ++k) {
+    const PitchPlan p = pitch_at(c2spd, channels, notes, k);
+    if (std::fabs(p.worst_cents) < std::fabs(best.worst_cents)) best = p;
+  }
+  return best;
+}
 
 PitchPlan tune_dividend(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, std::uint32_t rounded,
                         std::uint32_t& dividend) {
