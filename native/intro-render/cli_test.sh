@@ -72,7 +72,17 @@ expect_error 1 "no_channels.mod: channel_count 0 is not 1..32" -- "$render" --mo
 expect_error 1 "no_end.mod: the order list has no end marker" -- "$render" --module "$work/no_end.mod"
 expect_error 1 "far_pattern.mod: order 0 names offset 10000h, past the body" -- "$render" --module "$work/far_pattern.mod"
 expect_error 1 "long_sample.mod: instrument 1's sample" -- "$render" --module "$work/long_sample.mod"
+expect_error 2 "--video: 'a.avi' ends in neither .mp4 nor .mkv" -- "$render" --video a.avi
+expect_error 2 "--scale needs --video FILE" -- "$render" --scale 2
+expect_error 2 "--scale: '9' is too large" -- "$render" --video "$work/x.mp4" --scale 9
+expect_error 2 "--aspect: '3:2' is neither 4:3 nor 16:10" -- "$render" --video "$work/x.mp4" --aspect 3:2
+expect_error 2 "--scale and --aspect 4:3 exclude each other" -- "$render" --video "$work/x.mp4" --aspect 4:3 --scale 2
+expect_error 2 "--crf is for .mp4 videos" -- "$render" --video "$work/x.mkv" --crf 10
+expect_error 2 "--crf: '52' is too large" -- "$render" --video "$work/x.mp4" --crf 52
+expect_error 1 "cannot write $work/none/x.mp4" -- "$render" --video "$work/none/x.mp4" --keys 0:1
+expect_error 1 "cannot read module" -- "$render" --module "$work/none.mod" --video "$work/x.mp4"
 [ -e "$work/x" ] && fail "a failed start left $work/x behind"
+ls "$work" | grep -q "x.mp4\|x.mkv" && fail "a failed start left a video behind: $(ls "$work")"
 
 # ESC from the start: one frame, written as asked, with console, audio and trace.
 "$render" --module "$work/tiny.mod" --keys 0:0x01 --out "$work/one" --frames 0 --wav "$work/one.wav" \

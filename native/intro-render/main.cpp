@@ -15,40 +15,15 @@
 #include "options.h"
 #include "pc/machine.h"
 #include "program_run.h"
+#include "progress.h"
 #include "tools/fileio/files.h"
+#include "video_file.h"
 #include "wav_file.h"
 
 namespace {
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
-
-// One status line on stderr, rewritten in place on a terminal and printed
-// every 1000h ticks otherwise.
-class Progress {
- public:
-  Progress() : terminal_(::isatty(STDERR_FILENO) != 0) {}
-
-  void frame(std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
-    if (tick < next_tick_) return;
-    next_tick_ = (tick | (STEP - 1)) + 1;
-    std::fprintf(stderr, "%sintro-render: tick %05Xh, %llu frames shown, %llu written%s", terminal_ ? "\r" : "", tick,
-                 static_cast<unsigned long long>(shown), static_cast<unsigned long long>(written),
-                 terminal_ ? "" : "\n");
-    std::fflush(stderr);
-    open_ = terminal_;
-  }
-  void end_line() {
-    if (open_) std::fputc('\n', stderr);
-    open_ = false;
-  }
-
- private:
-  static constexpr std::uint32_t STEP = 0x1000;
-  bool terminal_;
-  bool open_ = false;
-  std::uint32_t next_tick_ = 0;
-};
 
 // The trace stream, renamed into place when complete.
 class TraceFile {
@@ -83,9 +58,11 @@ class TraceFile {
   bool committed_ = false;
 };
 
+double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
+
 int run_render(const render::Options& options) {
   if (options.machine.module_path) {
-    for (const auto& output : {options.wav_path, options.trace_path}) {
+    for (const auto& output : {options.wav_path, options.trace_path, options.video_path}) {
       if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);
     }
   }
@@ -103,11 +80,20 @@ int run_render(const render::Options& options) {
   pc::Machine& machine = run.machine();
   if (trace) machine.set_trace(&trace->stream());
 
-  Progress progress;
-  render::FrameCapture capture(options, [&progress](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
-    progress.frame(tick, shown, written);
+  std::optional<video::VideoFile> video;
+  if (options.video_path) video.emplace(*options.video_path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
+
+  render::Progress progress(video.has_value());
+  render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
+    progress.update({tick, seconds(machine.now()), shown, written, video ? video->frames() : 0});
   });
   run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
+  if (video) {
+    run.on_frame = [&](const core::Frame& frame) {
+      video->add_audio(run.take_audio());
+      video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
+    };
+  }
   int exit_code;
   try {
     exit_code = run.run().exit_code;
@@ -116,6 +102,10 @@ int run_render(const render::Options& options) {
     throw std::runtime_error(std::string("the program failed: ") + e.what());
   }
   progress.end_line();
+  if (video) {
+    video->add_audio(run.take_audio());
+    video->finish();
+  }
 
   if (options.out_dir) fileio::write_text_file(*options.out_dir + "/console.txt", machine.console());
   if (options.wav_path) render::write_wav(*options.wav_path, machine.audio());
@@ -128,7 +118,13 @@ int run_render(const render::Options& options) {
   std::fprintf(stderr, "intro-render: %llu frames shown, %llu written, %.2f s emulated, exit code %d\n",
                static_cast<unsigned long long>(capture.frames_shown()),
                static_cast<unsigned long long>(capture.frames_written()),
-               static_cast<double>(machine.now()) / pc::INPUT_CLOCK_HZ, exit_code);
+               seconds(machine.now()), exit_code);
+  if (video) {
+    std::fprintf(stderr, "intro-render: wrote %s: %llu frames at 70 per second, %.2f s, %.1f MB\n",
+                 options.video_path->c_str(), static_cast<unsigned long long>(video->frames()),
+                 static_cast<double>(video->frames()) / video::FRAMES_PER_SECOND,
+                 static_cast<double>(video->file_bytes()) / 1e6);
+  }
   return exit_code;
 }
 

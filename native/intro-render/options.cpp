@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "video_file.h"
+
 namespace render {
 
 const std::string USAGE = std::string(R"(usage: intro-render [options]
@@ -18,6 +20,15 @@ and writes what it showed and played. The exit code is the program's.
                       Needs --out. Without --frames no PNG is made.
   --wav FILE          the card's stereo 44.1 kHz 16-bit mix as a WAV file
   --trace FILE        every port access: <time> <in|out> <port> <value> <b|w>
+  --video FILE        a video of the run, one picture per retrace (70 a second)
+                      with the card's mix: FILE.mp4 is H.264 and AAC, FILE.mkv
+                      lossless FFV1 (RGB) and FLAC
+  --scale N           the video's pixels N x N times as large (1..8; default 4,
+                      1280 x 800)
+  --aspect 4:3        the video as a VGA monitor showed it: columns 5 times,
+                      rows 6 times as large (1600 x 1200); 16:10 keeps square
+                      pixels
+  --crf N             the .mp4's quality: 0 (best) to 51; default 20
 )") + core::MACHINE_OPTIONS_USAGE +
                           R"(  --help              this text
 
@@ -52,9 +63,14 @@ void set_once(std::optional<std::string>& slot, const std::string& name, const s
 
 Options parse_options(int argc, char** argv) {
   Options options;
-  bool frames_given = false;
-  for (const core::Argument& a : core::split_arguments(argc, argv, {"--out", "--frames", "--wav", "--trace"},
-                                                        {"--help"})) {
+  bool frames_given = false, scale_given = false, aspect_given = false, crf_given = false, four_three = false;
+  const auto once = [](bool& given, const std::string& name) {
+    if (given) throw UsageError(name + " given twice");
+    given = true;
+  };
+  for (const core::Argument& a : core::split_arguments(
+           argc, argv, {"--out", "--frames", "--wav", "--trace", "--video", "--scale", "--aspect", "--crf"},
+           {"--help"})) {
     if (a.name == "--help") {
       options.help = true;
     } else if (a.name == "--out") {
@@ -67,10 +83,37 @@ Options parse_options(int argc, char** argv) {
       set_once(options.wav_path, a.name, a.value);
     } else if (a.name == "--trace") {
       set_once(options.trace_path, a.name, a.value);
+    } else if (a.name == "--video") {
+      set_once(options.video_path, a.name, a.value);
+      if (!video::is_video_path(a.value)) throw UsageError("--video: '" + a.value + "' ends in neither .mp4 nor .mkv");
+    } else if (a.name == "--scale") {
+      once(scale_given, a.name);
+      const auto n = static_cast<int>(core::parse_number(a.value, "--scale", 8));
+      if (n == 0) throw UsageError("--scale: give 1 to 8");
+      options.scale_x = options.scale_y = n;
+    } else if (a.name == "--aspect") {
+      once(aspect_given, a.name);
+      four_three = a.value == "4:3";
+      if (four_three) {
+        options.scale_x = 5;
+        options.scale_y = 6;
+      } else if (a.value != "16:10") {
+        throw UsageError("--aspect: '" + a.value + "' is neither 4:3 nor 16:10");
+      }
+    } else if (a.name == "--crf") {
+      once(crf_given, a.name);
+      options.crf = static_cast<int>(core::parse_number(a.value, "--crf", 51));
     } else {
       core::parse_machine_option(a.name, a.value, options.machine);
     }
   }
+  if ((scale_given || aspect_given || crf_given) && !options.video_path) {
+    throw UsageError(std::string(scale_given ? "--scale" : aspect_given ? "--aspect" : "--crf") + " needs --video FILE");
+  }
+  if (scale_given && four_three) {
+    throw UsageError("--scale and --aspect 4:3 exclude each other (4:3 is 1600 x 1200)");
+  }
+  if (crf_given && !options.video_path->ends_with(".mp4")) throw UsageError("--crf is for .mp4 videos (.mkv is lossless)");
   if (options.frames != FrameSelection::none && !options.out_dir) {
     throw UsageError("--frames needs --out DIR for the PNG files");
   }

@@ -21,6 +21,9 @@ struct Options {
   std::vector<std::uint32_t> frame_ticks;  // at_ticks: ascending, no repeats
   std::optional<std::string> wav_path;
   std::optional<std::string> trace_path;
+  std::optional<std::string> video_path;
+  int scale_x = 4, scale_y = 4;  // --scale N: N x N; --aspect 4:3: 5 x 6
+  int crf = 20;
   core::MachineOptions machine;  // keys, card, environment, module
 };
 

@@ -1,0 +1,57 @@
+// A video file of the intro: one picture per refresh at exactly 70 per
+// second, each a 320 x 200 palette image scaled up by whole factors with
+// nearest neighbours, and the card's stereo mix as the sound track. By the
+// name's extension:
+//   .mp4  H.264 (4:2:0, BT.709, constant-quality factor `crf`) and AAC;
+//   .mkv  lossless: FFV1 in RGB and FLAC.
+// Frames and audio are encoded on a thread of its own while the caller goes
+// on; the file appears whole or not at all. Errors throw std::runtime_error
+// naming the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace video {
+
+inline constexpr int SOURCE_WIDTH = 320;
+inline constexpr int SOURCE_HEIGHT = 200;
+inline constexpr int FRAMES_PER_SECOND = 70;  // the emulated VGA's refresh, exactly
+inline constexpr int AUDIO_HZ = 44'100;
+inline constexpr int AUDIO_CHANNELS = 2;
+
+struct VideoSettings {
+  int scale_x = 4, scale_y = 4;  // 1280 x 800; 5 x 6 gives the 4:3 picture, 1600 x 1200
+  int crf = 20;                  // .mp4: 0 (best) to 51
+};
+
+// Whether `path` names a container we write (.mp4 or .mkv).
+bool is_video_path(const std::string& path);
+
+class VideoFile {
+ public:
+  VideoFile(const std::string& path, const VideoSettings& settings);
+  ~VideoFile();
+  VideoFile(const VideoFile&) = delete;
+  VideoFile& operator=(const VideoFile&) = delete;
+
+  // The next refresh: SOURCE_WIDTH x SOURCE_HEIGHT palette indices and 256
+  // colours as 8-bit red, green, blue. Both are copied.
+  void add_frame(const std::uint8_t* indices, std::span<const std::uint8_t, 768> palette);
+  // The mix that goes with the frames so far: interleaved stereo 16-bit at 44.1 kHz.
+  void add_audio(std::span<const std::int16_t> samples);
+  // Encodes what is left, writes the file's index and renames it into place.
+  void finish();
+
+  std::uint64_t frames() const { return frames_; }
+  std::uint64_t file_bytes() const;  // after finish()
+
+ private:
+  struct Encoder;
+  std::unique_ptr<Encoder> encoder_;
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace video
