@@ -80,7 +80,7 @@ expect_error 2 "--scale and --aspect 4:3 exclude each other" -- "$render" --vide
 expect_error 2 "--crf is for .mp4 videos" -- "$render" --video "$work/x.mkv" --crf 10
 expect_error 2 "--crf: '52' is too large" -- "$render" --video "$work/x.mp4" --crf 52
 expect_error 1 "cannot write $work/none/x.mp4" -- "$render" --video "$work/none/x.mp4" --keys 0:1
-expect_error 1 "cannot read module" -- "$render" --module "$work/none.mod" --video "$work/x.mp4"
+expect_error 1 "$work/none.mod: No such file" -- "$render" --module "$work/none.mod" --video "$work/x.mp4"
 [ -e "$work/x" ] && fail "a failed start left $work/x behind"
 ls "$work" | grep -q "x.mp4\|x.mkv" && fail "a failed start left a video behind: $(ls "$work")"
 
