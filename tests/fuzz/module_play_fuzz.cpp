@@ -3,6 +3,7 @@
 // PC (card at 240h with 1 MB), as intro-render --module and module-render do.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -14,8 +15,26 @@
 #include "player/player.h"
 
 namespace {
+
 constexpr pc::Clocks PLAY_CLOCKS = 2 * pc::INPUT_CLOCK_HZ;
+
+// What the loader copies into the pattern area: each distinct pattern of the
+// order list once. A pattern area of exactly that size lets AddressSanitizer
+// see any read past the copies.
+std::size_t pattern_bytes(const std::vector<std::uint8_t>& image) {
+  const std::uint8_t* body = image.data() + player::MODULE_PREFIX_BYTES;
+  const std::uint8_t* list = body + player::body::INSTRUMENTS + player::instrument::RECORD_BYTES * body[player::body::INSTRUMENT_COUNT];
+  std::set<std::uint32_t> seen;
+  std::size_t bytes = 0;
+  for (int i = 0; i < body[player::body::ORDER_COUNT]; ++i) {
+    const std::uint32_t entry = player::read_u32(list + 4 * i);
+    if (entry == player::ORDER_SKIP || entry == player::ORDER_END || !seen.insert(entry).second) continue;
+    bytes += player::read_u16(body + entry);
+  }
+  return bytes;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> image(data, data + size);
@@ -34,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   player::tick_count = 0;
   gus::card = gus::CardState{};
   std::vector<std::uint8_t> scratch(image.size());
-  std::vector<std::uint8_t> pattern_area(player::PATTERN_AREA_BYTES);
+  std::vector<std::uint8_t> pattern_area(pattern_bytes(image));
   pc::MachineConfig config;
   config.heap_kb = 0;
   pc::Machine machine(config);
