@@ -13,6 +13,7 @@
 #include "platform/host/host_platform.h"
 #include "player/module_format.h"
 #include "player/player.h"
+#include "tests/unit/program_globals.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error&) {
     return 0;
   }
-  // The program finds its records zero-filled at its start.
-  player::state = player::PlayerState{};
-  player::tick_count = 0;
-  gus::card = gus::CardState{};
+  reset_program_globals();
   std::vector<std::uint8_t> scratch(image.size());
   std::vector<std::uint8_t> pattern_area(pattern_bytes(image));
   pc::MachineConfig config;
