@@ -1,13 +1,9 @@
 // intro-render: runs the whole program from its entry to its exit on the
 // emulated PC and writes the frames it showed, its console output, the card's
 // audio and, if asked, the port-access trace.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,38 +21,6 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-// The trace stream, renamed into place when complete.
-class TraceFile {
- public:
-  explicit TraceFile(std::string path)
-      : path_(std::move(path)), temporary_(path_ + ".tmp" + std::to_string(::getpid())) {
-    stream_.rdbuf()->pubsetbuf(buffer_.get(), BUFFER_BYTES);
-    stream_.open(temporary_, std::ios::binary);
-    if (!stream_) throw std::runtime_error("cannot write " + path_);
-  }
-  ~TraceFile() {
-    if (!committed_) {
-      stream_.close();
-      std::remove(temporary_.c_str());
-    }
-  }
-  std::ostream& stream() { return stream_; }
-  void commit() {
-    stream_.close();
-    if (!stream_ || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      std::remove(temporary_.c_str());
-      throw std::runtime_error("cannot write " + path_);
-    }
-    committed_ = true;
-  }
-
- private:
-  static constexpr std::size_t BUFFER_BYTES = 1 << 20;
-  std::string path_, temporary_;
-  std::unique_ptr<char[]> buffer_{new char[BUFFER_BYTES]};
-  std::ofstream stream_;
-  bool committed_ = false;
-};
 
 double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
 
@@ -75,7 +39,7 @@ int run_render(const render::Options& options) {
                                (error ? ": " + error.message() : ""));
     }
   }
-  std::optional<TraceFile> trace;
+  std::optional<fileio::OutputStream> trace;
   if (options.trace_path) trace.emplace(*options.trace_path);
   pc::Machine& machine = run.machine();
   if (trace) machine.set_trace(&trace->stream());

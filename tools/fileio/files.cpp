@@ -35,6 +35,18 @@ Container read_whole(const std::string& path) {
   return bytes;
 }
 
+// The temporary file beside `path`, unique to this process.
+std::string temporary_for(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
+
+// Renames the complete temporary file into place; on failure it is removed.
+void rename_into_place(const std::string& temporary, const std::string& path) {
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string reason = system_reason();
+    std::remove(temporary.c_str());
+    throw FileError(path, reason);
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> read_file(const std::string& path) { return read_whole<std::vector<std::uint8_t>>(path); }
@@ -48,8 +60,7 @@ void refuse_output_over_input(const std::string& input, const std::string& outpu
   }
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  temporary_ = path_ + ".tmp" + std::to_string(::getpid());
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), temporary_(temporary_for(path_)) {
   stream_ = std::fopen(temporary_.c_str(), "wb");
   if (!stream_) throw FileError(path_, system_reason());
 }
@@ -73,11 +84,32 @@ void OutputFile::commit() {
     std::remove(temporary_.c_str());
     throw FileError(path_, reason);
   }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  rename_into_place(temporary_, path_);
+}
+
+OutputStream::OutputStream(std::string path) : path_(std::move(path)), temporary_(temporary_for(path_)) {
+  stream_.rdbuf()->pubsetbuf(buffer_.get(), BUFFER_BYTES);
+  stream_.open(temporary_, std::ios::binary);
+  if (!stream_) throw FileError(path_, system_reason());
+}
+
+OutputStream::~OutputStream() {
+  if (!committed_) {
+    stream_.close();
+    std::remove(temporary_.c_str());
+  }
+}
+
+void OutputStream::commit() {
+  stream_.close();
+  if (!stream_) {
     const std::string reason = system_reason();
     std::remove(temporary_.c_str());
+    committed_ = true;
     throw FileError(path_, reason);
   }
+  committed_ = true;
+  rename_into_place(temporary_, path_);
 }
 
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -47,6 +49,27 @@ class OutputFile {
   std::string path_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
+};
+
+// The same for text written through a C++ stream, with a large buffer (the
+// port trace runs to millions of lines).
+class OutputStream {
+ public:
+  explicit OutputStream(std::string path);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  std::ostream& stream() { return stream_; }
+  void commit();
+
+ private:
+  static constexpr std::size_t BUFFER_BYTES = 1 << 20;
+  std::string path_;
+  std::string temporary_;
+  std::unique_ptr<char[]> buffer_{new char[BUFFER_BYTES]};
+  std::ofstream stream_;
+  bool committed_ = false;
 };
 
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes);
