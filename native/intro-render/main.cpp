@@ -21,7 +21,6 @@ namespace {
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-
 double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
 
 int run_render(const render::Options& options) {
