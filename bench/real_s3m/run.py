@@ -138,18 +138,14 @@ def reference_correlation(module_render, s3m, image, work, seconds):
 
 
 def dosbox_against_host(intro_render, image, raw, work):
-    """The intro's sound in DOSBox against the emulated PC's, best lag."""
+    """The intro's sound in DOSBox against the emulated PC's, as the
+    end-to-end tests compare them (aligned at the best lag)."""
     host = os.path.join(work, "host.wav")
     subprocess.run([intro_render, "--module", image, "--wav", host, "--out", os.path.join(work, "host")],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if not os.path.exists(raw) or os.path.getsize(raw) < 44100 * 4:
-        return None, None
-    dosbox = audio_compare.read_raw(raw)
-    level = 20 * math.log10(max(audio_compare.rms(dosbox), 1e-3) / 32768)
-    ref = audio_compare.rms_envelope(audio_compare.read_wav(host), audio_compare.ENVELOPE_STEP)
-    env = audio_compare.rms_envelope(dosbox, audio_compare.ENVELOPE_STEP)
-    _, r = audio_compare.best_lag(ref, env, 500)
-    return level, r
+        return "no sound recorded"
+    return audio_compare.compare(raw, host).summary()
 
 
 def one_file(args, path):
@@ -172,7 +168,7 @@ def one_file(args, path):
     row["intro"] = os.path.getsize(exe)
     out, raw = run_dosbox(exe, os.path.join(work, "dosbox"))
     row["dosbox"] = "banner, realmode" if ("KESTO" in out and "realmode" in out) else repr(out[:60])
-    row["dosbox level dB"], row["dosbox vs host r"] = dosbox_against_host(
+    row["dosbox vs host"] = dosbox_against_host(
         os.path.join(bin_dir, "intro-render"), image, raw, os.path.join(work, "dosbox"))
     return row
 
