@@ -7,7 +7,8 @@
 ;
 ; 32-bit protected mode, cdecl; DF clear. Inside: ESI codes, EDI output,
 ; EDX stop, EAX the code or value just fetched (bits 8-31 always zero),
-; EBX the fill pattern, EBP the layer minus the output (decode_runs_over).
+; EBX the fill pattern, EBP the layer minus the output and ECX the units of a
+; REP MOVSD (decode_runs_over).
 
 BITS 32
 
@@ -66,9 +67,9 @@ section .text progbits alloc exec nowrite align=16
         next_code %2
 %endmacro
 
-; const uint8_t* decode_runs(const uint8_t* codes, uint8_t* out, const uint8_t* stop)
-global decode_runs
-decode_runs:
+; enter_runs -- saves the callee-saved registers and loads codes, out and
+; stop from the first three arguments (runs_done undoes it).
+%macro enter_runs 0
         push ebp
         push ebx
         push esi
@@ -77,22 +78,21 @@ decode_runs:
         mov edi, [esp + 24]
         mov edx, [esp + 28]
         xor eax, eax
+%endmacro
+
+; const uint8_t* decode_runs(const uint8_t* codes, uint8_t* out, const uint8_t* stop)
+global decode_runs
+decode_runs:
+        enter_runs
         next_code plain_handlers
 
 ; const uint8_t* decode_runs_over(const uint8_t* codes, uint8_t* out,
 ;                                 const uint8_t* stop, const uint8_t* layer)
 global decode_runs_over
 decode_runs_over:
-        push ebp
-        push ebx
-        push esi
-        push edi
-        mov esi, [esp + 20]
-        mov edi, [esp + 24]
-        mov edx, [esp + 28]
+        enter_runs
         mov ebp, [esp + 32]
         sub ebp, edi
-        xor eax, eax
         next_code over_handlers
 
 runs_done:
