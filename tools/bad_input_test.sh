@@ -95,7 +95,11 @@ expect dir_s3mconv "$d: Is a directory" "$bin/s3mconv" "$d" "$work/o.bin"
 expect dir_s3mconv_info "$d: Is a directory" "$bin/s3mconv" --info "$d"
 expect dir_module_render "$d: Is a directory" "$bin/module-render" "$d" "$work/o.wav"
 expect dir_intro_render "$d: Is a directory" "$bin/intro-render" --module "$d"
+expect dir_contact_sheet "$d: Is a directory" "$bin/contact-sheet" --out "$work/o.png" "$d"
+expect dir_mzpack "$d: Is a directory" "$bin/mzpack" layout "$d" "$work/o.h"
+expect dir_embed "$d: Is a directory" "$bin/embed" "$work/o.cpp" "data=$d"
 expect dir_output "$d: Is a directory" "$bin/s3mconv" --quiet "$work/song.s3m" "$d"
+expect dir_picdraw_output "$d: Is a directory" "$bin/picdraw" "$d"
 
 # The output is the input (also by another path to it): refused, the input kept.
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do cp "$work/$f" "$work/$f.orig"; done
