@@ -35,14 +35,6 @@ order p
 SONG
 }
 song good "kick rate=16000 length=0.1"
-song long "kick length=100000 rate=48000"
-song too_many_bytes "kick length=3 rate=48000"
-song negative_rate "hat rate=-1"
-song nan_rate "snare rate=nan"
-song huge_seed "kick seed=1e20"
-song fractional_seed "kick seed=1.5"
-song many_voices "tone voices=100"
-song low_tone_rate "tone pitch_hz=20 loop=0.0001"
 
 # A 100000 x 100000 PNG header in a few hundred bytes.
 python3 - "$work/huge.png" <<'PY'
@@ -68,16 +60,20 @@ expect() {
 
 "$bin/songbuild" "$work/good.song" "$work/good.s3m" || fail "the good song was refused"
 
-# Generator parameters out of their ranges, and a sample longer than s3mconv takes.
-sb=$bin/songbuild
-expect length "long.song:3: instrument 1: length must be from 0.0001 to 10, got 100000" "$sb" "$work/long.song" "$work/o.s3m"
-expect bytes "too_many_bytes.song:3: instrument 1: the sample would be 144000 bytes" "$sb" "$work/too_many_bytes.song" "$work/o.s3m"
-expect rate "negative_rate.song:3: instrument 1: rate must be from 1000 to 48000, got -1" "$sb" "$work/negative_rate.song" "$work/o.s3m"
-expect nan "nan_rate.song:3: instrument 1: rate must be from 1000 to 48000, got nan" "$sb" "$work/nan_rate.song" "$work/o.s3m"
-expect seed "huge_seed.song:3: instrument 1: seed must be a whole number from 0 to 4294967295, got 1e+20" "$sb" "$work/huge_seed.song" "$work/o.s3m"
-expect seed_fraction "fractional_seed.song:3: instrument 1: seed must be a whole number" "$sb" "$work/fractional_seed.song" "$work/o.s3m"
-expect voices "many_voices.song:3: instrument 1: voices must be a whole number from 1 to 8, got 100" "$sb" "$work/many_voices.song" "$work/o.s3m"
-expect tone_rate "low_tone_rate.song:3: instrument 1: pitch_hz and loop give a sample rate of" "$sb" "$work/low_tone_rate.song" "$work/o.s3m"
+# Generator parameters out of their ranges, and a sample longer than s3mconv
+# takes: refused NAME "GENERATOR PARAMETERS" TEXT (after "NAME.song:3: instrument 1: ").
+refused() {
+  song "$1" "$2"
+  expect "$1" "$1.song:3: instrument 1: $3" "$bin/songbuild" "$work/$1.song" "$work/o.s3m"
+}
+refused long "kick length=100000 rate=48000" "length must be from 0.0001 to 10, got 100000"
+refused too_many_bytes "kick length=3 rate=48000" "the sample would be 144000 bytes; s3mconv takes at most 65534"
+refused negative_rate "hat rate=-1" "rate must be from 1000 to 48000, got -1"
+refused nan_rate "snare rate=nan" "rate must be from 1000 to 48000, got nan"
+refused huge_seed "kick seed=1e20" "seed must be a whole number from 0 to 4294967295, got 1e+20"
+refused fractional_seed "kick seed=1.5" "seed must be a whole number"
+refused many_voices "tone voices=100" "voices must be a whole number from 1 to 8, got 100"
+refused low_tone_rate "tone pitch_hz=20 loop=0.0001" "pitch_hz and loop give a sample rate of"
 [ -e "$work/o.s3m" ] && fail "a refused song left o.s3m behind"
 
 # The picture's size comes from its header, before any pixel memory.
@@ -90,7 +86,7 @@ expect dir_decode "$d: Is a directory" "$bin/picenc" --decode "$d" "$work/o.png"
 expect dir_info "$d: Is a directory" "$bin/picenc" --info "$d"
 expect dir_glyphsheet "$d: Is a directory" "$bin/glyphsheet" "$d" "$work/o.hsi"
 expect dir_blobgen "$d: Is a directory" "$bin/blobgen" "$d" "$work/o.bin"
-expect dir_songbuild "$d: Is a directory" "$sb" "$d" "$work/o.s3m"
+expect dir_songbuild "$d: Is a directory" "$bin/songbuild" "$d" "$work/o.s3m"
 expect dir_s3mconv "$d: Is a directory" "$bin/s3mconv" "$d" "$work/o.bin"
 expect dir_s3mconv_info "$d: Is a directory" "$bin/s3mconv" --info "$d"
 expect dir_module_render "$d: Is a directory" "$bin/module-render" "$d" "$work/o.wav"
@@ -104,7 +100,7 @@ expect dir_picdraw_output "$d: Is a directory" "$bin/picdraw" "$d"
 # The output is the input (also by another path to it): refused, the input kept.
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do cp "$work/$f" "$work/$f.orig"; done
 same="is the input file as well"
-expect same_songbuild "$same" "$sb" "$work/good.song" "$work/dir/../good.song"
+expect same_songbuild "$same" "$bin/songbuild" "$work/good.song" "$work/dir/../good.song"
 expect same_s3mconv "$same" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/song.s3m"
 expect same_picenc "$same" "$bin/picenc" "$work/picture.png" "$work/picture.png"
 expect same_decode "$same" "$bin/picenc" --decode "$work/picture.bin" "$work/picture.bin"
@@ -118,7 +114,7 @@ for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/g
 done
 
 # Messages name the file and give the system's reason.
-expect missing_song "$work/none.song: No such file or directory" "$sb" "$work/none.song" "$work/o.s3m"
+expect missing_song "$work/none.song: No such file or directory" "$bin/songbuild" "$work/none.song" "$work/o.s3m"
 expect missing_settings "$work/none.txt: No such file or directory" "$bin/glyphsheet" "$work/none.txt" "$work/o.hsi"
 expect glyph_output "$work/nodir/o.hsi: No such file or directory" "$bin/glyphsheet" "$glyphs" "$work/nodir/o.hsi"
 expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc" "$work/picture.png" "$work/nodir/o.bin"

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,13 +23,12 @@ Container read_whole(const std::string& path) {
   if (!file) throw FileError(path, system_reason());
   struct stat info {};
   if (::fstat(::fileno(file.get()), &info) != 0) throw FileError(path, system_reason());
-  if (S_ISDIR(info.st_mode)) {
-    errno = EISDIR;
-    throw FileError(path, system_reason());
-  }
+  if (S_ISDIR(info.st_mode)) throw FileError(path, std::strerror(EISDIR));
   Container bytes;
   char block[65536];
-  while (const std::size_t got = std::fread(block, 1, sizeof block, file.get())) bytes.insert(bytes.end(), block, block + got);
+  while (const std::size_t got = std::fread(block, 1, sizeof block, file.get())) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
   if (std::ferror(file.get())) throw FileError(path, system_reason());
   return bytes;
 }

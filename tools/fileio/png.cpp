@@ -107,7 +107,9 @@ void read_into(const std::string& path, Layout layout, const PngHeaderCheck& che
     }
   }
   const std::size_t row_bytes = png_get_rowbytes(s.png, s.info);
-  if (layout == Layout::rgb && row_bytes != std::size_t{header.width} * 3) throw FileError(path, "unexpected pixel layout");
+  if (layout == Layout::rgb && row_bytes != std::size_t{header.width} * 3) {
+    throw FileError(path, "unexpected pixel layout");
+  }
   if (row_bytes * header.height > MAX_PIXEL_BYTES) {
     throw FileError(path, std::to_string(header.width) + " x " + std::to_string(header.height) +
                               " pixels, more than a picture this project reads");
@@ -119,7 +121,9 @@ void read_into(const std::string& path, Layout layout, const PngHeaderCheck& che
     png_colorp entries = nullptr;
     int count = 0;
     png_get_PLTE(s.png, s.info, &entries, &count);
-    for (int i = 0; i < count; ++i) image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+    for (int i = 0; i < count; ++i) {
+      image->palette.insert(image->palette.end(), {entries[i].red, entries[i].green, entries[i].blue});
+    }
     png_bytep alpha = nullptr;
     int alpha_count = 0;
     if (png_get_tRNS(s.png, s.info, &alpha, &alpha_count, nullptr) != 0 && alpha != nullptr) {
@@ -204,7 +208,9 @@ void write_indexed_png(const std::string& path, int width, int height, std::span
                               std::to_string(height));
   }
   std::vector<png_color> entries;
-  for (std::size_t i = 0; i < palette.size(); i += 3) entries.push_back(png_color{palette[i], palette[i + 1], palette[i + 2]});
+  for (std::size_t i = 0; i < palette.size(); i += 3) {
+    entries.push_back(png_color{palette[i], palette[i + 1], palette[i + 2]});
+  }
   write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, entries, indices.data(), static_cast<std::size_t>(width),
             options);
 }
