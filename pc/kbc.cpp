@@ -9,11 +9,15 @@ using namespace hardware;
 Kbc8042::Kbc8042(std::vector<KeyEvent> script) : script_(std::move(script)) {
   std::stable_sort(script_.begin(), script_.end(),
                    [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
+  update_next_event();
 }
+
+void Kbc8042::update_next_event() { next_event_ = next_ < script_.size() ? script_[next_].time : NEVER; }
 
 void Kbc8042::take_event() {
   data_ = script_[next_++].scancode;
   output_full_ = true;
+  update_next_event();
 }
 
 Clocks Kbc8042::send(Clocks at, std::uint8_t scancode) {
@@ -25,6 +29,7 @@ Clocks Kbc8042::send(Clocks at, std::uint8_t scancode) {
   const auto place = std::upper_bound(pending, script_.end(), at,
                                       [](Clocks time, const KeyEvent& e) { return time < e.time; });
   script_.insert(place, {at, scancode});
+  update_next_event();
   return at;
 }
 

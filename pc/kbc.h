@@ -28,7 +28,7 @@ class Kbc8042 : public IoDevice {
 
   // Time of the next scripted scancode (it raises IRQ 1), or NEVER.
   static constexpr Clocks NEVER = ~Clocks{0};
-  Clocks next_event() const { return next_ < script_.size() ? script_[next_].time : NEVER; }
+  Clocks next_event() const { return next_event_; }  // kept at hand: read after every port access
   void take_event();  // the scancode is in the output buffer now
 
   // A byte sent now by a live keyboard: it arrives at `at`, or one byte time
@@ -40,8 +40,11 @@ class Kbc8042 : public IoDevice {
   std::uint8_t output_port() const { return output_port_; }
 
  private:
+  void update_next_event();
+
   std::vector<KeyEvent> script_;
   std::size_t next_ = 0;
+  Clocks next_event_ = NEVER;
   Clocks last_sent_ = 0;
   bool sent_any_ = false;
   std::uint8_t data_ = 0;

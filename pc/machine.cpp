@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace pc {
@@ -16,9 +17,12 @@ constexpr std::uint16_t DOS_ERROR_INVALID_FUNCTION = 1;
 
 Machine::Machine(MachineConfig config)
     : config_(std::move(config)),
-      memory_(HEAP_BASE + std::size_t{config_.heap_kb} * 1024),
+      memory_size_(HEAP_BASE + config_.heap_kb * 1024),
+      memory_(static_cast<std::uint8_t*>(std::calloc(memory_size_, 1))),
       kbc_(config_.keys),
-      vga_(memory_.data()) {
+      vga_(memory_.get()) {
+  if (config_.heap_kb > (0xFFFFFFFFu - HEAP_BASE) / 1024) throw std::invalid_argument("heap above 4 GB");
+  if (!memory_) throw std::bad_alloc();
   bus_.map(PORT_PIC1_CMD, PORT_PIC1_DATA, &pic_);
   bus_.map(PORT_PIC2_CMD, PORT_PIC2_DATA, &pic_);
   bus_.map(PORT_PIT_CHANNEL0, PORT_PIT_CONTROL, &pit_);
@@ -30,9 +34,21 @@ Machine::Machine(MachineConfig config)
     // The card decodes base + 0..0Fh and base + 100h..10Fh; 300h stays unanswered.
     const std::uint16_t base = config_.gus.base_port;
     gus_ = std::make_unique<GusCard>(base, config_.gus.dram_kb);
-    bus_.map(base, static_cast<std::uint16_t>(base + gus::DECODED_PORTS - 1), gus_.get());
-    bus_.map(static_cast<std::uint16_t>(base + gus::HIGH_PORTS),
-             static_cast<std::uint16_t>(base + gus::HIGH_PORTS + gus::DECODED_PORTS - 1), gus_.get());
+    for (const std::uint32_t first : {std::uint32_t{base}, std::uint32_t{base} + gus::HIGH_PORTS}) {
+      // A card over the PC's own ports would silence them (the retrace wait would never end).
+      for (std::uint32_t port = first; port < first + gus::DECODED_PORTS; ++port) {
+        char message[80];
+        if (port > 0xFFFF) {
+          std::snprintf(message, sizeof message, "the card at %Xh would reach past port FFFFh", base);
+          throw std::invalid_argument(message);
+        }
+        if (bus_.device_at(static_cast<std::uint16_t>(port))) {
+          std::snprintf(message, sizeof message, "the card at %Xh would answer port %Xh, which is taken", base, port);
+          throw std::invalid_argument(message);
+        }
+      }
+      bus_.map(static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(first + gus::DECODED_PORTS - 1), gus_.get());
+    }
   }
 
   // The runtime's protected-mode vectors as the program finds them at its entry.
@@ -56,7 +72,7 @@ void Machine::build_environment() {
   const std::uint32_t end = std::uint32_t{PSP_SEGMENT} * 16;
   for (const std::string& entry : config_.environment) {
     if (at + entry.size() + 2 > end) throw std::invalid_argument("environment does not fit its block");
-    std::memcpy(&memory_[at], entry.data(), entry.size());
+    std::memcpy(memory_.get() + at, entry.data(), entry.size());
     at += static_cast<std::uint32_t>(entry.size());
     memory_[at++] = 0;
   }
@@ -95,6 +111,7 @@ void Machine::advance(Clocks clocks) {
 
 void Machine::start_retrace() {
   const Retrace retrace{retraces_, next_retrace_};
+  retrace_end_ = Vga::retrace_end(retraces_);
   ++retraces_;
   next_retrace_ = Vga::retrace_start(retraces_);
   if (on_retrace) on_retrace(retrace);
@@ -202,14 +219,14 @@ platform::ProgramSegmentHeader Machine::program_header() const {
 }
 
 platform::Memory Machine::heap() {
-  return {memory_.data() + HEAP_BASE, config_.heap_kb * 1024};
+  return {memory_.get() + HEAP_BASE, config_.heap_kb * 1024};
 }
 
 void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
   // In 256-byte blocks the compiler keeps as vector moves: a library copy of
   // this size is a string instruction that counts every byte.
   constexpr std::size_t BLOCK = 256;
-  std::uint8_t* video = memory_.data() + VIDEO_MEMORY;
+  std::uint8_t* video = memory_.get() + VIDEO_MEMORY;
   const auto* from = reinterpret_cast<const std::uint8_t*>(source);
   const std::size_t bytes = dwords * 4;
   std::size_t i = 0;

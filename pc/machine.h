@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,8 +95,8 @@ class Machine {
   [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
   platform::ProgramSegmentHeader program_header() const;
 
-  std::uint8_t* memory() { return memory_.data(); }
-  std::uint32_t memory_size() const { return static_cast<std::uint32_t>(memory_.size()); }
+  std::uint8_t* memory() { return memory_.get(); }
+  std::uint32_t memory_size() const { return memory_size_; }
   platform::Memory heap();
   void copy_to_video(const std::uint32_t* source, std::size_t dwords);
 
@@ -134,7 +135,12 @@ class Machine {
   void trace(const char* direction, std::uint16_t port, std::uint32_t value, char width);
 
   MachineConfig config_;
-  std::vector<std::uint8_t> memory_;
+  // Zeroed by the system page by page as it is touched: most of the 16 MB never is.
+  struct FreeMemory {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::uint32_t memory_size_;
+  std::unique_ptr<std::uint8_t[], FreeMemory> memory_;
   Bus bus_;
   PicPair pic_{platform::MASTER_IRQ_VECTOR, platform::SLAVE_IRQ_VECTOR};
   Pit8253 pit_;
@@ -143,6 +149,7 @@ class Machine {
   std::unique_ptr<GusCard> gus_;
   Clocks now_ = 0;
   Clocks next_retrace_ = 0;  // Vga::retrace_start(retraces_)
+  Clocks retrace_end_ = Vga::retrace_end(0);  // of the retrace last started (time 0 is in retrace 0)
   std::uint64_t retraces_ = 0;
   bool interrupt_flag_ = false;  // the program is entered with interrupts disabled
   bool in_interrupt_ = false;
@@ -156,7 +163,10 @@ class Machine {
 // The port accesses are on the program's hot path: defined here so that the
 // platform layer's calls inline them.
 inline std::uint8_t Machine::in8(std::uint16_t port) {
-  const std::uint8_t value = bus_.read8(port, now_);
+  // The program's retrace wait polls 3DAh millions of times: answered from
+  // the retrace schedule the machine keeps anyway, without the bus.
+  const std::uint8_t value =
+      port == hardware::PORT_INPUT_STATUS_1 ? Vga::input_status(now_ < retrace_end_) : bus_.read8(port, now_);
   if (trace_) trace("in", port, value, 'b');
   after_access();
   return value;

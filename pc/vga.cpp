@@ -45,7 +45,7 @@ bool Vga::in_vertical_retrace(Clocks now) {
 std::uint8_t Vga::read8(std::uint16_t port, Clocks now) {
   switch (port) {
     case PORT_INPUT_STATUS_1:
-      return in_vertical_retrace(now) ? STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED : 0x00;
+      return input_status(in_vertical_retrace(now));
     case PORT_DAC_DATA: {
       const DacEntry& e = dac_[read_index_];
       const std::uint8_t c = read_component_ == 0 ? e.red : read_component_ == 1 ? e.green : e.blue;

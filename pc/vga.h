@@ -42,6 +42,15 @@ class Vga : public IoDevice {
   static constexpr Clocks retrace_start(std::uint64_t k) {
     return (k * INPUT_CLOCK_HZ + REFRESH_HZ - 1) / REFRESH_HZ;
   }
+  // The first clock after retrace k's pulse: in_vertical_retrace(t) holds
+  // exactly for retrace_start(k) <= t < retrace_end(k).
+  static constexpr Clocks retrace_end(std::uint64_t k) {
+    return (k * INPUT_CLOCK_HZ + (Clocks{RETRACE_LINES} * INPUT_CLOCK_HZ - 1) / LINES_PER_REFRESH) / REFRESH_HZ + 1;
+  }
+  // Input status 1 as read at `now`.
+  static constexpr std::uint8_t input_status(bool in_retrace) {
+    return in_retrace ? hardware::STATUS_VERTICAL_RETRACE | hardware::STATUS_DISPLAY_DISABLED : 0x00;
+  }
 
   void set_mode(std::uint8_t mode);  // INT 10h AH = 00h
   std::uint8_t mode() const { return mode_; }

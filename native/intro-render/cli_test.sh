@@ -64,6 +64,8 @@ expect_error 2 "--keys scancode: '300' is too large" -- "$render" --keys 10:300
 expect_error 2 "neither 'none' nor BASE,KB" -- "$render" --gus 240
 expect_error 2 "--gus memory: give 1 to 1024 KB" -- "$render" --gus 240,0
 expect_error 2 "--gus memory: '2048' is too large" -- "$render" --gus 240,2048
+expect_error 1 "the card at 3D0h would answer port 3DAh, which is taken" -- "$render" --gus 3D0,1024
+expect_error 1 "the card at FFF8h would reach past port FFFFh" -- "$render" --gus FFF8,1024
 expect_error 2 "'NOEQUALS' is not NAME=VALUE" -- "$render" --env NOEQUALS
 expect_error 2 "--wav given twice" -- "$render" --wav a.wav --wav b.wav
 expect_error 1 "$work/none.mod: No such file or directory" -- "$render" --module "$work/none.mod"

@@ -1,23 +1,10 @@
 #include "frame_capture.h"
 
+#include <algorithm>
 #include <cstdio>
-
-#include "tools/fileio/png.h"
+#include <thread>
 
 namespace render {
-
-RgbImage screen_image(const core::Frame& frame) {
-  RgbImage image(core::SCREEN_WIDTH, core::SCREEN_HEIGHT);
-  const core::PaletteRgb colours = core::palette_rgb(*frame.palette);
-  for (std::size_t k = 0; k < core::SCREEN_PIXELS; ++k) {
-    const std::uint8_t* colour = &colours[3 * std::size_t{frame.pixels[k]}];
-    std::uint8_t* out = &image.rgb[3 * k];
-    out[0] = colour[0];
-    out[1] = colour[1];
-    out[2] = colour[2];
-  }
-  return image;
-}
 
 std::string frame_file_name(std::uint32_t tick) {
   char name[32];
@@ -26,7 +13,13 @@ std::string frame_file_name(std::uint32_t tick) {
 }
 
 FrameCapture::FrameCapture(const Options& options, Observer observer)
-    : options_(options), observer_(std::move(observer)) {}
+    : options_(options), observer_(std::move(observer)) {
+  if (options_.frames != FrameSelection::none) writer_.emplace(std::max(1u, std::thread::hardware_concurrency() / 2));
+}
+
+void FrameCapture::finish() {
+  if (writer_) writer_->finish();
+}
 
 void FrameCapture::present(const core::Frame& frame) {
   ++shown_;
@@ -40,8 +33,7 @@ void FrameCapture::present(const core::Frame& frame) {
     }
   }
   if (write) {
-    // Only now is the picture made: audio-only runs build no images.
-    fileio::write_rgb_png(*options_.out_dir + "/" + frame_file_name(frame.tick), screen_image(frame));
+    writer_->write(*options_.out_dir + "/" + frame_file_name(frame.tick), frame);
     ++written_;
   }
   if (observer_) observer_(frame.tick, shown_, written_);

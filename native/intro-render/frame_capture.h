@@ -1,21 +1,19 @@
 // Writes the frames --frames asks for as PNG files: a frame is named by the
-// tick_count read at its start and written as it is copied to video memory.
+// tick_count read at its start and taken as it is copied to video memory;
+// the files are written on threads of their own.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame.h"
 #include "options.h"
-#include "tools/fileio/rgb_image.h"
+#include "png_writer.h"
 
 namespace render {
-
-// 320 x 200 RGB of a frame through its palette, each 6-bit component v as
-// (v << 2) | (v >> 4).
-RgbImage screen_image(const core::Frame& frame);
 
 // "frame_XXXXX.png" with the tick in five upper-case hex digits.
 std::string frame_file_name(std::uint32_t tick);
@@ -29,6 +27,8 @@ class FrameCapture {
 
   // A frame was copied to video memory.
   void present(const core::Frame& frame);
+  // Waits for the files; throws the first failure.
+  void finish();
 
   std::uint64_t frames_shown() const { return shown_; }
   std::uint64_t frames_written() const { return written_; }
@@ -38,6 +38,7 @@ class FrameCapture {
  private:
   const Options& options_;
   Observer observer_;
+  std::optional<PngWriter> writer_;
   std::size_t next_request_ = 0;
   std::uint64_t shown_ = 0, written_ = 0;
 };

@@ -65,6 +65,7 @@ int run_render(const render::Options& options) {
     throw std::runtime_error(std::string("the program failed: ") + e.what());
   }
   progress.end_line();
+  capture.finish();
   if (video) {
     video->add_audio(run.take_audio());
     video->finish();

@@ -4,7 +4,7 @@
 // name's extension:
 //   .mp4  H.264 (4:2:0, BT.709, constant-quality factor `crf`) and AAC;
 //   .mkv  lossless: FFV1 in RGB and FLAC.
-// Frames and audio are encoded on a thread of its own while the caller goes
+// Frames and audio are encoded on threads of their own while the caller goes
 // on; the file appears whole or not at all. Errors throw std::runtime_error
 // naming the file.
 #pragma once
@@ -15,6 +15,8 @@
 #include <string>
 
 namespace video {
+
+class VideoEncoder;
 
 inline constexpr int SOURCE_WIDTH = 320;
 inline constexpr int SOURCE_HEIGHT = 200;
@@ -49,8 +51,7 @@ class VideoFile {
   std::uint64_t file_bytes() const;  // after finish()
 
  private:
-  struct Encoder;
-  std::unique_ptr<Encoder> encoder_;
+  std::unique_ptr<VideoEncoder> encoder_;
   std::uint64_t frames_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hardware/vga.h"
 #include "program_run.h"
 
 namespace core {
@@ -48,6 +49,27 @@ TEST(machine_retrace, EveryRetraceStartIsReportedInOrderAtItsExactTime) {
     }
   }
   EXPECT_EQ(pc::Vga::retrace_start(70), pc::INPUT_CLOCK_HZ) << "exactly 70 a second";
+}
+
+TEST(machine_retrace, PollsOfInputStatusReadWhatTheVgaShowsAtTheirTime) {
+  // 3DAh is answered from the retrace schedule: the same value the VGA
+  // gives for the time of the access, over three refreshes of polling.
+  pc::Machine machine;
+  int changes = 0;
+  bool previous = true;
+  for (int i = 0; i < 3 * 17'046; ++i) {
+    const pc::Clocks at = machine.now();
+    const std::uint8_t status = machine.in8(hardware::PORT_INPUT_STATUS_1);
+    ASSERT_EQ(status, pc::Vga::input_status(pc::Vga::in_vertical_retrace(at))) << "at " << at;
+    changes += (status != 0) != previous;
+    previous = status != 0;
+  }
+  EXPECT_EQ(changes, 6);
+  for (std::uint64_t k : {0ull, 1ull, 69ull, 70ull, 12'345ull}) {
+    const pc::Clocks end = pc::Vga::retrace_end(k);
+    EXPECT_TRUE(pc::Vga::in_vertical_retrace(end - 1)) << k;
+    EXPECT_FALSE(pc::Vga::in_vertical_retrace(end)) << k;
+  }
 }
 
 TEST(program_run, OneFramePerRetraceEachTheFrameCopiedInIt) {
