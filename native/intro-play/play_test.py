@@ -200,7 +200,8 @@ def compare_picture(shot, frame, rect, row_of, column_of):
     for y, line in enumerate(shot):
         for x, pixel in enumerate(line):
             inside = x0 <= x < x0 + w and y0 <= y < y0 + h
-            want = frame.rows[row_of(y - y0)][column_of(x - x0)] if inside else (0, 0, 0)
+            value = frame.rows[row_of(y - y0)][column_of(x - x0)] if inside else (0, 0, 0)
+            want = frame.palette[value] if isinstance(value, int) else value  # palette or RGB frames
             if tuple(pixel) != tuple(want):
                 differences.append(f"({x}, {y}) is {pixel}, want {want}")
                 if len(differences) >= 5:

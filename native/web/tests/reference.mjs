@@ -1,12 +1,12 @@
-// What the page is compared with: intro-render's frames (8-bit RGB PNG) and
+// What the page is compared with: intro-render's frames (8-bit RGB or palette PNG) and
 // its WAV of the card's mix.
 import { readFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 
-// The pixels of an 8-bit RGB, non-interlaced PNG as RGBA (alpha 255).
+// The pixels of an 8-bit RGB or palette, non-interlaced PNG as RGBA (alpha 255).
 export function readRgbPng(path) {
   const file = readFileSync(path);
-  let width = 0, height = 0;
+  let width = 0, height = 0, channels = 3, palette = null;
   const data = [];
   for (let at = 8; at < file.length;) {
     const length = file.readUInt32BE(at);
@@ -15,22 +15,27 @@ export function readRgbPng(path) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[9] !== 2 || body[12] !== 0) throw new Error(`${path}: not an 8-bit RGB PNG`);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 3) || body[12] !== 0) {
+        throw new Error(`${path}: not an 8-bit RGB or palette PNG`);
+      }
+      channels = body[9] === 3 ? 1 : 3;
+    } else if (type === 'PLTE') {
+      palette = body;
     } else if (type === 'IDAT') {
       data.push(body);
     }
     at += 12 + length;
   }
   const raw = inflateSync(Buffer.concat(data));
-  const stride = 3 * width;
+  const stride = channels * width;
   const rgb = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const left = x >= 3 ? rgb[y * stride + x - 3] : 0;
+      const left = x >= channels ? rgb[y * stride + x - channels] : 0;
       const up = y > 0 ? rgb[(y - 1) * stride + x] : 0;
-      const upLeft = x >= 3 && y > 0 ? rgb[(y - 1) * stride + x - 3] : 0;
+      const upLeft = x >= channels && y > 0 ? rgb[(y - 1) * stride + x - channels] : 0;
       let predicted = 0;
       if (filter === 1) predicted = left;
       else if (filter === 2) predicted = up;
@@ -45,7 +50,8 @@ export function readRgbPng(path) {
   }
   const rgba = Buffer.alloc(4 * width * height);
   for (let k = 0; k < width * height; ++k) {
-    rgb.copy(rgba, 4 * k, 3 * k, 3 * k + 3);
+    if (channels === 1) palette.copy(rgba, 4 * k, 3 * rgb[k], 3 * rgb[k] + 3);
+    else rgb.copy(rgba, 4 * k, 3 * k, 3 * k + 3);
     rgba[4 * k + 3] = 0xFF;
   }
   return { width, height, rgba };
