@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "player/module_format.h"
+
 namespace songbuild {
 namespace {
 
@@ -60,8 +62,8 @@ class Params {
   std::vector<Param> params_;
 };
 
-// What s3mconv stores of a sample at most: 65,534 bytes to play and a guard byte.
-constexpr std::size_t MAX_SAMPLE_BYTES = 65'534;
+// What s3mconv stores of a sample at most: the bytes to play and a guard byte.
+constexpr std::size_t MAX_SAMPLE_BYTES = player::MAX_SAMPLE_LENGTH - 1;
 
 // The parameters every generator shares, and their ranges.
 constexpr double MAX_SECONDS = 10;
