@@ -5,6 +5,7 @@ player: the S3M files of the Debian packages bb and pachi-data (fetched into
 the tree).
 
 For each file: s3mconv --info (refusal, warnings, worst pitch error); where
+INTRO.EXE has no room for it, s3mconv --host-only for the emulated PC; where
 it converts, INTRO.EXE built with it (a build directory of its own, the
 module given by -DMODULE_IMAGE) and run to its end in DOSBox with the card
 (banner, "realmode", its sound recorded); the intro's sound on the emulated PC
@@ -51,13 +52,13 @@ def fetch():
     return sorted(glob.glob(os.path.join(FETCH_DIR, "*", "**", "*.s3m"), recursive=True))
 
 
-def convert(s3mconv, path, out):
-    info = subprocess.run([s3mconv, "--info", path], capture_output=True, text=True)
+def convert(s3mconv, path, out, options=()):
+    info = subprocess.run([s3mconv, "--info", *options, path], capture_output=True, text=True)
     lines = [l.split(": ", 2)[-1] for l in info.stderr.splitlines()]
     warnings = [l for l in lines if l.startswith("warning: ")]
     m = re.search(r"^worst pitch\s+(.*)$", info.stdout, re.M)
     result = {"warnings": len(warnings), "pitch": m.group(1) if m else "-", "refusal": None}
-    run = subprocess.run([s3mconv, "--quiet", path, out], capture_output=True, text=True)
+    run = subprocess.run([s3mconv, "--quiet", *options, path, out], capture_output=True, text=True)
     if run.returncode != 0:
         result["refusal"] = run.stderr.strip().split(": ", 2)[-1]
     return result
@@ -157,6 +158,14 @@ def one_file(args, path):
     row = {"file": name, "s3m bytes": os.path.getsize(path)}
     row.update(convert(os.path.join(bin_dir, "s3mconv"), path, image))
     if row["refusal"]:
+        # Still playable on the emulated PC: converted without INTRO.EXE's room.
+        host = convert(os.path.join(bin_dir, "s3mconv"), path, image, ["--host-only"])
+        if host["refusal"]:
+            return row
+        row["host-only image"] = os.path.getsize(image)
+        row["host-only pitch"] = host["pitch"]
+        row["spectrogram r"] = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
+                                                     os.path.join(work, "reference"), args.seconds)
         return row
     row["image"] = os.path.getsize(image)
     row["spectrogram r"] = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,

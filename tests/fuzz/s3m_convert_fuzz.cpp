@@ -1,5 +1,6 @@
 // The S3M reader and the converter on any bytes: a clean refusal
-// (ConvertError) or an image that passes the check before play.
+// (ConvertError) or an image that passes the check before play; and the
+// same bytes read with every problem gathered.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,14 @@
 #include "s3m_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // As --info reads a refused module: every problem gathered, the rest
+  // converted as far as it goes; it must neither crash nor loop.
+  try {
+    s3m::Warnings gathering;
+    gathering.collect_problems = true;
+    s3m::convert_module(s3m::read_s3m(std::span(data, size), gathering), gathering);
+  } catch (const s3m::ConvertError&) {
+  }
   s3m::ConvertedModule converted;
   try {
     s3m::Warnings warnings;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: s3mconv [--info] [--quiet] INPUT.s3m [OUTPUT.bin]\n"
+    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
     "\n"
     "Converts an S3M module (unpacked 8-bit samples; 16-bit and stereo ones are\n"
     "converted with a warning) into the player's module image: a 24-byte title,\n"
@@ -24,6 +24,9 @@ constexpr const char* USAGE =
     "            as far as it could be read, with every problem; OUTPUT is then\n"
     "            optional\n"
     "  --quiet   do not print warnings\n"
+    "  --host-only  an image for the emulated PC's players only (intro-render\n"
+    "            --module, module-render): not limited to the room INTRO.EXE\n"
+    "            has for it in conventional memory (card memory still limits it)\n"
     "  --help    this text\n"
     "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
@@ -34,6 +37,7 @@ constexpr const char* USAGE =
 int main(int argc, char** argv) {
   bool info = false;
   bool quiet = false;
+  bool host_only = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -45,6 +49,8 @@ int main(int argc, char** argv) {
       info = true;
     } else if (arg == "--quiet") {
       quiet = true;
+    } else if (arg == "--host-only") {
+      host_only = true;
     } else if (arg.starts_with("-") && arg != "-") {
       std::cerr << "s3mconv: unknown option " << arg << "\n" << USAGE;
       return 2;
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);
-      converted = s3m::convert_module(module, warnings, s3m::intro_room());
+      converted = s3m::convert_module(module, warnings, host_only ? s3m::ConvertOptions{} : s3m::intro_room());
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
       return 1;
