@@ -161,7 +161,7 @@ constexpr Step STEPS[] = {
     {"frame_blob_spiral", whole_frame, 0x8000},
 };
 constexpr std::uint32_t STEP_TICKS = 256;  // each step is repeated for at least this long
-constexpr std::uint32_t SPIN_COUNT = 1000;
+constexpr std::uint32_t SPIN_COUNT = 5000;  // the repeat loop's own few instructions stay below 0.2%
 constexpr std::uint32_t SPIN_CYCLES = 2 * SPIN_COUNT + 3;  // bench/dos/spin_i386.asm
 
 constexpr int STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
