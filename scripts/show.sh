@@ -4,13 +4,14 @@
 # emulated PC in a window of its own (intro-play), or with --web in a browser
 # page served from localhost; without a display (or with
 # --headless) it is rendered on the emulated PC into out/: frames, a contact
-# sheet of the timeline, the audio and the console output.
+# sheet of the timeline, the audio and the console output. --video renders
+# out/intro.mp4 instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'TEXT'
-usage: ./run [--native | --web | --headless] [--all-frames] [--help] [-- INTRO_PLAY_OPTIONS]
+usage: ./run [--native | --web | --headless | --video] [--all-frames] [--help] [-- OPTIONS]
 
   --native       the intro on the emulated PC in a window with its sound, in
                  real time (build/bin/intro-play; options after -- go to it,
@@ -18,12 +19,16 @@ usage: ./run [--native | --web | --headless] [--all-frames] [--help] [-- INTRO_P
   --web          serve the web page (build/web/) on localhost and, with a
                  display, open it in a browser; WEB_PORT sets the port (8000)
   --headless     render into out/ even when a display is available
+  --video        render the intro as out/intro.mp4 (H.264 and AAC, 1280 x 800,
+                 70 frames a second); options after -- go to intro-render,
+                 e.g. ./run --video -- --aspect 4:3
   --all-frames   write every frame shown (about 2,200 PNGs), not only one
                  every 400h ticks; the contact sheet is thinned from them
 TEXT
 }
 
 headless=0
+video=0
 native=0
 all_frames=0
 web=0
@@ -35,6 +40,7 @@ while (($#)); do
     --) play_options=("$@"); break ;;
     --native) native=1 ;;
     --headless) headless=1 ;;
+    --video) video=1 ;;
     --web) web=1 ;;
     --all-frames) all_frames=1 ;;
     --help|-h) usage; exit 0 ;;
@@ -44,6 +50,19 @@ done
 
 bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
 out=out
+
+if [ "$video" -eq 1 ]; then
+  if [ ! -x "$bin/intro-render" ]; then
+    echo "show: $bin/intro-render is missing; build first (./run builds it)" >&2
+    exit 1
+  fi
+  mkdir -p "$out"
+  echo "show: rendering the intro on the emulated PC into $out/intro.mp4" >&2
+  "$bin/intro-render" --video "$out/intro.mp4" "${play_options[@]}"
+  echo
+  echo "The intro as a video: $out/intro.mp4 (plays in browsers and media players)"
+  exit 0
+fi
 
 if [ "$native" -eq 1 ]; then
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -182,7 +182,8 @@ struct Encoder {
       c->colorspace = AVCOL_SPC_BT709;
       c->color_primaries = AVCOL_PRI_BT709;
       c->color_trc = AVCOL_TRC_BT709;
-      av_dict_set(&options, "preset", "veryfast", 0);
+      // superfast: the whole timeline in about 2 s here; veryfast takes twice the processor time.
+      av_dict_set(&options, "preset", "superfast", 0);
       av_dict_set(&options, "crf", std::to_string(settings.crf).c_str(), 0);
     } else {
       c->pix_fmt = AV_PIX_FMT_BGR0;
