@@ -296,15 +296,21 @@ struct Encoder {
     free_pictures.push_back(std::move(f));
   }
 
+  // Room for `count` samples in the sound encoder's format.
+  Frame sound_frame(int count) const {
+    Frame f(av_frame_alloc());
+    if (!f) fail("out of memory");
+    f->format = sound_codec->sample_fmt;
+    f->nb_samples = count;
+    check(av_channel_layout_copy(&f->ch_layout, &sound_codec->ch_layout), "out of memory");
+    check(av_frame_get_buffer(f.get(), 0), "out of memory");
+    return f;
+  }
+
   void encode_sound(const std::vector<std::int16_t>& samples) {
     if (abandoned) return;
     const int count = static_cast<int>(samples.size() / AUDIO_CHANNELS);
-    Frame converted(av_frame_alloc());
-    if (!converted) fail("out of memory");
-    converted->format = sound_codec->sample_fmt;
-    converted->nb_samples = count;
-    check(av_channel_layout_copy(&converted->ch_layout, &sound_codec->ch_layout), "out of memory");
-    check(av_frame_get_buffer(converted.get(), 0), "out of memory");
+    const Frame converted = sound_frame(count);
     const auto* in = reinterpret_cast<const std::uint8_t*>(samples.data());
     check(swr_convert(resampler.get(), converted->data, count, &in, count), "sound conversion");
     check(av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(converted->data), count), "out of memory");
@@ -318,12 +324,7 @@ struct Encoder {
     const int frame_size = c->frame_size > 0 ? c->frame_size : 4096;
     while (av_audio_fifo_size(fifo.get()) >= frame_size || (last && av_audio_fifo_size(fifo.get()) > 0)) {
       const int count = std::min(frame_size, av_audio_fifo_size(fifo.get()));
-      Frame f(av_frame_alloc());
-      if (!f) fail("out of memory");
-      f->format = c->sample_fmt;
-      f->nb_samples = count;
-      check(av_channel_layout_copy(&f->ch_layout, &c->ch_layout), "out of memory");
-      check(av_frame_get_buffer(f.get(), 0), "out of memory");
+      const Frame f = sound_frame(count);
       if (av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(f->data), count) != count) fail("sound buffer");
       f->pts = next_sample;
       next_sample += count;

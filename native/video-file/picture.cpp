@@ -6,36 +6,35 @@
 
 namespace video {
 
-void scale_plane(const std::uint8_t* indices, int width, int height, const PlaneTable& table, int fx, int fy,
-                 Plane out) {
+namespace {
+
+// Each source pixel as a block of fx x fy table entries of sizeof(Entry) bytes.
+template <typename Entry>
+void scale(const std::uint8_t* indices, int width, int height, const std::array<Entry, 256>& table, int fx, int fy,
+           Plane out) {
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * fx * sizeof(Entry);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* source = indices + static_cast<std::ptrdiff_t>(y) * width;
     std::uint8_t* first = out.data + static_cast<std::ptrdiff_t>(y) * fy * out.stride;
     std::uint8_t* d = first;
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t v = table[source[x]];
-      for (int j = 0; j < fx; ++j) *d++ = v;
+      const Entry v = table[source[x]];
+      for (int j = 0; j < fx; ++j, d += sizeof(Entry)) std::memcpy(d, &v, sizeof(Entry));
     }
-    for (int j = 1; j < fy; ++j) {
-      std::memcpy(first + static_cast<std::ptrdiff_t>(j) * out.stride, first, static_cast<std::size_t>(width * fx));
-    }
+    for (int j = 1; j < fy; ++j) std::memcpy(first + static_cast<std::ptrdiff_t>(j) * out.stride, first, row_bytes);
   }
+}
+
+}  // namespace
+
+void scale_plane(const std::uint8_t* indices, int width, int height, const PlaneTable& table, int fx, int fy,
+                 Plane out) {
+  scale(indices, width, height, table, fx, fy, out);
 }
 
 void scale_packed(const std::uint8_t* indices, int width, int height, const std::array<std::uint32_t, 256>& table,
                   int fx, int fy, Plane out) {
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* source = indices + static_cast<std::ptrdiff_t>(y) * width;
-    std::uint8_t* first = out.data + static_cast<std::ptrdiff_t>(y) * fy * out.stride;
-    std::uint8_t* d = first;
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t v = table[source[x]];
-      for (int j = 0; j < fx; ++j, d += 4) std::memcpy(d, &v, 4);
-    }
-    for (int j = 1; j < fy; ++j) {
-      std::memcpy(first + static_cast<std::ptrdiff_t>(j) * out.stride, first, static_cast<std::size_t>(width * fx * 4));
-    }
-  }
+  scale(indices, width, height, table, fx, fy, out);
 }
 
 std::array<std::uint32_t, 256> bgr0_table(std::span<const std::uint8_t, 768> palette) {
