@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A/B of a whole song: our render against the reference player's.
 
-  compare_song.py MODULE.s3m OURS.wav REFERENCE.wav [--seconds S]
+  compare_song.py MODULE.s3m OURS.wav REFERENCE.wav [--seconds S] [--image MODULE.bin]
 
 Reports, over the first S seconds (default 32):
   - level envelopes: Pearson correlation per tick (each render measured on
@@ -53,10 +53,19 @@ def tick_levels(render, ticks):
     return out
 
 
-def our_tuning(module, rows):
+def image_rate_constants(path):
+    """rate_constant of each instrument record of a module image (the
+    converter may store a sample at a multiple of its rate, or tune it)."""
+    data = open(path, "rb").read()
+    body = data[28:]
+    return [int.from_bytes(body[72 + 23 * i + 4:72 + 23 * i + 8], "little") for i in range(body[2])]
+
+
+def our_tuning(module, rows, rate_constants=None):
     """Cents of each played (instrument, note): our card's rate against the
-    exact C2Spd x 1712 / period, with rate_constant as the converter rounds
-    it, the player's integer quotient and the card's unused frequency bit 0."""
+    exact C2Spd x 1712 / period, with rate_constant as the image stores it
+    (or, without the image, as C2Spd rounds to it), the player's integer
+    quotient and the card's unused frequency bit 0."""
     period0 = [27392, 25856, 24384, 23040, 21696, 20480, 19328, 18240, 17216, 16256, 15360, 14512]
     errors = {}
     for r in rows:
@@ -64,10 +73,13 @@ def our_tuning(module, rows):
             if c.instrument and isinstance(c.note, int):
                 c2spd = module.c2spd[c.instrument - 1]
                 period = period0[c.note % 12] >> (c.note // 12)
-                rate_constant = (1024 * C4_PERIOD * c2spd + CARD_RATE_HZ // 2) // CARD_RATE_HZ
+                rounded = (1024 * C4_PERIOD * c2spd + CARD_RATE_HZ // 2) // CARD_RATE_HZ
+                rate_constant = rate_constants[c.instrument - 1] if rate_constants else rounded
+                # A sample stored at k times its rate plays k times as fast.
+                k = max(1, round(rate_constant / rounded)) if rounded else 1
                 step = (rate_constant // period) >> 1
                 actual = step / 512 * CARD_RATE_HZ
-                exact = c2spd * C4_PERIOD / period
+                exact = k * c2spd * C4_PERIOD / period
                 errors[(c.instrument, c.note)] = audio.cents(actual, exact)
     return errors
 
@@ -78,6 +90,7 @@ def main():
     ap.add_argument("ours")
     ap.add_argument("reference")
     ap.add_argument("--seconds", type=float, default=32.0)
+    ap.add_argument("--image", help="our module image, for the rate constants it stores")
     args = ap.parse_args()
 
     module = s3m.Module(args.module)
@@ -160,7 +173,7 @@ def main():
     print("pitch: %d windows of four rows; semitone spectra correlate r = %.3f (median), %.3f (lowest); "
           "strongest semitone the same in %d (%.0f %%)"
           % (windows, statistics.median(corr), min(corr), agree, 100 * agree / max(1, windows)))
-    tuning = our_tuning(module, rows)
+    tuning = our_tuning(module, rows, image_rate_constants(args.image) if args.image else None)
     worst = max(tuning.items(), key=lambda kv: abs(kv[1]))
     print("  our tuning by computation over %d (instrument, note) pairs: %+.1f .. %+.1f cents, worst instrument %d note %d"
           % (len(tuning), min(tuning.values()), max(tuning.values()), worst[0][0], worst[0][1]))

@@ -63,7 +63,7 @@ echo "== effects module"
 python3 "$here/compare_effects.py" "$work/effects.s3m" "$work/effects.ours.wav" "$work/effects.ref.wav"
 echo
 echo "== song, whole mix"
-python3 "$here/compare_song.py" "$work/song.s3m" "$work/song.ours.wav" "$work/song.ref.wav"
+python3 "$here/compare_song.py" "$work/song.s3m" "$work/song.ours.wav" "$work/song.ref.wav" --image "$work/song.bin"
 echo
 echo "== song, each channel alone"
 for c in $channels; do
