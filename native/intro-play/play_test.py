@@ -29,6 +29,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+import xvfb  # noqa: E402
 from intro_screens import Png  # noqa: E402
 
 WIDTH, HEIGHT = 320, 200
@@ -36,38 +37,12 @@ SCREEN = (1280, 1024)
 WAV_HEADER = 44
 
 
-class Display:
+class Display(xvfb.PrivateXvfb):
     """A private Xvfb server whose screen is a memory-mapped XWD file."""
 
     def __init__(self, work):
         self.fbdir = tempfile.mkdtemp(dir=work, prefix="fb")
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24", "-fbdir",
-             self.fbdir, "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            self.server.kill()
-            raise SystemExit("Xvfb did not report a display number")
-        self.name = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
-
-    def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name), capture_output=True,
-                                text=True, check=False)
-        return result.stdout.strip()
+        super().__init__(*SCREEN, extra_args=("-fbdir", self.fbdir))
 
     def geometry(self, window):
         text = self.xdotool("getwindowgeometry", window)

@@ -39,6 +39,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_compare  # noqa: E402
 import intro_screens  # noqa: E402
+import xvfb  # noqa: E402
 
 BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
 FAULT_RE = re.compile(
@@ -313,48 +314,6 @@ def run_dosbox(work, config_path, timeout, record):
             return False, time.monotonic() - start
 
 
-class Display:
-    """A private Xvfb server (free display number chosen by Xvfb itself)."""
-
-    def __enter__(self):
-        for tool in ("Xvfb", "xdotool"):
-            if shutil.which(tool) is None:
-                raise SystemExit(f"{tool} not found (Debian packages xvfb, xdotool)")
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_end,),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        if not number:
-            self.server.kill()
-            raise SystemExit("Xvfb did not report a display number")
-        self.name = ":" + number
-        # On a loaded machine the server may report its number before it
-        # takes connections: wait until a client gets through.
-        deadline = time.monotonic() + 20
-        while subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=self.name),
-                             capture_output=True, check=False).returncode != 0:
-            if time.monotonic() > deadline:
-                self.__exit__()
-                raise SystemExit(f"Xvfb {self.name} takes no connections")
-            time.sleep(0.1)
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
-
-    def xdotool(self, *args):
-        result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.name),
-                                capture_output=True, text=True, check=False)
-        return result.stdout.strip()
-
-
 DISPLAY_ATTEMPTS = 10
 
 
@@ -389,7 +348,7 @@ def run_dosbox_with_display(work, config_path, timeout, actions):
     """DOSBox in a window on a private Xvfb server. Once the window title names
     the program (it has started), `actions` gets (display, window, start time).
     Returns (finished in time, wall seconds, program start or None)."""
-    with Display() as display:
+    with xvfb.PrivateXvfb() as display:
         env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy")
         start = time.monotonic()
         deadline = start + timeout
