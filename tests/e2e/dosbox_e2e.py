@@ -357,8 +357,10 @@ def run_dosbox_with_display(work, config_path, timeout, actions):
         try:
             program_start = None
             if window:
-                program_start = wait_until(
-                    lambda: "INTRO" in display.xdotool("getwindowname", window) and time.monotonic(), deadline)
+                # Searched afresh each time: the first window DOSBox's SDL
+                # shows is not always the one that comes to name the program.
+                window = wait_until(lambda: display.xdotool("search", "--name", "INTRO").split("\n")[0], deadline)
+                program_start = window and time.monotonic()
             if program_start:
                 # No window manager: the pointer over the window and the focus on it.
                 display.xdotool("mousemove", "100", "100")
