@@ -99,7 +99,7 @@ void Machine::advance(Clocks clocks) {
   // is seen (and taken, while interrupts are enabled) at its own time.
   const Clocks target = now_ + clocks;
   for (;;) {
-    const Clocks next = std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_);
+    const Clocks next = next_event();
     if (next > target) break;
     now_ = std::max(now_, next);
     if (next_retrace_ <= now_) start_retrace();
@@ -107,6 +107,7 @@ void Machine::advance(Clocks clocks) {
     deliver_interrupts();
   }
   now_ = std::max(now_, target);
+  next_stop_ = next_event();
 }
 
 void Machine::start_retrace() {

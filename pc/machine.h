@@ -119,14 +119,24 @@ class Machine {
   std::uint64_t retraces() const { return retraces_; }  // retraces started so far
 
   PicPair& pic() { return pic_; }
-  Pit8253& pit() { return pit_; }
-  Kbc8042& kbc() { return kbc_; }
+  // Whoever reaches the timer or the keyboard may move their schedule: the
+  // next access takes the full step, which looks at them again.
+  Pit8253& pit() {
+    next_stop_ = 0;
+    return pit_;
+  }
+  Kbc8042& kbc() {
+    next_stop_ = 0;
+    return kbc_;
+  }
   Vga& vga() { return vga_; }
   GusCard* gus() { return gus_.get(); }  // nullptr when config.gus.present is false
   const MachineConfig& config() const { return config_; }
 
  private:
   void build_environment();
+  Clocks next_event() const { return std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_); }
+  void after_device_access();
   void after_access();
   void start_retrace();
   void raise_due_interrupts();
@@ -151,6 +161,9 @@ class Machine {
   Clocks next_retrace_ = 0;  // Vga::retrace_start(retraces_)
   Clocks retrace_end_ = Vga::retrace_end(0);  // of the retrace last started (time 0 is in retrace 0)
   std::uint64_t retraces_ = 0;
+  // next_event() as of the last device access or step: until then no access
+  // can move it earlier (0: look again).
+  Clocks next_stop_ = 0;
   bool interrupt_flag_ = false;  // the program is entered with interrupts disabled
   bool in_interrupt_ = false;
   platform::FarPointer vectors_[256];
@@ -163,37 +176,50 @@ class Machine {
 // The port accesses are on the program's hot path: defined here so that the
 // platform layer's calls inline them.
 inline std::uint8_t Machine::in8(std::uint16_t port) {
-  // The program's retrace wait polls 3DAh millions of times: answered from
-  // the retrace schedule the machine keeps anyway, without the bus.
-  const std::uint8_t value =
-      port == hardware::PORT_INPUT_STATUS_1 ? Vga::input_status(now_ < retrace_end_) : bus_.read8(port, now_);
+  if (port == hardware::PORT_INPUT_STATUS_1) {
+    // The program's retrace wait polls 3DAh millions of times: answered from
+    // the retrace schedule the machine keeps anyway, without the bus; no
+    // device sees it, so the next stop stands.
+    const std::uint8_t status = Vga::input_status(now_ < retrace_end_);
+    if (trace_) trace("in", port, status, 'b');
+    after_access();
+    return status;
+  }
+  const std::uint8_t value = bus_.read8(port, now_);
   if (trace_) trace("in", port, value, 'b');
-  after_access();
+  after_device_access();
   return value;
 }
 
 inline std::uint16_t Machine::in16(std::uint16_t port) {
   const std::uint16_t value = bus_.read16(port, now_);
   if (trace_) trace("in", port, value, 'w');
-  after_access();
+  after_device_access();
   return value;
 }
 
 inline void Machine::out8(std::uint16_t port, std::uint8_t value) {
   if (trace_) trace("out", port, value, 'b');
   bus_.write8(port, value, now_);
-  after_access();
+  after_device_access();
 }
 
 inline void Machine::out16(std::uint16_t port, std::uint16_t value) {
   if (trace_) trace("out", port, value, 'w');
   bus_.write16(port, value, now_);
+  after_device_access();
+}
+
+// A device may have moved the timer's or the keyboard's schedule (a new count,
+// a read of the keyboard's data).
+inline void Machine::after_device_access() {
+  next_stop_ = next_event();
   after_access();
 }
 
 inline void Machine::after_access() {
   // Most accesses only move time on: no device event or retrace falls due.
-  if (now_ + PORT_ACCESS_CLOCKS < std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_)) {
+  if (now_ + PORT_ACCESS_CLOCKS < next_stop_) {
     now_ += PORT_ACCESS_CLOCKS;
     return;
   }
