@@ -180,10 +180,10 @@ inline std::uint8_t Machine::in8(std::uint16_t port) {
     // The program's retrace wait polls 3DAh millions of times: answered from
     // the retrace schedule the machine keeps anyway, without the bus; no
     // device sees it, so the next stop stands.
-    const std::uint8_t status = Vga::input_status(now_ < retrace_end_);
-    if (trace_) trace("in", port, status, 'b');
+    const bool in_retrace = now_ < retrace_end_;
+    if (trace_) trace("in", port, Vga::input_status(in_retrace), 'b');
     after_access();
-    return status;
+    return Vga::input_status(in_retrace);
   }
   const std::uint8_t value = bus_.read8(port, now_);
   if (trace_) trace("in", port, value, 'b');
