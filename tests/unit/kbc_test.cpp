@@ -115,5 +115,20 @@ TEST(kbc_live, ByteSentToARunningMachineRaisesIrq1AndReachesPort60h) {
   EXPECT_EQ(machine.in8(hardware::PORT_KBC_DATA), 0x81);
 }
 
+// Between device accesses a 3DAh poll only compares with the stop the machine
+// noted at the last one; a byte sent in between must still arrive on time.
+TEST(kbc_live, ByteSentBetweenStatusPollsArrivesAtItsTime) {
+  Machine machine;
+  machine.in8(hardware::PORT_KBC_STATUS);
+  for (int k = 0; k < 10; ++k) machine.in8(hardware::PORT_INPUT_STATUS_1);
+  const Clocks due = machine.kbc().send(machine.now() + 100, 0x01);
+  while (machine.now() < due) {
+    ASSERT_FALSE(machine.pic().pending_vector()) << "IRQ 1 before its time, at " << machine.now();
+    machine.in8(hardware::PORT_INPUT_STATUS_1);
+  }
+  EXPECT_EQ(machine.now(), due);
+  EXPECT_TRUE(machine.pic().pending_vector()) << "IRQ 1 requested when the polls reach the byte's time";
+}
+
 }  // namespace
 }  // namespace pc
