@@ -5,10 +5,7 @@
 set -uo pipefail
 bin=$1
 src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../tests/cli_checks.sh"
 
 cp "$src/assets/src/song.s3m" "$work/song.s3m"
 cp "$src/assets/module.bin" "$work/module.bin"
@@ -120,5 +117,4 @@ expect glyph_output "$work/nodir/o.hsi: No such file or directory" "$bin/glyphsh
 expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc" "$work/picture.png" "$work/nodir/o.bin"
 
 ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "tools on bad input: all checks passed"
+finish "tools on bad input"

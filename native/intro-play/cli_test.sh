@@ -4,22 +4,9 @@
 #   cli_test.sh INTRO_PLAY
 set -uo pipefail
 play=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-# expect_error CODE TEXT -- COMMAND...: exits with CODE and says TEXT on stderr.
-expect_error() {
-  local code=$1 text=$2
-  shift 3
-  # No display: a case that got as far as opening a window fails at once.
-  DISPLAY= SDL_VIDEODRIVER=none "$@" >"$work/stdout" 2>"$work/stderr"
-  local got=$?
-  [ "$got" -eq "$code" ] || fail "$* exited $got, expected $code"
-  grep -qF -- "$text" "$work/stderr" || fail "$* did not say '$text' (said: $(cat "$work/stderr"))"
-}
+source "$(dirname "$0")/../../tests/cli_checks.sh"
+# No display: a case that got as far as opening a window fails at once.
+export DISPLAY= SDL_VIDEODRIVER=none
 
 "$play" --help >"$work/help" || fail "--help failed"
 for option in --aspect --scale --gus --env --module --keys --freeze-at --write-mix --write-keys --stats; do
@@ -36,8 +23,4 @@ printf 'not a module' >"$work/bad.mod"
 expect_error 1 "$work/bad.mod" -- "$play" --module "$work/bad.mod"
 expect_error 1 "$work/missing.mod" -- "$play" --module "$work/missing.mod"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "all passed"
+finish intro-play

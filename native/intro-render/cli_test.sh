@@ -6,21 +6,7 @@
 set -uo pipefail
 render=$1
 sheet=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-
-# expect_error CODE TEXT -- COMMAND...: exits with CODE and says TEXT on stderr.
-expect_error() {
-  local code=$1 text=$2
-  shift 3
-  "$@" >"$work/stdout" 2>"$work/stderr"
-  local got=$?
-  [ "$got" -eq "$code" ] || fail "$* exited $got, expected $code"
-  grep -qF -- "$text" "$work/stderr" || fail "$* did not say '$text' (said: $(cat "$work/stderr"))"
-}
+source "$(dirname "$0")/../../tests/cli_checks.sh"
 
 # A module image needing no card memory: one channel, one empty instrument,
 # one pattern of 64 empty rows.
@@ -119,8 +105,4 @@ expect_error 2 "--shrink: 9 is not 1..8" -- "$sheet" --shrink 9 --out "$work/s.p
 expect_error 1 "tiny.mod: not a PNG file" -- "$sheet" --out "$work/s.png" "$work/tiny.mod"
 [ -e "$work/s.png" ] && fail "a failed contact sheet left $work/s.png behind"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all command-line checks passed"
+finish intro-render

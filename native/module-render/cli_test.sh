@@ -6,29 +6,21 @@
 set -uo pipefail
 render=$1
 module=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/../../tests/cli_checks.sh"
 
-# expect_error CODE TEXT COMMAND...: exits with CODE, says TEXT, writes no WAV.
-expect_error() {
-  local code=$1 text=$2
-  shift 2
+# expect_refusal CODE TEXT COMMAND...: exits with CODE, says TEXT, writes no WAV.
+expect_refusal() {
   rm -f "$work/out.wav"
-  "$@" >"$work/stdout" 2>"$work/stderr"
-  local got=$?
-  [ "$got" -eq "$code" ] || fail "$* exited $got, expected $code"
-  grep -qF -- "$text" "$work/stderr" || fail "$* did not say '$text' (said: $(cat "$work/stderr"))"
-  [ ! -e "$work/out.wav" ] || fail "$* left $work/out.wav behind"
+  expect_error "$@"
+  [ ! -e "$work/out.wav" ] || fail "${*:3} left $work/out.wav behind"
 }
 
 head -c 40 "$module" >"$work/short.bin"
-expect_error 2 "give a module image" "$render"
-expect_error 2 "--seconds" "$render" --seconds 0 "$module" "$work/out.wav"
-expect_error 2 "--seconds" "$render" --seconds x "$module" "$work/out.wav"
-expect_error 1 "$work/missing.bin" "$render" "$work/missing.bin" "$work/out.wav"
-expect_error 1 "$work/short.bin" "$render" "$work/short.bin" "$work/out.wav"
+expect_refusal 2 "give a module image" "$render"
+expect_refusal 2 "--seconds" "$render" --seconds 0 "$module" "$work/out.wav"
+expect_refusal 2 "--seconds" "$render" --seconds x "$module" "$work/out.wav"
+expect_refusal 1 "$work/missing.bin" "$render" "$work/missing.bin" "$work/out.wav"
+expect_refusal 1 "$work/short.bin" "$render" "$work/short.bin" "$work/out.wav"
 
 "$render" --seconds 2 "$module" "$work/out.wav" 2>"$work/stderr" || fail "a 2 s render failed: $(cat "$work/stderr")"
 python3 - "$work/out.wav" <<'PY' || fail "the 2 s render is not 2 s of sound"
@@ -40,5 +32,4 @@ with wave.open(sys.argv[1]) as w:
 assert max(abs(s) for s in samples) > 1000, "silent"
 PY
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
-echo "module-render: all checks passed"
+finish module-render
