@@ -64,7 +64,10 @@ class GusCard : public IoDevice {
   void write_control_latch(std::uint8_t value);
   void write_register(std::uint8_t number, std::uint16_t value);  // value: 16-bit, or 8-bit in the low byte
   std::uint16_t read_register(std::uint8_t number) const;          // 8-bit ones in the low byte
-  Frame card_frame();
+  // Runs `frames` card frames into mix (summed over the voices); the chip's
+  // settings hold over the block.
+  void mix_block(Frame* mix, int frames);
+  void mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const;
 
   std::uint16_t base_;
   std::uint32_t dram_bytes_;
@@ -93,6 +96,10 @@ class GusCard : public IoDevice {
   std::uint64_t card_frames_ = 0;  // card frames run
   std::uint32_t phase_ = 0;        // card frames to come x OUTPUT_HZ, below OUTPUT_HZ
   Frame previous_, current_;
+  // One block's card frames: the card runs at most at OUTPUT_HZ, so a block
+  // of BLOCK_FRAMES output frames needs at most BLOCK_FRAMES of them.
+  static constexpr std::uint32_t BLOCK_FRAMES = 1024;
+  std::array<Frame, BLOCK_FRAMES> block_;
 };
 
 }  // namespace pc

@@ -42,44 +42,147 @@ constexpr PanTable PAN;
 std::int16_t saturate(std::int64_t value) {
   return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
 }
+
+// Frames from now on in which advance_position only moves the position (no
+// loop, turn or stop); unbounded is INT32_MAX.
+std::int32_t plain_position_frames(const GusVoice& v) {
+  const std::uint32_t step = v.frequency >> 1;
+  std::uint32_t frames;
+  if (v.control & gus::CONTROL_DECREASING) {
+    // Each frame needs position >= start + step before it.
+    if (v.position < v.start + step) return 0;
+    if (step == 0) return INT32_MAX;
+    frames = (v.position - v.start - step) / step + 1;
+  } else {
+    // Each frame needs position + step < end after it.
+    if (v.position + step >= v.end) return 0;
+    if (step == 0) return INT32_MAX;
+    frames = (v.end - 1 - v.position) / step;
+  }
+  return static_cast<std::int32_t>(std::min<std::uint32_t>(frames, INT32_MAX));
+}
+
+// Frames from now on, moving forward, in which the byte after the position
+// lies before the loop end (so the sample needs no wrap); unbounded is INT32_MAX.
+std::int32_t neighbour_inside_frames(const GusVoice& v) {
+  if (v.end == 0) return 0;
+  // (byte + 1) x 512 < end, that is position < limit
+  const std::uint32_t limit = ((v.end - 1) >> gus::ADDRESS_FRACTION_BITS) << gus::ADDRESS_FRACTION_BITS;
+  if (v.position >= limit) return 0;
+  const std::uint32_t step = v.frequency >> 1;
+  if (step == 0) return INT32_MAX;
+  return static_cast<std::int32_t>(std::min<std::uint32_t>((limit - v.position - 1) / step + 1, INT32_MAX));
+}
+
+// One card frame of a voice, as the card runs it.
+template <typename Dram>
+void mix_frame(GusVoice& v, bool audible, const Dram& memory, std::int32_t& left, std::int32_t& right) {
+  if (v.playing()) {
+    if (audible && v.volume != 0) {
+      const std::int32_t amplitude = (v.sample(memory) * VOLUME.gain[v.volume]) >> GAIN_SHIFT;
+      left += (amplitude * PAN.left[v.pan]) >> PAN_SHIFT;
+      right += (amplitude * PAN.right[v.pan]) >> PAN_SHIFT;
+    }
+    v.advance_position();
+  }
+  if (v.ramping()) v.advance_ramp();
+}
 }  // namespace
 
-GusCard::Frame GusCard::card_frame() {
-  Frame mix;
-  if (!running()) return mix;
-  ++card_frames_;
-  const bool audible = (reset_ & gus::RESET_DAC_ENABLE) && !(mix_control_ & gus::MIX_LINE_OUT_OFF);
+void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const {
+  GusVoice v = voice;  // kept in locals over the block
   const auto memory = [this](std::uint32_t address) { return dram_[address & gus::DRAM_ADDRESS_MASK]; };
-  for (int n = 0; n < active_voices_; ++n) {
-    GusVoice& v = voices_[n];
+  int k = 0;
+  while (k < frames && (v.playing() || v.ramping())) {
+    // A run of frames in which only the position moves and the volume holds
+    // (the ramp only counts down), then one frame done in full.
+    std::int32_t run = frames - k;
+    // The ramp's next update is its countdown-th frame (a countdown of 0 wraps to 65536).
+    if (v.ramping()) run = std::min<std::int32_t>(run, static_cast<std::uint16_t>(v.ramp_countdown - 1));
     if (v.playing()) {
+      run = std::min(run, plain_position_frames(v));
+      const std::uint32_t step = v.frequency >> 1;
+      const bool decreasing = v.control & gus::CONTROL_DECREASING;
       if (audible && v.volume != 0) {
-        const std::int32_t amplitude = (v.sample(memory) * VOLUME.gain[v.volume]) >> GAIN_SHIFT;
-        mix.left += (amplitude * PAN.left[v.pan]) >> PAN_SHIFT;
-        mix.right += (amplitude * PAN.right[v.pan]) >> PAN_SHIFT;
+        const std::int32_t gain = VOLUME.gain[v.volume], left = PAN.left[v.pan], right = PAN.right[v.pan];
+        std::int32_t i = 0;
+        if (!decreasing) {
+          // While the next byte lies before the loop end, interpolation needs no checks.
+          const std::int32_t inside = std::min(run, neighbour_inside_frames(v));
+          for (; i < inside; ++i) {
+            const std::uint32_t byte = v.position >> gus::ADDRESS_FRACTION_BITS;
+            const auto fraction = static_cast<std::int32_t>(v.position & gus::ADDRESS_FRACTION_MASK);
+            const std::int32_t s0 = static_cast<std::int8_t>(memory(byte));
+            const std::int32_t s1 = static_cast<std::int8_t>(memory(byte + 1));
+            const std::int32_t amplitude = ((s0 * 256 + (((s1 - s0) * fraction) >> 1)) * gain) >> GAIN_SHIFT;
+            mix[k + i].left += (amplitude * left) >> PAN_SHIFT;
+            mix[k + i].right += (amplitude * right) >> PAN_SHIFT;
+            v.position += step;
+          }
+        }
+        for (; i < run; ++i) {
+          const std::int32_t amplitude = (v.sample(memory) * gain) >> GAIN_SHIFT;
+          mix[k + i].left += (amplitude * left) >> PAN_SHIFT;
+          mix[k + i].right += (amplitude * right) >> PAN_SHIFT;
+          v.position = decreasing ? v.position - step : v.position + step;
+        }
+      } else {
+        const std::uint32_t moved = step * static_cast<std::uint32_t>(run);
+        v.position = decreasing ? v.position - moved : v.position + moved;
       }
-      v.advance_position();
     }
-    if (v.ramping()) v.advance_ramp();
+    if (v.ramping()) v.ramp_countdown = static_cast<std::uint16_t>(v.ramp_countdown - run);
+    k += run;
+    if (k < frames) {
+      mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+      ++k;
+    }
   }
-  return mix;
+  voice = v;
 }
+
+void GusCard::mix_block(Frame* mix, int frames) {
+  std::fill(mix, mix + frames, Frame{});
+  if (!running()) return;
+  card_frames_ += static_cast<std::uint64_t>(frames);
+  // Voices do not affect one another and the sums are exact, so the block is
+  // mixed voice by voice; nothing below changes before the next register access.
+  const bool audible = (reset_ & gus::RESET_DAC_ENABLE) && !(mix_control_ & gus::MIX_LINE_OUT_OFF);
+  for (int n = 0; n < active_voices_; ++n) mix_voice(voices_[n], audible, mix, frames);
+}
+
+static_assert(gus::output_rate_hz(gus::MIN_ACTIVE_VOICES) <= GusCard::OUTPUT_HZ,
+              "a block needs at most one card frame per output frame");
 
 void GusCard::render_until(Clocks now) {
   const std::uint64_t target = now * OUTPUT_HZ / INPUT_CLOCK_HZ;
-  if (target <= frames_) return;
   const std::uint32_t card_rate = card_rate_hz();
-  for (; frames_ < target; ++frames_) {
+  while (frames_ < target) {
     // Card frames fall due at card_rate; each output frame lies between the last two.
-    phase_ += card_rate;
-    while (phase_ >= OUTPUT_HZ) {
-      phase_ -= OUTPUT_HZ;
-      previous_ = current_;
-      current_ = card_frame();
+    const auto outputs = static_cast<std::uint32_t>(std::min<std::uint64_t>(target - frames_, BLOCK_FRAMES));
+    const auto due = static_cast<int>((phase_ + std::uint64_t{outputs} * card_rate) / OUTPUT_HZ);
+    mix_block(block_.data(), due);
+    const Frame* next = block_.data();
+    const std::size_t written = output_.size();
+    output_.resize(written + 2 * std::size_t{outputs});
+    std::int16_t* out = output_.data() + written;
+    for (std::uint32_t i = 0; i < outputs; ++i) {
+      phase_ += card_rate;
+      while (phase_ >= OUTPUT_HZ) {
+        phase_ -= OUTPUT_HZ;
+        previous_ = current_;
+        current_ = *next++;
+      }
+      if (phase_ == 0) {  // on a card frame (always, at the full card rate)
+        *out++ = saturate(previous_.left);
+        *out++ = saturate(previous_.right);
+        continue;
+      }
+      const std::int64_t p = phase_;
+      *out++ = saturate(previous_.left + (current_.left - previous_.left) * p / OUTPUT_HZ);
+      *out++ = saturate(previous_.right + (current_.right - previous_.right) * p / OUTPUT_HZ);
     }
-    const std::int64_t p = phase_;
-    output_.push_back(saturate(previous_.left + (current_.left - previous_.left) * p / OUTPUT_HZ));
-    output_.push_back(saturate(previous_.right + (current_.right - previous_.right) * p / OUTPUT_HZ));
+    frames_ += outputs;
   }
 }
 

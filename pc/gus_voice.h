@@ -36,6 +36,7 @@ struct GusVoice {
   template <typename Dram>
   std::int32_t sample(const Dram& dram) const;
 
+  // Inline: the mix runs them for every voice on every card frame.
   void advance_position();  // one frame of playback (call only while playing)
   void advance_ramp();      // one frame of the volume ramp (call only while ramping)
 };
@@ -63,6 +64,73 @@ std::int32_t GusVoice::sample(const Dram& dram) const {
     s1 = s0;
   }
   return s0 * 256 + (((s1 - s0) * fraction) >> 1);
+}
+
+inline void GusVoice::advance_position() {
+  const std::uint32_t step = frequency >> 1;  // value / 1024 samples = (value / 2) / 512
+  if (control & gus::CONTROL_DECREASING) {
+    if (position >= start + step) {
+      position -= step;
+      return;
+    }
+    const std::uint32_t undershoot = start + step - position;
+    if (!(control & gus::CONTROL_LOOP)) {
+      position = start;
+      control |= gus::CONTROL_STOPPED;
+    } else if (control & gus::CONTROL_BIDIRECTIONAL) {
+      position = start + undershoot;
+      control &= static_cast<std::uint8_t>(~gus::CONTROL_DECREASING);
+    } else {
+      position = end - undershoot;
+    }
+    return;
+  }
+  position += step;
+  if (position < end) return;
+  // Passing the end: loop keeping the overshoot (length end - start), or stop there.
+  const std::uint32_t overshoot = position - end;
+  if (!(control & gus::CONTROL_LOOP)) {
+    position = end;
+    control |= gus::CONTROL_STOPPED;
+  } else if (control & gus::CONTROL_BIDIRECTIONAL) {
+    position = end - overshoot;
+    control |= gus::CONTROL_DECREASING;
+  } else {
+    const std::uint32_t length = end > start ? end - start : 1;
+    position = start + overshoot % length;
+  }
+}
+
+inline void GusVoice::advance_ramp() {
+  if (--ramp_countdown != 0) return;
+  ramp_countdown = ramp_interval_frames(ramp_rate);
+  const int increment = ramp_rate & gus::RAMP_INCREMENT_MASK;
+  const int low = ramp_start << 4, high = ramp_end << 4;  // limits are the volume's top 8 bits
+  int v = volume;
+  if (volume_control & gus::CONTROL_DECREASING) {
+    v -= increment;
+    if (v > low) {
+      volume = static_cast<std::uint16_t>(v);
+      return;
+    }
+    v = low;
+  } else {
+    v += increment;
+    if (v < high) {
+      volume = static_cast<std::uint16_t>(v);
+      return;
+    }
+    v = high;
+  }
+  // At the limit: stop there, or turn round / start over when the ramp loops.
+  volume = static_cast<std::uint16_t>(v);
+  if (!(volume_control & gus::CONTROL_LOOP)) {
+    volume_control |= gus::CONTROL_STOPPED;
+  } else if (volume_control & gus::CONTROL_BIDIRECTIONAL) {
+    volume_control ^= gus::CONTROL_DECREASING;
+  } else {
+    volume = static_cast<std::uint16_t>(volume_control & gus::CONTROL_DECREASING ? high : low);
+  }
 }
 
 }  // namespace pc

@@ -188,6 +188,45 @@ TEST(gus_mix, InterpolatesAndCarriesTheLoopStartAcrossTheLoopEnd) {
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(left[k], expected[k] * 256 * volume, 2) << k;
 }
 
+// Voices that loop, turn, stop and ramp inside one render, at full and at a
+// lower card rate: one long render must give what rendering frame by frame gives.
+TEST(gus_mix, OneLongRenderEqualsRenderingFrameByFrame) {
+  for (const std::uint8_t voices_register : {std::uint8_t{0xCD}, std::uint8_t{0xDF}}) {  // 14 voices (44.1 kHz), 32 voices
+    const auto scene = [voices_register](Bench& b) {
+      b.global8(REG_ACTIVE_VOICES, voices_register);
+      for (std::uint32_t i = 0; i < 64; ++i) b.poke(0x4000 + i, static_cast<std::uint8_t>(i * 37 + 11));
+      b.play(0, 0x4000, 13, 700, true, 3);                       // forward loop, fractional step
+      b.play(1, 0x4005, 20, 1900, true, 12);                      // bidirectional loop
+      b.reg8(1, REG_VOICE_CONTROL, CONTROL_LOOP | CONTROL_BIDIRECTIONAL);
+      b.play(2, 0x4010, 40, 333, false, 8);                       // plays to its end and stops
+      b.play(3, 0x4000, 64, 1024, true, 5, 0);                    // silent, ramping up and down
+      b.reg8(3, REG_RAMP_START, 0x20);
+      b.reg8(3, REG_RAMP_END, 0xE0);
+      b.reg8(3, REG_RAMP_RATE, 0x45);
+      b.reg8(3, REG_VOLUME_CONTROL, CONTROL_LOOP | CONTROL_BIDIRECTIONAL);
+      b.play(4, 0x4030, 10, 2500, true, 15);                      // reverse loop, ramping down
+      b.reg8(4, REG_VOICE_CONTROL, CONTROL_LOOP | CONTROL_DECREASING);
+      b.reg8(4, REG_RAMP_START, 0x40);
+      b.reg8(4, REG_RAMP_RATE, 0x83);
+      b.reg8(4, REG_VOLUME_CONTROL, CONTROL_DECREASING);
+    };
+    constexpr std::uint64_t FRAMES = 5000;
+    Bench whole, stepped;
+    scene(whole);
+    scene(stepped);
+    whole.run_to_output_frame(FRAMES);
+    for (std::uint64_t f = 1; f <= FRAMES; ++f) stepped.run_to_output_frame(f);
+    ASSERT_EQ(whole.card.output(), stepped.card.output()) << "voices register " << int{voices_register};
+    EXPECT_GT(peak(whole.channel(0, 0)), 0);
+    EXPECT_FALSE(whole.card.voice(2).playing()) << "the one-shot voice has stopped";
+    for (int n = 0; n < 5; ++n) {
+      EXPECT_EQ(whole.card.voice(n).position, stepped.card.voice(n).position) << n;
+      EXPECT_EQ(whole.card.voice(n).volume, stepped.card.voice(n).volume) << n;
+      EXPECT_EQ(whole.card.voice(n).control, stepped.card.voice(n).control) << n;
+    }
+  }
+}
+
 TEST(gus_loop, OvershootIsKeptAndTheLengthIsEndMinusStart) {
   Bench b;
   const std::uint32_t start = 0x2000 * 512, end = 0x200A * 512 + 0x1E0;  // 10 15/16 bytes
