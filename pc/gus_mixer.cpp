@@ -12,6 +12,7 @@ constexpr int VOLUME_STEPS = 4096;
 constexpr int PAN_POSITIONS = 16;
 constexpr int PAN_SHIFT = 15;
 constexpr int GAIN_SHIFT = 16;
+constexpr int SHORT_BLOCK_FRAMES = 16;
 
 // Amplitude of a 12-bit volume (exponent 11..8, mantissa 7..0):
 // (256 + mantissa) x 2^exponent / 2^24, here in units of 2^-16. 0 is silent.
@@ -93,6 +94,9 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
   GusVoice v = voice;  // kept in locals over the block
   const auto memory = [this](std::uint32_t address) { return dram_[address & gus::DRAM_ADDRESS_MASK]; };
   int k = 0;
+  if (frames < SHORT_BLOCK_FRAMES) {  // most accesses come a frame or two apart: no runs worth working out
+    for (; k < frames && (v.playing() || v.ramping()); ++k) mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+  }
   while (k < frames && (v.playing() || v.ramping())) {
     // A run of frames in which only the position moves and the volume holds
     // (the ramp only counts down), then one frame done in full.
