@@ -134,7 +134,8 @@ class Player:
                                             stdin=subprocess.DEVNULL)
         self.started = time.monotonic()
         self.display = display
-        self.window = wait_until(lambda: display.xdotool("search", "--name", "realmode intro").split("\n")[0], 10)
+        # Generous: on a loaded machine the window has been seen to take 15 s.
+        self.window = wait_until(lambda: display.xdotool("search", "--name", "realmode intro").split("\n")[0], 30)
 
     def title(self):
         return self.display.xdotool("getwindowname", self.window)
