@@ -11,12 +11,17 @@
 #include <exception>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "intro/content.h"
 #include "native/core/program_run.h"
 #include "native/realtime/frame_handoff.h"
 #include "native/realtime/live_keyboard.h"
 #include "native/realtime/pacer.h"
 #include "native/realtime/picture_scaler.h"
+#include "song_conversion.h"
+#include "song_label.h"
 
 // The page's side (page/page.js).
 EM_JS(void, hand_audio, (const std::int16_t* samples, std::size_t count, bool play), {
@@ -60,6 +65,12 @@ struct Session {
 };
 
 std::unique_ptr<Session> session;
+
+// The song the run plays when the page chose one (else the embedded one),
+// the last conversion, and the texts handed to the page.
+std::vector<std::uint8_t> chosen_module;
+web::SongConversion conversion;
+std::string messages, title;
 
 void sleep(realtime::Microseconds wait) { wait_for_page(static_cast<double>(wait.count()) / 1000); }
 
@@ -129,3 +140,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* web_take_picture() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t web_picture_tick() { return session ? session->picture.tick : 0; }
+
+// Converts the S3M file of `length` bytes at `file`; true when it converted.
+// Then web_conversion_image() holds the image; web_conversion_messages() has
+// the converter's warnings or its refusal either way.
+extern "C" EMSCRIPTEN_KEEPALIVE bool web_convert(const std::uint8_t* file, std::size_t length) {
+  conversion = web::convert_song({file, length});
+  messages.clear();
+  for (const std::string& line : conversion.messages) messages += line + "\n";
+  return conversion.converted;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_conversion_messages() { return messages.c_str(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* web_conversion_image() { return conversion.image.data(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t web_conversion_length() { return conversion.image.size(); }
+
+// The run plays the image of `length` bytes at `image` (copied; one the
+// page's conversion made) instead of the embedded song.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_use_module(const std::uint8_t* image, std::uint32_t length) {
+  chosen_module.assign(image, image + length);
+  intro::replace_module(chosen_module.data(), length);
+}
+
+// The title and play time of the song the run plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_song_title() {
+  const intro::ModuleSource song = intro::module_source();
+  title = web::song_label({song.image, song.length}).title;
+  return title.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double web_song_seconds() {
+  const intro::ModuleSource song = intro::module_source();
+  return web::song_label({song.image, song.length}).seconds;
+}

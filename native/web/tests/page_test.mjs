@@ -116,7 +116,7 @@ const tests = {
     await hold('Escape');
     await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
     const status = await page.textContent('#status');
-    if (status !== 'The intro has ended.') throw new Error(`the page says "${status}"`);
+    if (!status.startsWith('The intro has ended.')) throw new Error(`the page says "${status}"`);
     const tick = await page.evaluate(() => window.introTest.shownTick);
     if (tick > 0x1000) throw new Error(`the last frame is at tick ${hex(tick)}h: ESC took too long`);
     await page.context().close();
