@@ -118,7 +118,6 @@ let song = OUR_SONG;
 
 class Run {
   constructor(forSong) {
-    this.song = forSong;
     this.program = null;
     this.output = null;
     this.played = 0;
@@ -126,6 +125,9 @@ class Run {
     this.sleeper = null;
     this.recorded = [];
     this.abandoned = false;
+    // A zero wait's turn: a message to ourselves.
+    this.turn = new MessageChannel();
+    this.turn.port1.onmessage = () => this.resume();
     this.ready = createIntro({
       instantiateWasm: (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports).then((i) => receive(i, module)))
@@ -167,7 +169,7 @@ class Run {
     if (this.abandoned) return;  // never woken: the instance is dropped
     this.sleeper = { wake, until: performance.now() + milliseconds, timer: null };
     if (milliseconds > 0) this.sleeper.timer = setTimeout(() => this.resume(), milliseconds);
-    else turn.port2.postMessage(0);
+    else this.turn.port2.postMessage(0);
   }
 
   resume() {
@@ -201,6 +203,7 @@ class Run {
     this.abandoned = true;
     if (this.sleeper) clearTimeout(this.sleeper.timer);
     this.sleeper = null;
+    this.turn.port1.close();
     if (this.output) {
       this.output.port.onmessage = null;
       this.output.disconnect();
@@ -216,9 +219,6 @@ class Run {
     if (++stats.picturesDrawn === 1) stats.firstPictureMs = performance.now() - stats.startedAt;
   }
 }
-
-const turn = new MessageChannel();
-turn.port1.onmessage = () => current?.resume();
 
 // --- Sound. Pages served over plain http from another host than localhost
 // get no AudioWorklet: the intro then runs silent on the wall clock, as it
