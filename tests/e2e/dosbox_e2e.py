@@ -84,11 +84,11 @@ class Scenario:
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
-    little more conventional memory than the program needs is left free, and
+    little more conventional memory than the program needs is left free,
     whether the start-up runs traced by REALPC.COM, which plays what a real PC
-    does and DOSBox does not (a keyboard handler's byte right after the A20
-    sequence's D1h where interrupts are enabled; the controllers' masks
-    cleared by their initialisation)."""
+    may do and no emulator here shows (a keyboard handler's byte right after
+    the A20 sequence's D1h where interrupts are enabled), and the machine
+    (dosbox or qemu)."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
                  display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False,
@@ -120,9 +120,10 @@ SCENARIOS.update({
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
-    # The start-up on what a real PC does: a keyboard handler's byte to the
+    # The start-up on what a real PC may do: a keyboard handler's byte to the
     # controller right after the A20 sequence's D1h (where interrupts are
-    # enabled), the controllers' masks cleared by their initialisation.
+    # enabled). The controllers' masks cleared by their initialisation and
+    # the 8042's A20 path are the QEMU cases' real chips.
     "raw-realpc": Scenario("raw", "exit", real_pc=True),
     "xms-realpc": Scenario("xms", "exit", real_pc=True),
     # The runtime's checks under DOSBox's other emulation core.
@@ -784,9 +785,8 @@ def run_case(name, bin_dir, work, timeout):
     check_state(case, sc.machine, host, before, after, any("DENY" in c for c in sc.setup))
     if sc.real_pc:
         seen = (read(work, "REALPC.TXT") or "").strip()
-        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*; (\d+) initialisations unmasked", seen)
+        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
         case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
-        case.check("both controllers initialised while traced", m and int(m.group(2)) >= 2, seen)
     if program == "intro" and sc.machine == "qemu":
         check_qemu_sound(case, sc, work, bin_dir)
         if sc.display != "escape":
