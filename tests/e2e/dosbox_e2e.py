@@ -651,7 +651,7 @@ def run_on_qemu(case, sc, work, timeout, exe):
 # QEMU's card against intro-render's mix: measured envelope 0.951 at 10 ms,
 # 0.996 at 1 s, spectra 0.989, the music 2.5 s into the recording (the same
 # every run). Silence, noise, another song, the song 12 s late, backwards or
-# an octave higher reach at most 0.16, 0.18 and 0.30.
+# an octave higher reach at most 0.16, 0.18 and 0.37 (sound_thresholds.py).
 QEMU_MIN_ENVELOPE_10MS = 0.9
 QEMU_MIN_ENVELOPE_1S = 0.98
 QEMU_MIN_SPECTRUM = 0.95
@@ -691,14 +691,21 @@ def check_qemu_sound(case, sc, work, bin_dir):
         return
     c = audio_compare.Comparison(mono, audio_compare.read_wav(os.path.join(out, "intro.wav")))
     print(f"     {case.name}: sound against the host's: {c.summary()}")
-    case.check("the music starts after DOS's start-up", 0 < c.offset_seconds <= QEMU_MAX_OFFSET_SECONDS,
-               f"offset {c.offset_seconds:.2f} s")
+    for what, passed, detail in qemu_sound_verdicts(c):
+        case.check(what, passed, detail)
+
+
+def qemu_sound_verdicts(c):
+    """(what, passed, detail) of a QEMU recording's comparison with the host's."""
+    verdicts = [("the music starts after DOS's start-up", 0 < c.offset_seconds <= QEMU_MAX_OFFSET_SECONDS,
+                 f"offset {c.offset_seconds:.2f} s")]
     for what, value, least in (("10 ms envelopes", c.envelope_10ms, QEMU_MIN_ENVELOPE_10MS),
                                ("1 s envelopes", c.envelope_1s, QEMU_MIN_ENVELOPE_1S),
                                ("short-time spectra", c.spectrum, QEMU_MIN_SPECTRUM)):
-        case.check(f"{what} follow the host's", value >= least, f"{value:.3f} < {least}")
-    case.check("the whole run recorded", c.overlap_seconds >= INTRO_SECONDS - 0.5,
-               f"{c.overlap_seconds:.1f} s of {INTRO_SECONDS:.1f} s")
+        verdicts.append((f"{what} follow the host's", value >= least, f"{value:.3f} < {least}"))
+    verdicts.append(("the whole run recorded", c.overlap_seconds >= INTRO_SECONDS - 0.5,
+                     f"{c.overlap_seconds:.1f} s of {INTRO_SECONDS:.1f} s"))
+    return verdicts
 
 
 def check_qemu_screens(case, screens, work, bin_dir):
