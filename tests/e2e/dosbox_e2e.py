@@ -26,8 +26,9 @@ The intro's and the fatal report's headless cases also record DOSBox's
 sound output (SDL's disk driver). DOSBox plays in real time, so what that
 recording holds depends on the machine's load: those cases are named
 "...-realtime-sound" and check only what holds under load (music where the
-card is present, silence where it is not or after the fatal report). The cases with a display run DOSBox under a private Xvfb server and
-drive it with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
+card is present, silence where it is not or after the fatal report). The
+cases with a display run DOSBox under a private Xvfb server and drive it
+with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
 points of the timeline that are compared with the host's frames
 (intro_screens.py).
 
@@ -417,11 +418,16 @@ def render_on_host(bin_dir, work, gus, frames=None):
     return result.returncode == 0, out
 
 
-def check_intro_sound(case, sc, work):
+def read_dosbox_audio(work):
     raw = os.path.join(work, AUDIO_FILE)
-    if not case.check("sound output recorded", os.path.exists(raw) and os.path.getsize(raw) > 0):
+    return audio_compare.read_raw(raw) if os.path.exists(raw) and os.path.getsize(raw) > 0 else None
+
+
+def check_intro_sound(case, sc, work):
+    mono = read_dosbox_audio(work)
+    if not case.check("sound output recorded", mono is not None):
         return
-    rms = audio_compare.rms(audio_compare.read_raw(raw))
+    rms = audio_compare.rms(mono)
     if sc.gus:
         case.check("the card plays music, not silence", rms >= AUDIO_MIN_RMS, f"RMS {rms:.0f}")
     else:
@@ -469,11 +475,6 @@ def check_fatal_report(case, out, rc):
         case.check("fatal report form", FAULT_RE.fullmatch(expected[0]) is not None, expected[0])
         case.check("fatal report names divide error at 0008", "#0 AT 0008:" in expected[0], expected[0])
     case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
-
-
-def read_dosbox_audio(work):
-    raw = os.path.join(work, AUDIO_FILE)
-    return audio_compare.read_raw(raw) if os.path.exists(raw) and os.path.getsize(raw) > 0 else None
 
 
 def check_fatal_sound(case, mono):
@@ -558,7 +559,8 @@ class Skip(Exception):
 
 def prepare(sc, bin_dir, work):
     """The scratch folder with the program and the helpers; returns the
-    program's file name and the batch file's text."""
+    program's file name, the conventional memory LOWMEM.COM leaves (KB or
+    None) and the batch file's text."""
     exe = PROGRAMS[sc.program]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -575,17 +577,16 @@ def prepare(sc, bin_dir, work):
                                a20_off=sc.host == "raw")
 
 
-def run_on_dosbox(case, sc, work, timeout, record):
-    """Returns (wall seconds, program start or None)."""
+def run_on_dosbox(case, sc, work, timeout, record, commands):
+    """Returns DOSBox's wall seconds."""
     xms, ems, _, _ = HOSTS[sc.host]
     with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-        f.write(sc.batch)
+        f.write(commands)
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, gus="true" if sc.gus else "false",
                               nosound="false" if record else "true", work=os.path.abspath(work),
                               memsize=sc.memsize, core=sc.core))
-    program_start = None
     if sc.display is None:
         finished, seconds = run_dosbox(work, config, timeout, record)
     else:
@@ -596,7 +597,7 @@ def run_on_dosbox(case, sc, work, timeout, record):
     log = read(work, "dosbox.log") or ""
     error = re.search(r"Exit to error: .*", log)
     case.check("DOSBox reported no emulation error", error is None, error.group(0) if error else "")
-    return seconds, program_start
+    return seconds
 
 
 QEMU_WAV = "card.wav"
@@ -607,17 +608,17 @@ SCREEN_INTERVAL = 0.25
 QEMU_ESCAPE_AFTER = 1.0
 
 
-def run_on_qemu(case, sc, work, timeout, exe):
+def run_on_qemu(case, sc, work, timeout, exe, commands):
     """Boots FreeDOS from a new floppy with the batch file as AUTOEXEC.BAT;
     the intro's screens are read while it runs. Returns the distinct
     mode 13h screens in the order seen."""
     dos_dir, looked = qemu_pc.find_dos_machine(REPO_ROOT)
     if dos_dir is None:
-        raise Skip("no DOS machine files (KERNEL.SYS, bs144.img, COMMAND.COM, HIMEMX.EXE, JEMM386.EXE) in "
-                   + ", ".join(looked) + "; set DOS_MACHINE_DIR")
+        raise Skip(f"no folder holds the DOS machine's files ({', '.join(qemu_pc.DOS_FILES)}): looked in "
+                   + ", ".join(looked) + "; DOS_MACHINE_DIR names another")
     image = os.path.join(work, "floppy.img")
     files = [os.path.join(work, f) for f in set([exe] + HELPERS["qemu"])]
-    qemu_pc.make_floppy(image, dos_dir, sc.host, sc.batch, files)
+    qemu_pc.make_floppy(image, dos_dir, sc.host, commands, files)
     deadline = time.monotonic() + timeout
     machine = qemu_pc.Machine(work, image, os.path.join(work, QEMU_WAV), os.path.join(work, "qemu.log"))
     screens, first_picture, escaped = [], None, False
@@ -745,14 +746,14 @@ def run_case(name, bin_dir, work, timeout):
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
     record = program in ("intro", "fatal") and sc.display is None
-    exe, free_kb, sc.batch = prepare(sc, bin_dir, work)
+    exe, free_kb, commands = prepare(sc, bin_dir, work)
 
     case = Case(name)
-    program_start, screens = None, []
+    seconds, screens = None, []
     if sc.machine == "dosbox":
-        seconds, program_start = run_on_dosbox(case, sc, work, timeout, record)
+        seconds = run_on_dosbox(case, sc, work, timeout, record, commands)
     else:
-        screens = run_on_qemu(case, sc, work, timeout, exe)
+        screens = run_on_qemu(case, sc, work, timeout, exe, commands)
     out = read(work, "OUT.TXT")
     rc_text = read(work, "RC.TXT")
     rc = rc_text.strip() if rc_text is not None else None

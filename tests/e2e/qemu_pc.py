@@ -35,7 +35,7 @@ def dos_machine_candidates(repo_root):
     if os.environ.get("DOS_MACHINE_DIR"):
         candidates.append(os.environ["DOS_MACHINE_DIR"])
     candidates += [os.path.join(repo_root, "..", "shared", "dos-machine"), "/work/shared/dos-machine"]
-    return [os.path.normpath(c) for c in candidates]
+    return list(dict.fromkeys(os.path.normpath(c) for c in candidates))
 
 
 def find_dos_machine(repo_root):
