@@ -684,6 +684,7 @@ def check_qemu_sound(case, sc, work, bin_dir):
         return
     if sc.display == "escape":
         music = sounding_seconds(mono)
+        print(f"     {case.name}: {music:.1f} s of music")
         case.check("ESC ends the music well before the timeline's end", 0 < music < INTRO_SECONDS / 2,
                    f"{music:.1f} s of music, the timeline is {INTRO_SECONDS:.1f} s")
         return
