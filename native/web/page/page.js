@@ -120,6 +120,8 @@ class Run {
   constructor(forSong) {
     this.program = null;
     this.output = null;
+    this.waiting = [];      // sound computed before the output opened, to play first
+    this.silentSince = null;  // no output: the wall clock paces from then
     this.played = 0;
     this.playedAt = 0;
     this.sleeper = null;
@@ -137,6 +139,8 @@ class Run {
       handAudio: (samples, play) => this.handAudio(samples, play),
       framesPlayed: () => this.framesPlayed(),
       waitForPage: (milliseconds, wake) => this.waitForPage(milliseconds, wake),
+      waitForStart: (wake) => this.waitForStart(wake),
+      restartClockAt: (frames) => this.restartClockAt(frames),
       reportFailure: (message) => this.reportFailure(message),
     }).then((program) => {
       this.program = program;
@@ -145,17 +149,42 @@ class Run {
     });
   }
 
+  // Runs the program's start-up, in silence up to its first frame, where it
+  // waits for play(). Resolves then, or when the run ends before it.
+  startUp() {
+    this.startedUp ??= this.ready.then(() => new Promise((resolve) => {
+      this.atFirstFrame = resolve;
+      this.finished = this.program.ccall('web_run', 'number', ['number', 'boolean'], [stopTick, paced], { async: true });
+      this.finished.then(resolve, resolve);
+    }));
+    return this.startedUp;
+  }
+
   // --- What the program calls (native/web/web_main.cpp).
+  waitForStart(wake) {
+    this.go = wake;
+    this.atFirstFrame();
+  }
+
+  // The emulation fell behind (a hidden tab): the wall clock goes on from
+  // where it has got. The sound output's clock never runs ahead.
+  restartClockAt(frames) {
+    if (this.silentSince !== null) this.silentSince = performance.now() - frames * 1000 / SAMPLE_RATE;
+  }
+
   handAudio(samples, play) {
     if (!samples.length) return;
     const chunk = samples.slice();
     if (recording) this.recorded.push(chunk.slice());
-    if (this.output && play) this.output.port.postMessage({ samples: chunk }, [chunk.buffer]);
+    if (!play) return;
+    if (this.output) this.output.port.postMessage({ samples: chunk }, [chunk.buffer]);
+    else if (this.silentSince === null) this.waiting.push(chunk);
   }
 
   // Between the output's reports the clock runs on at the sample rate, at
   // most to the next report.
   framesPlayed() {
+    if (this.silentSince !== null) return Math.floor((performance.now() - this.silentSince) * SAMPLE_RATE / 1000);
     if (!this.playedAt) return this.played;
     return this.played + Math.min(512, Math.floor((performance.now() - this.playedAt) * SAMPLE_RATE / 1000));
   }
@@ -187,9 +216,16 @@ class Run {
   }
 
   // The sound output's count of frames played is the clock that paces the
-  // program.
+  // program; without one, the wall clock is.
   listen(node) {
+    if (!node) {
+      this.silentSince = performance.now();
+      this.waiting = [];
+      return;
+    }
     this.output = node;
+    for (const chunk of this.waiting) node.port.postMessage({ samples: chunk }, [chunk.buffer]);
+    this.waiting = [];
     node.port.onmessage = ({ data }) => {
       this.played = data.played;
       this.playedAt = performance.now();
@@ -245,8 +281,9 @@ function openOutput() {
 let current = null, next = null;
 
 function prepareNext() {
-  next = new Run(song);
-  next.ready.catch((e) => next.reportFailure(`cannot load the program: ${e.message || e}`));
+  const run = new Run(song);
+  next = run;
+  run.startUp().catch((e) => run.reportFailure(`cannot load the program: ${e.message || e}`));
 }
 
 function showPictures(run) {
@@ -263,22 +300,28 @@ async function play(run) {
                          underruns: 0, runs: stats.runs + 1 });
   startButton.disabled = true;
   stopButton.disabled = false;
-  const output = openOutput();  // at once: inside the visitor's gesture
-  await run.ready;
-  const node = await output;
-  if (run.abandoned) {
-    node?.disconnect();
-    return;
-  }
-  if (node) run.listen(node);
-  setStatus(node || !paced ? 'Playing. Stop or ESC ends the intro.'
-                           : 'Playing without sound (the browser gave the page no audio output; it needs https or ' +
-                             'localhost). Stop or ESC ends the intro.');
-  requestAnimationFrame(() => showPictures(run));
-  const code = await run.program.ccall('web_run', 'number', ['number', 'boolean', 'boolean'],
-                                       [stopTick, node !== null, paced], { async: true });
+  // The output opens (at once: inside the visitor's gesture) while the
+  // program starts up, which it does in silence.
+  const output = openOutput();
+  setStatus('Playing. Stop or ESC ends the intro.');
+  output.then((node) => {
+    if (run.abandoned) {
+      node?.disconnect();
+      return;
+    }
+    run.listen(node);
+    if (!node && paced) {
+      setStatus('Playing without sound (the browser gave the page no audio output; it needs https or localhost). ' +
+                'Stop or ESC ends the intro.');
+    }
+  });
+  await run.startUp();
   if (run.abandoned) return;
-  if (node) node.port.postMessage({ end: true });
+  requestAnimationFrame(() => showPictures(run));
+  run.go?.();
+  const code = await run.finished;
+  if (run.abandoned) return;
+  run.output?.port.postMessage({ end: true });
   run.drawLatest();
   stopButton.disabled = true;
   if (code === EXIT_STOPPED) {
@@ -372,11 +415,9 @@ function showMessages(lines) {
 function switchTo(chosen, run) {
   song = chosen;
   showSong();
-  if (stats.runs > 0) {
-    startNow(run ?? new Run(chosen));
-  } else {
-    next = run ?? new Run(chosen);
-  }
+  next = run ?? new Run(chosen);
+  next.startUp().catch((e) => next.reportFailure(e.message || String(e)));
+  if (stats.runs > 0) startNow(next);
 }
 
 async function takeFile(file) {
