@@ -298,8 +298,12 @@ async function play(run) {
   current = run;
   Object.assign(stats, { state: 'running', startedAt: performance.now(), firstPictureMs: null, picturesDrawn: 0,
                          underruns: 0, runs: stats.runs + 1 });
+  // The keyboard's focus goes on to the control that takes over (a click
+  // leaves the keys to the intro).
+  const focused = startButton.matches(':focus-visible');
   startButton.disabled = true;
   stopButton.disabled = false;
+  if (focused) stopButton.focus();
   // The output opens (at once: inside the visitor's gesture) while the
   // program starts up, which it does in silence.
   const output = openOutput();
@@ -323,6 +327,7 @@ async function play(run) {
   if (run.abandoned) return;
   run.output?.port.postMessage({ end: true });
   run.drawLatest();
+  const stopFocused = stopButton.matches(':focus-visible');
   stopButton.disabled = true;
   if (code === EXIT_STOPPED) {
     stats.state = 'stopped';
@@ -335,6 +340,7 @@ async function play(run) {
   }
   startButton.textContent = 'Again';
   startButton.disabled = false;
+  if (stopFocused) startButton.focus();
   prepareNext();
 }
 
@@ -349,7 +355,6 @@ startButton.addEventListener('click', () => startNow(next ?? new Run(song)));
 stopButton.addEventListener('click', () => {
   const run = current;
   if (stats.state !== 'running' || !run?.program) return;
-  stopButton.disabled = true;
   run.program._web_key(ESC_USAGE, true);
   setTimeout(() => run.program._web_key(ESC_USAGE, false), KEY_HOLD_MS);
 });
@@ -371,12 +376,14 @@ for (let i = 1; i <= 12; ++i) USAGES[`F${i}`] = 0x39 + i;
 function onKey(event, pressed) {
   const usage = USAGES[event.code];
   if (stats.state !== 'running' || !current?.program || usage === undefined || event.repeat) return;
-  // The page does not scroll while the intro has the keys; the browser's own
-  // shortcuts (function keys, with Ctrl, Alt or Meta), Tab and the keys that
-  // work the page's controls still do their part.
+  // Tab and the keys that work the page's controls are the page's: Enter on
+  // Stop is not also a key the intro sees (its release could hide the ESC
+  // that Stop presses from the intro's read of the keyboard).
   const onControl = event.target instanceof Element && event.target.closest('button, input, label');
-  const pageKey = event.code === 'Tab' || (onControl && ['Enter', 'Space'].includes(event.code));
-  if (!pageKey && !/^F\d/.test(event.code) && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
+  if (event.code === 'Tab' || (onControl && ['Enter', 'Space'].includes(event.code))) return;
+  // The page does not scroll while the intro has the keys; the browser's own
+  // shortcuts (function keys, with Ctrl, Alt or Meta) still work.
+  if (!/^F\d/.test(event.code) && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
   current.program._web_key(usage, pressed);
 }
 document.addEventListener('keydown', (e) => onKey(e, true));

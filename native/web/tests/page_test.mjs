@@ -297,6 +297,19 @@ const tests = {
     await page.context().close();
   },
 
+  async 'by keyboard alone: Enter on Start, then on Stop, which has the focus, and the focus on Again'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems);
+    const focusedText = () => page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.introStats.picturesDrawn > 0, null, { timeout: 10000 });
+    if ((await focusedText()) !== 'Stop') throw new Error(`while playing the focus is on "${await focusedText()}"`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
+    if ((await focusedText()) !== 'Again') throw new Error(`after the end the focus is on "${await focusedText()}"`);
+    await page.context().close();
+  },
+
   async 'a phone and a 4K screen: the picture fits at an integer scale, focus goes through every control'(browser, origin, problems) {
     for (const [width, height, touch] of [[360, 640, true], [3840, 2160, false]]) {
       const page = await openPage(browser, origin, '/', problems, { viewport: { width, height }, hasTouch: touch });
