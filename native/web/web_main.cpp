@@ -1,8 +1,9 @@
 // The web page's front end over the shared core: runs the program on the
-// emulated PC, hands the card's samples to the page's sound output and the
-// latest frame to its canvas, takes the page's keys, and gives the browser
-// its event loop back at every retrace (Asyncify) for as long as the pacing
-// by the sound's clock asks.
+// emulated PC (its start-up ahead of the page's Start), hands the card's
+// samples to the page's sound output and the latest frame to its canvas,
+// takes the page's keys, and gives the browser its event loop back at every
+// retrace (Asyncify) for as long as the pacing by the sound's clock asks.
+// It also converts the visitor's S3M files into the song the run plays.
 #include <emscripten.h>
 
 #include <algorithm>
