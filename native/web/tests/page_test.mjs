@@ -11,7 +11,7 @@
 //   node page_test.mjs PAGE_DIR INTRO_RENDER S3MCONV SONGBUILD SOURCE_DIR
 // Exits 77 (skipped) when Chromium cannot start.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
