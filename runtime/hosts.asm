@@ -322,6 +322,13 @@ exit_quiet:
         mov ax, 4C00h
         int 21h
 
+; exit_status -- real/V86 mode, AL = exit code. Ends the process without
+; output: the program has printed why it could not run.
+exit_status:
+        sti
+        mov ah, 4Ch
+        int 21h
+
 ; exit_realmode -- real/V86 mode. Prints "realmode" and ends, exit code 0.
 exit_realmode:
         sti
