@@ -58,7 +58,8 @@ HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM"]
 
 class Scenario:
     """host kind, program, set-up commands, expected error report (None: the
-    program runs; "ff-late": error FF after the program ran, exit code 255),
+    program runs; "ff-late": error FF after the program ran, exit code 255;
+    "memory": the intro's buffers find no room, exit code 8),
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
@@ -127,6 +128,9 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # The same without extended memory: the buffers the heap would hold find
+    # no room behind the program either; a one-line message, exit code 8.
+    "raw-intro-mem1-lowmem": Scenario("raw", "intro", gus=True, memsize=1, low_memory=True, error="memory"),
     # The card is found by probing; ULTRASND only sets its latches: unset, or
     # in the right shape with fields no latch table holds.
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
@@ -223,17 +227,11 @@ def batch(program, shim, setup, env=(), free_kb=None):
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
-        # Only unconditional redirections: DOSBox's shell opens the file of
+        # The exact exit code ("if errorlevel N" means N or more). Only
+        # unconditional redirections: DOSBox's shell opens the file of
         # "if ... echo x > FILE" even when the condition is false.
-        "if errorlevel 255 goto rc255",
-        "if errorlevel 1 goto rcother",
-        "echo 0 > RC.TXT",
-        "goto state",
-        ":rc255",
-        "echo 255 > RC.TXT",
-        "goto state",
-        ":rcother",
-        "echo other > RC.TXT",
+        *[f"if errorlevel {code} goto rc{code}" for code in range(255, 0, -1)],
+        *[line for code in range(256) for line in (f":rc{code}", f"echo {code} > RC.TXT", "goto state")],
         ":state",
         "DOSSTATE.COM > AFTER.TXT",
         "REALPC.COM > REALPC.TXT",      # what a resident copy saw; else it stays resident unused
@@ -603,10 +601,14 @@ def run_case(name, bin_dir, work, timeout):
         case.check("the program ran, then error ff reported", out.endswith(report) and
                    len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
         case.check("exit code 255", rc == "255", repr(rc))
+    elif sc.error == "memory":
+        message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"
+        case.check("not enough memory reported", re.fullmatch(re.escape(BANNER) + r"\r\n" + message, out), repr(out))
+        case.check("exit code 8", rc == "8", repr(rc))
     elif sc.error is not None:
         report = f"{BANNER}\r\nerror {sc.error} detected -> please refer your manual.. :)\r\n"
         case.check(f"start-up error {sc.error} reported", out == report, repr(out))
-        case.check("exit code 0", rc == "0", repr(rc))
+        case.check(f"exit code {int(sc.error, 16)}, the error number", rc == str(int(sc.error, 16)), repr(rc))
     elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
@@ -623,7 +625,7 @@ def run_case(name, bin_dir, work, timeout):
         m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*; (\d+) initialisations unmasked", seen)
         case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
         case.check("both controllers initialised while traced", m and int(m.group(2)) >= 2, seen)
-    if program == "intro":
+    if program == "intro" and sc.error is None:
         if sc.display == "escape":
             # The program's start, the key and the way out take a few seconds at most.
             case.check("ESC ends the intro well before its timeline", seconds < ESCAPE_SECONDS + 10,
