@@ -301,8 +301,10 @@ int15_filter:
         pop bp
         iret
 
-; exit_raw -- real mode, any DS. Puts the INT 15h vector back. Clobbers EAX.
+; exit_raw -- real mode, any DS. Puts the INT 15h vector back and the A20
+; line as it was found. Clobbers EAX, CX.
 exit_raw:
+        call restore_a20
         push es
         xor ax, ax
         mov es, ax

@@ -534,9 +534,11 @@ def check_state(case, host, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
     # Everything but the tick count (a measurement) must be equal.
-    keys = [k for k in before if k != "tick"]
+    # A20 is the program's to give back only where it found no driver
+    # owning the line (the raw host); under XMS and VCPI the driver owns it.
+    keys = [k for k in before if k != "tick" and (k != "a20" or host == "raw")]
     differing = [k for k in keys if before.get(k) != after.get(k)]
-    case.check("DOS state back after the program (memory, interrupt masks)", not differing,
+    case.check("DOS state back after the program (memory, interrupt masks, A20)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
     for when, state in (("before", before), ("afterwards", after)):
         ticks = int(state.get("tick", "-1"))
