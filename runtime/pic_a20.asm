@@ -22,6 +22,7 @@ KBC_OUTPUT_A20_OFF      equ 0DDh
 PIT_CHANNEL0            equ 40h
 PIT_MODE                equ 43h
 PIT_CH0_LOBYTE_MODE3    equ 16h
+PIT_CH0_WORD_MODE3      equ 36h
 
 %macro io_delay 0
         jmp short $ + 2
@@ -183,6 +184,17 @@ wait_kbc_input:
         loop .round
         test al, KBC_STATUS_INPUT_FULL  ; ZF clear: time-out
 .done:
+        ret
+
+; timer_to_dos_rate -- real/V86 mode. Timer channel 0 back at DOS's rate
+; (mode 3, count 0: 18.2 Hz), for a way out on which the program could not
+; put back the rate it set. Clobbers AL.
+timer_to_dos_rate:
+        mov al, PIT_CH0_WORD_MODE3
+        out PIT_MODE, al
+        xor al, al
+        out PIT_CHANNEL0, al
+        out PIT_CHANNEL0, al
         ret
 
 ; enable_a20 -- real mode. CF set when the line is enabled (already, or

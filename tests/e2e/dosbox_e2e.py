@@ -90,6 +90,9 @@ SCENARIOS.update({
     # The server refuses the switch back after the program's first DOS call:
     # the same report, pages and mappings back, exit code 255.
     "vcpi-errorff-late": Scenario("vcpi", "svcheck", ["VCPISHIM.COM BACK"], error="ff-late"),
+    # The same after the player started (the switch back from the intro's
+    # mode set): DOS's timer rate and text mode come back all the same.
+    "vcpi-intro-errorff-late": Scenario("vcpi", "intro", ["VCPISHIM.COM LATE"], error="ff-late", gus=True),
     # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
     "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
     # Processor class through the invalid-opcode probe of BSWAP and CPUID.
@@ -600,8 +603,8 @@ def run_case(name, bin_dir, work, timeout):
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
     if sc.error == "ff-late":
         report = "error ff detected -> please refer your manual.. :)\r\n"
-        case.check("the program ran, then error ff reported", out.endswith(report) and
-                   len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
+        case.check("the program ran, then error ff reported on a line of its own",
+                   out.endswith("\r\n" + report) and len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
         case.check("exit code 255", rc == "255", repr(rc))
     elif sc.error == "memory":
         message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"

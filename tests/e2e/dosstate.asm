@@ -1,11 +1,12 @@
 ; DOSSTATE.COM -- prints what a program must give back to DOS, as one line:
-;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS a20=on|off
+;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS a20=on|off video=MM
 ; ext: INT 15h AH=88h; xms: driver function 08h ("none" without a driver);
 ; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: how far
 ; the BIOS tick at 0040:006Ch moves during two seconds of the real-time
 ; clock (about 36 at DOS's timer rate, 0 when the clock is stopped); pic: the
 ; master and slave interrupt mask registers; a20: whether linear 1004F0h
-; is other memory than 0004F0h (the word there is put back). Run before and after a program
+; is other memory than 0004F0h (the word there is put back); video: the
+; BIOS video mode (INT 10h AH=0Fh), hexadecimal. Run before and after a program
 ; in the same DOSBox session: apart from the tick count the two lines must
 ; be equal.
 BITS 16
@@ -112,6 +113,11 @@ start:
         mov dx, msg_off
 .a20_known:
         call print
+        mov dx, msg_video
+        call print
+        mov ah, 0Fh
+        int 10h
+        call print_hex_byte
         mov dx, msg_crlf
         call print
         mov ax, 4C00h
@@ -187,6 +193,7 @@ msg_vcpi        db " vcpi=$"
 msg_tick        db " tick=$"
 msg_pic         db " pic=$"
 msg_a20         db " a20=$"
+msg_video       db " video=$"
 msg_on          db "on$"
 msg_off         db "off$"
 msg_none        db "none$"
