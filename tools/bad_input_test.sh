@@ -71,6 +71,13 @@ refused huge_seed "kick seed=1e20" "seed must be a whole number from 0 to 429496
 refused fractional_seed "kick seed=1.5" "seed must be a whole number"
 refused many_voices "tone voices=100" "voices must be a whole number from 1 to 8, got 100"
 refused low_tone_rate "tone pitch_hz=20 loop=0.0001" "pitch_hz and loop give a sample rate of"
+# Tones that never ended: a voice detuned below 0 Hz (its partials never pass
+# the limit; with a sine the harmonic count overflowed), and one of 5e8
+# partial-samples (104 s).
+refused below_0_hz "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=64" "voices and detune take voice 3 to -44 cycles per loop"
+refused below_0_hz_sine "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=64 wave=0" "voices and detune take voice 3 to -44 cycles"
+refused at_0_hz "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=20" "voices and detune take voice 3 to 0 cycles"
+refused too_much_work "tone pitch_hz=20 rate=48000 loop=0.68 attack=0.68 voices=8" "7757 partials over 64348 samples is more than songbuild synthesizes"
 [ -e "$work/o.s3m" ] && fail "a refused song left o.s3m behind"
 
 # The picture's size comes from its header, before any pixel memory.
