@@ -67,10 +67,11 @@ void check_instrument(const std::uint8_t* body, std::uint32_t body_length, std::
 
 // Exactly 64 rows, each closed by its 0 byte, with every entry's bytes inside
 // the pattern's stored length: the row decoder and pattern break's row skip
-// read no further.
-void check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uint32_t at, const Fail& fail) {
+// read no further. Returns whether a note cut is among them.
+bool check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uint32_t at, const Fail& fail) {
   const std::string pattern = "the pattern at " + hex(at) + " (" + std::to_string(length) + " bytes)";
   std::uint32_t pos = 0;
+  bool note_cut = false;
   for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
     for (;;) {
       if (pos >= length) {
@@ -86,8 +87,10 @@ void check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uin
         fail(pattern + ": the entry at byte " + std::to_string(entry_at) + " of row " + std::to_string(row) +
              " runs past its end");
       }
+      if ((flag & ENTRY_NOTE) && rows[entry_at + 1] == NOTE_CUT) note_cut = true;
     }
   }
+  return note_cut;
 }
 
 }  // namespace
@@ -134,7 +137,7 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
 
   // The order search goes on at entry 0 after the end marker: a pattern must
   // come before the first end marker, or the search never finds one.
-  bool end_marker = false, pattern_named = false;
+  bool end_marker = false, pattern_named = false, note_cut = false;
   std::set<std::uint32_t> patterns;
   std::uint64_t pattern_bytes = 0;
   for (std::uint32_t i = 0; i < orders; ++i) {
@@ -155,10 +158,16 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
     if (std::uint64_t{entry} + 2 + length > body_length) {
       fail("the pattern at " + hex(entry) + " (" + std::to_string(length) + " bytes) runs past the body");
     }
-    check_pattern_rows(body + entry + 2, length, entry, fail);
+    note_cut |= check_pattern_rows(body + entry + 2, length, entry, fail);
     pattern_bytes += length;
   }
   if (!end_marker) fail("the order list has no end marker (FFFFFFFFh)");
+  // Note cut plays instrument slot 100, silent only while it is past the
+  // instruments.
+  if (note_cut && instruments >= NOTE_CUT_INSTRUMENT) {
+    fail("note cut is used with " + std::to_string(instruments) + " instruments; it plays instrument " +
+         std::to_string(NOTE_CUT_INSTRUMENT) + ", so it needs at most " + std::to_string(NOTE_CUT_INSTRUMENT - 1));
+  }
   if (pattern_bytes > PATTERN_AREA_BYTES) {
     fail("its patterns take " + std::to_string(pattern_bytes) + " bytes; the pattern area holds " +
          std::to_string(PATTERN_AREA_BYTES));
