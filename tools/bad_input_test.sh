@@ -101,6 +101,45 @@ expect dir_embed "$d: Is a directory" "$bin/embed" "$work/o.cpp" "data=$d"
 expect dir_output "$d: Is a directory" "$bin/s3mconv" --quiet "$work/song.s3m" "$d"
 expect dir_picdraw_output "$d: Is a directory" "$bin/picdraw" "$d"
 
+# Inputs without end: refused at the largest size of their kind.
+expect endless_s3m "/dev/zero: is larger than 8 MB, the most an S3M file can be" "$bin/s3mconv" /dev/zero "$work/o.bin"
+expect endless_s3m_info "/dev/zero: is larger than 8 MB" "$bin/s3mconv" --info /dev/zero
+expect endless_module "/dev/zero: is larger than 1118176 bytes, the most a module image can be" "$bin/module-render" /dev/zero "$work/o.wav"
+expect endless_intro_module "/dev/zero: is larger than 1118176 bytes" "$bin/intro-render" --module /dev/zero
+expect endless_song "/dev/zero: is larger than 16 MB, the most a song source can be" "$bin/songbuild" /dev/zero "$work/o.s3m"
+expect endless_picture "/dev/zero: is larger than 256 KB, the most a stored picture can be" "$bin/picenc" --decode /dev/zero "$work/o.png"
+expect endless_settings "/dev/zero: is larger than 1 MB, the most a settings file can be" "$bin/glyphsheet" /dev/zero "$work/o.hsi"
+# The same limit on a regular file, from its size before reading.
+truncate -s 9M "$work/big.s3m"
+expect big_s3m "big.s3m: is larger than 8 MB" "$bin/s3mconv" "$work/big.s3m" "$work/o.bin"
+
+# An S3M where a module image belongs: said so, with what to run.
+expect s3m_as_module "song.s3m: is an S3M file, not a module image; convert it with s3mconv" "$bin/intro-render" --module "$work/song.s3m"
+expect s3m_as_module_render "song.s3m: is an S3M file" "$bin/module-render" "$work/song.s3m" "$work/o.wav"
+
+# Outputs that are not regular files: a FIFO written through and kept, a
+# symbolic link (relative, from another folder) followed to its target and
+# kept, a full device's error reported (through a link of our own, so that
+# a tool that replaced links would replace only that).
+mkdir "$work/links"
+mkfifo "$work/links/fifo"
+timeout 20 cat "$work/links/fifo" >"$work/from_fifo" &
+reader=$!
+"$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/fifo" || fail "writing into a FIFO failed"
+wait "$reader" || fail "nothing was written into the FIFO"
+[ -p "$work/links/fifo" ] || fail "the FIFO was replaced"
+cmp -s "$work/from_fifo" "$work/module.bin" || fail "the FIFO did not carry the module image"
+ln -s ../link_target.bin "$work/links/relative"
+"$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/relative" || fail "writing through a symbolic link failed"
+[ -L "$work/links/relative" ] || fail "the symbolic link was replaced"
+cmp -s "$work/link_target.bin" "$work/module.bin" || fail "the link's target is not the module image"
+if [ -c /dev/full ]; then
+  ln -s /dev/full "$work/links/full"
+  expect full_device "links/full: No space left on device" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/full"
+  expect_error 1 "links/full: No space left on device" "$bin/intro-render" --trace "$work/links/full"
+  [ -L "$work/links/full" ] || fail "the link to /dev/full was replaced"
+fi
+
 # The output is the input (also by another path to it): refused, the input kept.
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do cp "$work/$f" "$work/$f.orig"; done
 same="is the input file as well"

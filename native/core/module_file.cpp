@@ -5,6 +5,7 @@
 #include "module_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -98,6 +99,12 @@ bool check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uin
 void check_module_image(const std::vector<std::uint8_t>& image, const std::string& name) {
   const Fail fail = [&](const std::string& what) { throw std::runtime_error(name + ": " + what); };
   const std::uint32_t prefix = MODULE_PREFIX_BYTES;
+  // An S3M's signature lies where a module image has channel settings that
+  // it would refuse anyway.
+  constexpr std::size_t S3M_SIGNATURE_AT = 44;
+  if (image.size() >= S3M_SIGNATURE_AT + 4 && std::memcmp(&image[S3M_SIGNATURE_AT], "SCRM", 4) == 0) {
+    fail("is an S3M file, not a module image; convert it with s3mconv first (s3mconv " + name + " module.bin)");
+  }
   if (image.size() < prefix + HEADER_BYTES) {
     fail("only " + std::to_string(image.size()) + " bytes; a module image has a 28-byte prefix and at least a " +
          std::to_string(HEADER_BYTES) + "-byte body header");
@@ -174,8 +181,15 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
   }
 }
 
+// The largest image: every instrument record and order entry, a full pattern
+// area and samples filling the card's memory.
+constexpr fileio::InputLimit MODULE_IMAGE{MODULE_PREFIX_BYTES + HEADER_BYTES + INSTRUMENT_RECORD_BYTES * INSTRUMENT_SLOTS +
+                                              4 * MAX_ORDERS + PATTERN_AREA_BYTES +
+                                              gus::DRAM_MAX_BANKS * gus::DRAM_BANK_BYTES,
+                                          "a module image"};
+
 std::vector<std::uint8_t> read_module_image(const std::string& path) {
-  std::vector<std::uint8_t> bytes = fileio::read_file(path);
+  std::vector<std::uint8_t> bytes = fileio::read_file(path, MODULE_IMAGE);
   check_module_image(bytes, path);
   return bytes;
 }

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     fileio::refuse_output_over_input(settings_path, out_path);
     blobgen::BlobShape shape;
     std::string error;
-    if (!parse_settings(fileio::read_text_file(settings_path), settings_path, shape, error)) {
+    if (!parse_settings(fileio::read_text_file(settings_path, fileio::SETTINGS_FILE), settings_path, shape, error)) {
       throw std::runtime_error(error);
     }
     fileio::write_file(out_path, blobgen::blob_sprite(shape));

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     glyphsheet::Settings settings;
-    if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path), settings_path, settings, error)) {
+    if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path, fileio::SETTINGS_FILE), settings_path, settings, error)) {
       throw std::runtime_error(error);
     }
     if (!settings.font_path.empty() && settings.font_path[0] != '/') {
