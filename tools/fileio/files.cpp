@@ -96,6 +96,11 @@ void refuse_output_over_input(const std::string& input, const std::string& outpu
   }
 }
 
+void remove_output(const std::string& path) {
+  const OutputTarget target = output_target(path);
+  if (!target.direct) std::remove(target.path.c_str());
+}
+
 OutputFile::OutputFile(std::string path)
     : path_(std::move(path)),
       target_(output_target(path_)),
@@ -118,8 +123,12 @@ void OutputFile::write(const void* data, std::size_t bytes) {
 void OutputFile::commit() {
   std::FILE* stream = stream_;
   stream_ = nullptr;
-  if (std::fclose(stream) != 0) {
-    const std::string reason = system_reason();
+  // A write that failed earlier in a flush the caller ignored (libpng's)
+  // leaves only the stream's error flag.
+  errno = 0;
+  const bool failed_before = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0 || failed_before) {
+    const std::string reason = errno != 0 ? system_reason() : "a write failed";
     if (!target_.direct) std::remove(temporary_.c_str());
     throw FileError(path_, reason);
   }

@@ -54,6 +54,10 @@ struct OutputTarget {
 };
 OutputTarget output_target(const std::string& path);
 
+// Takes back a complete output: removes the regular file it was written to
+// (through its links); a device or FIFO is left as it is.
+void remove_output(const std::string& path);
+
 // A file being written. commit() closes it and renames it into place;
 // destroying it without commit() removes the temporary file.
 class OutputFile {
