@@ -152,15 +152,26 @@ expect same_preview "$same" "$bin/glyphsheet" "$glyphs" "$work/o.hsi" --preview 
 expect same_blobgen "$same" "$bin/blobgen" "$work/blob.txt" "$work/blob.txt"
 expect same_module_render "$same" "$bin/module-render" "$work/module.bin" "$work/module.bin"
 expect same_intro_render "$same" "$bin/intro-render" --module "$work/module.bin" --wav "$work/module.bin"
+expect same_contact_sheet "$same" "$bin/contact-sheet" --out "$work/dir/../picture.png" "$work/picture.png"
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do
   cmp -s "$work/$f" "$work/$f.orig" || fail "$f was overwritten"
 done
+
+# Two outputs of one run on one file (also by another path, not yet there):
+# refused before either is written.
+shared="is given for both"
+expect shared_wav_trace "$shared --wav and --trace" "$bin/intro-render" --wav "$work/x" --trace "$work/dir/../x"
+expect shared_wav_video "$shared --wav and --video" "$bin/intro-render" --wav "$work/x.mkv" --video "$work/x.mkv"
+expect shared_preview "$shared the sheet and --preview" "$bin/glyphsheet" "$glyphs" "$work/x.hsi" --preview "$work/x.hsi"
+ls "$work" | grep -q "^x" && fail "a refused run left an output behind: $(ls "$work")"
 
 # Messages name the file and give the system's reason.
 expect missing_song "$work/none.song: No such file or directory" "$bin/songbuild" "$work/none.song" "$work/o.s3m"
 expect missing_settings "$work/none.txt: No such file or directory" "$bin/glyphsheet" "$work/none.txt" "$work/o.hsi"
 expect glyph_output "$work/nodir/o.hsi: No such file or directory" "$bin/glyphsheet" "$glyphs" "$work/nodir/o.hsi"
 expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc" "$work/picture.png" "$work/nodir/o.bin"
+# before the whole run (one line: no progress lines came before it)
+expect wav_output "$work/nodir/o.wav: No such file or directory" "$bin/intro-render" --wav "$work/nodir/o.wav"
 
 ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
 finish "tools on bad input"

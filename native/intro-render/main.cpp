@@ -24,6 +24,10 @@ constexpr int EXIT_USAGE = 2;
 double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
 
 int run_render(const render::Options& options) {
+  fileio::refuse_shared_outputs({{"--wav", options.wav_path.value_or("")},
+                                 {"--trace", options.trace_path.value_or("")},
+                                 {"--video", options.video_path.value_or("")}});
+  if (options.wav_path) fileio::check_writable(*options.wav_path);
   if (options.machine.module_path) {
     for (const auto& output : {options.wav_path, options.trace_path, options.video_path}) {
       if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);

@@ -96,6 +96,41 @@ void refuse_output_over_input(const std::string& input, const std::string& outpu
   }
 }
 
+namespace {
+
+bool same_output(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+  const auto where = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(output_target(path).path), error);
+  };
+  return where(a) == where(b);
+}
+
+}  // namespace
+
+void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      if (!outputs[i].path.empty() && !outputs[k].path.empty() && same_output(outputs[k].path, outputs[i].path)) {
+        throw FileError(outputs[i].path, "is given for both " + outputs[k].role + " and " + outputs[i].role +
+                                             "; give each output a file of its own");
+      }
+    }
+  }
+}
+
+void check_writable(const std::string& path) {
+  const OutputTarget target = output_target(path);
+  if (target.direct) {
+    // Opening a FIFO would be taken as a writer that came and went.
+    if (::access(target.path.c_str(), W_OK) != 0) throw FileError(path, system_reason());
+    return;
+  }
+  OutputFile trial(path);  // removed unwritten
+}
+
 void remove_output(const std::string& path) {
   const OutputTarget target = output_target(path);
   if (!target.direct) std::remove(target.path.c_str());

@@ -58,6 +58,19 @@ OutputTarget output_target(const std::string& path);
 // (through its links); a device or FIFO is left as it is.
 void remove_output(const std::string& path);
 
+// Refuses two outputs of one run on one file (by any path to it, existing or
+// not): the second would replace the first. Each is named by what gives it
+// ("--wav", "the output").
+struct NamedOutput {
+  std::string role;
+  std::string path;
+};
+void refuse_shared_outputs(const std::vector<NamedOutput>& outputs);
+
+// Refuses, before a long run, an output that could not be written at its
+// end (a missing folder, no permission): tries what the write will do.
+void check_writable(const std::string& path);
+
 // A file being written. commit() closes it and renames it into place;
 // destroying it without commit() removes the temporary file.
 class OutputFile {
