@@ -1,8 +1,11 @@
 #include "song_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
+
+#include "player/module_format.h"
 
 namespace songbuild {
 namespace {
@@ -270,6 +273,7 @@ class Parser {
       }
     }
     if (song_.order.empty()) throw SourceError(where + "no 'order' line");
+    check_order_markers();
     for (const std::string& name : song_.order) {
       if (name == "skip" || name == "end") continue;
       bool found = false;
@@ -277,6 +281,30 @@ class Parser {
       if (!found) {
         throw SourceError(file_ + ":" + std::to_string(order_line_) + ": order names unknown pattern '" + name + "'");
       }
+    }
+  }
+
+  // What the player needs of the order list: a pattern before the first end
+  // marker (play starts at the first pattern) and at most 255 entries with
+  // the end marker the module gets after the last one.
+  void check_order_markers() const {
+    const std::string where = file_ + ":" + std::to_string(order_line_) + ": order ";
+    std::size_t entries = song_.order.size();
+    while (entries > 0 && song_.order[entries - 1] == "end") --entries;
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (song_.order[i] == "end") {
+        throw SourceError(where + "entry " + std::to_string(i + 1) + " is 'end', before any pattern");
+      }
+      if (song_.order[i] != "skip") break;
+    }
+    const auto marker = [](const std::string& name) { return name == "skip" || name == "end"; };
+    if (std::all_of(song_.order.begin(), song_.order.end(), marker)) {
+      throw SourceError(where + "names no pattern (only skip and end)");
+    }
+    constexpr std::size_t MAX_ENTRIES = player::MAX_ORDERS - 1;
+    if (entries > MAX_ENTRIES) {
+      throw SourceError(where + "has " + std::to_string(entries) + " entries; a module takes at most " +
+                        std::to_string(MAX_ENTRIES) + " before its end marker");
     }
   }
 
