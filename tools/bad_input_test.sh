@@ -80,6 +80,18 @@ refused at_0_hz "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=20" "voices a
 refused too_much_work "tone pitch_hz=20 rate=48000 loop=0.68 attack=0.68 voices=8" "7757 partials over 64348 samples is more than songbuild synthesizes"
 [ -e "$work/o.s3m" ] && fail "a refused song left o.s3m behind"
 
+# Words of the input are quoted short and printable: a NUL, a megabyte-long
+# word; a title of 15 letters in 30 bytes of UTF-8 is refused by its bytes.
+printf 'ti\0tle "x"\n' >"$work/nul.song"
+expect nul_word "nul.song:1: unknown keyword 'ti\x00tle'" "$bin/songbuild" "$work/nul.song" "$work/o.s3m"
+head -c 1000000 /dev/zero | tr '\0' 'w' >"$work/long.song"
+expect long_word "long.song:1: unknown keyword 'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'..." "$bin/songbuild" "$work/long.song" "$work/o.s3m"
+[ "$(wc -c <"$work/stderr")" -lt 200 ] || fail "long_word: the message runs to $(wc -c <"$work/stderr") bytes"
+printf 'title "%s"\n' "ééééééééééééééé" >"$work/utf8.song"
+expect utf8_title "utf8.song:1: title is 30 bytes; an S3M holds 28" "$bin/songbuild" "$work/utf8.song" "$work/o.s3m"
+printf 'glyph\0 = 1\n' >"$work/nul.txt"
+expect nul_settings "unknown key 'glyph\x00'" "$bin/glyphsheet" "$work/nul.txt" "$work/o.hsi"
+
 # The picture's size comes from its header, before any pixel memory.
 expect huge_png "huge.png: is 100000 x 100000 pixels, expected 320 x 200" "$bin/picenc" "$work/huge.png" "$work/o.bin"
 

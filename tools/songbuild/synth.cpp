@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "player/module_format.h"
+#include "tools/fileio/quoted.h"
 
 namespace songbuild {
 namespace {
@@ -39,8 +40,8 @@ class Params {
       if (!p) {
         std::string known;
         for (const Param& q : params_) known += std::string(" ") + q.name;
-        throw std::invalid_argument("generator '" + generator + "' has no parameter '" + key +
-                                    "' (it takes:" + known + ")");
+        throw std::invalid_argument("generator " + fileio::quoted(generator) + " has no parameter " + fileio::quoted(key) +
+                                    " (it takes:" + known + ")");
       }
       if (!(value >= p->low && value <= p->high) || (p->whole && value != std::floor(value))) {
         throw std::invalid_argument(key + " must be " + (p->whole ? "a whole number " : "") + "from " +
@@ -337,7 +338,7 @@ SynthResult synthesize(const std::string& generator, const std::map<std::string,
                         hz("attack_cutoff_hz", 3000), Param{"slope", 1, 0.1, 8}, amount("start", 1),
                         amount("sustain", 1), Param{"shape", 2, 0.1, 8}, LEVEL}));
   }
-  throw std::invalid_argument("unknown generator '" + generator + "' (known: kick, snare, hat, tone)");
+  throw std::invalid_argument("unknown generator " + fileio::quoted(generator) + " (known: kick, snare, hat, tone)");
 }
 
 std::vector<std::uint8_t> to_unsigned8(const std::vector<float>& samples) {
