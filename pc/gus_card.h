@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "clock.h"
@@ -34,8 +35,12 @@ class GusCard : public IoDevice {
 
   // Renders the output up to `now` (input clocks since power-on).
   void render_until(Clocks now);
-  // Interleaved left/right samples at OUTPUT_HZ from time 0.
+  // Interleaved left/right samples at OUTPUT_HZ, rendered and kept: from time
+  // 0 while nobody takes them, else from the start of the last take.
   const std::vector<std::int16_t>& output() const { return output_; }
+  // The samples rendered since the last take; they stay valid until the next
+  // take, which drops them, so a consumer's memory stays flat.
+  std::span<const std::int16_t> take_output();
 
   // --- Inspection, for tests and tools. ---
   std::uint16_t base_port() const { return base_; }
@@ -92,6 +97,7 @@ class GusCard : public IoDevice {
 
   // Output: card frames at card_rate_hz() resampled to OUTPUT_HZ.
   std::vector<std::int16_t> output_;
+  std::size_t taken_ = 0;          // samples at the front of output_ handed over by the last take
   std::uint64_t frames_ = 0;       // output frames rendered
   std::uint64_t card_frames_ = 0;  // card frames run
   std::uint32_t phase_ = 0;        // card frames to come x OUTPUT_HZ, below OUTPUT_HZ

@@ -158,6 +158,12 @@ void GusCard::mix_block(Frame* mix, int frames) {
 static_assert(gus::output_rate_hz(gus::MIN_ACTIVE_VOICES) <= GusCard::OUTPUT_HZ,
               "a block needs at most one card frame per output frame");
 
+std::span<const std::int16_t> GusCard::take_output() {
+  output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(taken_));
+  taken_ = output_.size();
+  return output_;
+}
+
 void GusCard::render_until(Clocks now) {
   const std::uint64_t target = now * OUTPUT_HZ / INPUT_CLOCK_HZ;
   const std::uint32_t card_rate = card_rate_hz();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "frame_capture.h"
@@ -46,15 +47,24 @@ int run_render(const render::Options& options) {
   std::optional<video::VideoFile> video;
   if (options.video_path) video.emplace(*options.video_path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
 
+  // The mix goes to the video and the WAV file as it is made.
+  std::optional<render::WavWriter> wav;
+  if (options.wav_path) wav.emplace(*options.wav_path);
+  const auto take_audio = [&] {
+    const std::span<const std::int16_t> fresh = run.take_audio();
+    if (video) video->add_audio(fresh);
+    if (wav) wav->add(fresh);
+  };
+
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
     progress.update({tick, seconds(machine.now()), shown, written, video ? video->frames() : 0});
   });
   run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
-  if (video) {
+  if (video || wav) {
     run.on_frame = [&](const core::Frame& frame) {
-      video->add_audio(run.take_audio());
-      video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
+      take_audio();
+      if (video) video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
     };
   }
   int exit_code;
@@ -66,13 +76,11 @@ int run_render(const render::Options& options) {
   }
   progress.end_line();
   capture.finish();
-  if (video) {
-    video->add_audio(run.take_audio());
-    video->finish();
-  }
+  take_audio();
+  if (video) video->finish();
+  if (wav) wav->finish();
 
   if (options.out_dir) fileio::write_text_file(*options.out_dir + "/console.txt", machine.console());
-  if (options.wav_path) render::write_wav(*options.wav_path, machine.audio());
   machine.set_trace(nullptr);
   if (trace) trace->commit();
 

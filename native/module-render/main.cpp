@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -95,13 +96,20 @@ int run(const Options& options) {
   player::player_start(image.data(), static_cast<std::uint32_t>(image.size()), scratch.data(), pattern_area.data());
   // The WAV starts where the music does: the loader's upload takes machine
   // time too, and its silence is left out.
-  const std::size_t first = std::size_t{machine->audio().size()};
-  machine->advance(pc::Clocks{options.seconds} * pc::INPUT_CLOCK_HZ);
-  const std::vector<std::int16_t>& audio = machine->audio();
-  const std::size_t wanted = std::size_t{options.seconds} * render::WAV_SAMPLE_RATE * render::WAV_CHANNELS;
-  render::write_wav(options.wav_path, std::vector<std::int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(first),
-                                                                audio.begin() + static_cast<std::ptrdiff_t>(
-                                                                    std::min(audio.size(), first + wanted))));
+  machine->take_audio();
+  // Machine time passes a second at a time, to absolute times (an interrupt
+  // may carry it past a step's end), and each second's mix goes straight to
+  // the file: memory stays flat whatever the length.
+  render::WavWriter wav(options.wav_path);
+  const pc::Clocks start = machine->now();
+  const std::uint64_t wanted = std::uint64_t{options.seconds} * render::WAV_SAMPLE_RATE * render::WAV_CHANNELS;
+  for (unsigned second = 1; second <= options.seconds; ++second) {
+    const pc::Clocks until = start + pc::Clocks{second} * pc::INPUT_CLOCK_HZ;
+    if (machine->now() < until) machine->advance(until - machine->now());
+    const std::span<const std::int16_t> fresh = machine->take_audio();
+    wav.add(fresh.first(static_cast<std::size_t>(std::min<std::uint64_t>(fresh.size(), wanted - wav.samples()))));
+  }
+  wav.finish();
   player::player_stop();
   return 0;
 }
