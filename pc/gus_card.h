@@ -60,6 +60,7 @@ class GusCard : public IoDevice {
   struct Frame {
     std::int32_t left = 0, right = 0;
   };
+  static_assert(sizeof(Frame) == 2 * sizeof(std::int32_t), "the mix loops see frames as left, right, left, ...");
 
   bool running() const { return reset_ & gus::RESET_RUN; }
   bool populated(std::uint32_t address) const {

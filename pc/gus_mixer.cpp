@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gus_card.h"
+#include "gus_forward_run.h"
 
 namespace pc {
 
@@ -112,16 +113,12 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
         std::int32_t i = 0;
         if (!decreasing) {
           // While the next byte lies before the loop end, interpolation needs no checks.
+          // Such a byte lies in memory (end < 2^29), so no address mask either.
           const std::int32_t inside = std::min(run, neighbour_inside_frames(v));
-          for (; i < inside; ++i) {
-            const std::uint32_t byte = v.position >> gus::ADDRESS_FRACTION_BITS;
-            const auto fraction = static_cast<std::int32_t>(v.position & gus::ADDRESS_FRACTION_MASK);
-            const std::int32_t s0 = static_cast<std::int8_t>(memory(byte));
-            const std::int32_t s1 = static_cast<std::int8_t>(memory(byte + 1));
-            const std::int32_t amplitude = ((s0 * 256 + (((s1 - s0) * fraction) >> 1)) * gain) >> GAIN_SHIFT;
-            mix[k + i].left += (amplitude * left) >> PAN_SHIFT;
-            mix[k + i].right += (amplitude * right) >> PAN_SHIFT;
-            v.position += step;
+          if (inside > 0) {
+            const ForwardRun forward{dram_.data(), v.position, step, gain, left, right};
+            v.position = mix_forward(forward, &mix[k].left, inside);
+            i = inside;
           }
         }
         for (; i < run; ++i) {
