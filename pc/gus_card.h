@@ -52,6 +52,8 @@ class GusCard : public IoDevice {
   int active_voices() const { return active_voices_; }
   std::uint32_t card_rate_hz() const { return gus::output_rate_hz(active_voices_); }
   std::uint64_t card_frames() const { return card_frames_; }
+  // Frames in which a voice sounded (playing, heard, volume above 0), summed over the voices.
+  std::uint64_t sounding_frames() const { return sounding_frames_; }
   std::uint8_t mix_control() const { return mix_control_; }
   std::uint8_t dma_latch() const { return dma_latch_; }
   std::uint8_t irq_latch() const { return irq_latch_; }
@@ -84,8 +86,9 @@ class GusCard : public IoDevice {
   // What an access to register `number` needs rendered first.
   void render_for_register(std::uint8_t number, Clocks now);
   // Runs `frames` card frames of a voice into mix; the chip's settings hold
-  // over them.
-  void mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const;
+  // over them. Returns the frames in which the voice sounded. Not inlined, so
+  // that a profile can count the mix's instructions on their own.
+  [[gnu::noinline]] std::uint64_t mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const;
   // Output frames from pending_ (its card frames all mixed).
   void resample(std::int16_t* out, std::uint32_t outputs);
 
@@ -118,6 +121,7 @@ class GusCard : public IoDevice {
   std::size_t taken_ = 0;          // samples at the front of output_ handed over by the last take
   std::uint64_t frames_ = 0;       // output frames rendered
   std::uint64_t card_frames_ = 0;  // card frames run while the chip ran
+  std::uint64_t sounding_frames_ = 0;
   std::uint64_t consumed_ = 0;     // card frames the output has taken, the chip running or not
   std::uint32_t phase_ = 0;        // card frames to come x OUTPUT_HZ, below OUTPUT_HZ
   Frame previous_, current_;

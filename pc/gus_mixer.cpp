@@ -91,12 +91,16 @@ void mix_frame(GusVoice& v, bool audible, const Dram& memory, std::int32_t& left
 }
 }  // namespace
 
-void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const {
+std::uint64_t GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const {
   GusVoice v = voice;  // kept in locals over the block
+  std::uint64_t sounding = 0;
   const auto memory = [this](std::uint32_t address) { return dram_[address & gus::DRAM_ADDRESS_MASK]; };
   int k = 0;
   if (frames < SHORT_BLOCK_FRAMES) {  // most accesses come a frame or two apart: no runs worth working out
-    for (; k < frames && (v.playing() || v.ramping()); ++k) mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+    for (; k < frames && (v.playing() || v.ramping()); ++k) {
+      sounding += audible && v.playing() && v.volume != 0;
+      mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+    }
   }
   while (k < frames && (v.playing() || v.ramping())) {
     // A run of frames in which only the position moves and the volume holds
@@ -109,6 +113,7 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
       const std::uint32_t step = v.frequency >> 1;
       const bool decreasing = v.control & gus::CONTROL_DECREASING;
       if (audible && v.volume != 0) {
+        sounding += static_cast<std::uint64_t>(run);
         const std::int32_t gain = VOLUME.gain[v.volume], left = PAN.left[v.pan], right = PAN.right[v.pan];
         std::int32_t i = 0;
         if (step == 0) {
@@ -146,11 +151,13 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
     if (v.ramping()) v.ramp_countdown = static_cast<std::uint16_t>(v.ramp_countdown - run);
     k += run;
     if (k < frames) {
+      sounding += audible && v.playing() && v.volume != 0;
       mix_frame(v, audible, memory, mix[k].left, mix[k].right);
       ++k;
     }
   }
   voice = v;
+  return sounding;
 }
 
 std::span<const std::int16_t> GusCard::take_output() {
@@ -170,7 +177,8 @@ void GusCard::run_voice(int n, std::uint64_t due) {
   if (pending_.size() < due - consumed_) pending_.resize(due - consumed_);
   // A voice past the active ones, or any while the chip is held in reset, stands still.
   if (running() && n < active_voices_) {
-    mix_voice(voices_[n], audible(), pending_.data() + (done - consumed_), static_cast<int>(due - done));
+    sounding_frames_ +=
+        mix_voice(voices_[n], audible(), pending_.data() + (done - consumed_), static_cast<int>(due - done));
   }
   done = due;
 }
