@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "program_run.h"
 #include "progress.h"
+#include "rate_converter.h"
 #include "tools/fileio/files.h"
 #include "video_file.h"
 #include "wav_file.h"
@@ -45,16 +46,20 @@ int run_render(const render::Options& options) {
   if (trace) machine.set_trace(&trace->stream());
 
   std::optional<video::VideoFile> video;
-  if (options.video_path) video.emplace(*options.video_path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
+  if (options.video_path) {
+    video.emplace(*options.video_path,
+                  video::VideoSettings{options.scale_x, options.scale_y, options.crf, static_cast<int>(options.rate_hz)});
+  }
 
   // The mix goes to the video and the WAV file as it is made.
   std::optional<render::WavWriter> wav;
-  if (options.wav_path) wav.emplace(*options.wav_path);
-  const auto take_audio = [&] {
-    const std::span<const std::int16_t> fresh = run.take_audio();
-    if (video) video->add_audio(fresh);
-    if (wav) wav->add(fresh);
+  if (options.wav_path) wav.emplace(*options.wav_path, options.rate_hz);
+  render::RateConverter converter(options.rate_hz);
+  const auto hand_over = [&](std::span<const std::int16_t> samples) {
+    if (video) video->add_audio(samples);
+    if (wav) wav->add(samples);
   };
+  const auto take_audio = [&] { hand_over(converter.convert(run.take_audio())); };
 
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
@@ -77,6 +82,7 @@ int run_render(const render::Options& options) {
   progress.end_line();
   capture.finish();
   take_audio();
+  hand_over(converter.finish());
   if (video) video->finish();
   if (wav) wav->finish();
 
