@@ -15,10 +15,10 @@ namespace {
 
 constexpr int LANES = 8;
 
-// The byte at the position (low) and the one after it (high).
-inline int byte_pair(const std::uint8_t* memory, std::uint32_t position) {
+// The byte at the address (low) and the one after it (high).
+inline int byte_pair(const std::uint8_t* memory, std::uint32_t byte) {
   std::uint16_t pair;
-  std::memcpy(&pair, memory + (position >> gus::ADDRESS_FRACTION_BITS), sizeof pair);
+  std::memcpy(&pair, memory + byte, sizeof pair);
   return pair;
 }
 
@@ -43,6 +43,10 @@ std::uint32_t mix_blocks(const ForwardRun& run, std::int32_t* mix, int blocks) {
                                static_cast<short>(p + 5 * s), static_cast<short>(p + 6 * s),
                                static_cast<short>(p + 7 * s));
   const __m128i low_step = _mm_set1_epi16(static_cast<short>(LANES * s));
+  __m128i first_positions = _mm_setr_epi32(static_cast<int>(p), static_cast<int>(p + s), static_cast<int>(p + 2 * s),
+                                           static_cast<int>(p + 3 * s));
+  __m128i second_positions = _mm_add_epi32(first_positions, _mm_set1_epi32(static_cast<int>(4 * s)));
+  const __m128i position_step = _mm_set1_epi32(static_cast<int>(LANES * s));
   const __m128i fraction_mask = _mm_set1_epi16(gus::ADDRESS_FRACTION_MASK);
   const __m128i gain = _mm_set1_epi16(static_cast<short>(run.gain));
   const __m128i bias_share = _mm_set1_epi16(static_cast<short>(run.gain / 2));
@@ -52,15 +56,20 @@ std::uint32_t mix_blocks(const ForwardRun& run, std::int32_t* mix, int blocks) {
   const __m128i pan = _mm_setr_epi16(half(run.left), rest(run.left), half(run.right), rest(run.right),
                                      half(run.left), rest(run.left), half(run.right), rest(run.right));
   for (int b = 0; b < blocks; ++b, mix += 2 * LANES) {
-    __m128i pairs = _mm_cvtsi32_si128(byte_pair(memory, p));
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + s), 1);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 2 * s), 2);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 3 * s), 3);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 4 * s), 4);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 5 * s), 5);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 6 * s), 6);
-    pairs = _mm_insert_epi16(pairs, byte_pair(memory, p + 7 * s), 7);
-    p += LANES * s;
+    // The eight byte addresses in vector lanes, read back one by one.
+    alignas(16) std::uint32_t bytes[LANES];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_srli_epi32(first_positions, gus::ADDRESS_FRACTION_BITS));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 4), _mm_srli_epi32(second_positions, gus::ADDRESS_FRACTION_BITS));
+    first_positions = _mm_add_epi32(first_positions, position_step);
+    second_positions = _mm_add_epi32(second_positions, position_step);
+    __m128i pairs = _mm_cvtsi32_si128(byte_pair(memory, bytes[0]));
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[1]), 1);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[2]), 2);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[3]), 3);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[4]), 4);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[5]), 5);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[6]), 6);
+    pairs = _mm_insert_epi16(pairs, byte_pair(memory, bytes[7]), 7);
     const __m128i s0_scaled = _mm_slli_epi16(pairs, 8);  // s0 x 256
     const __m128i difference = _mm_sub_epi16(_mm_srai_epi16(pairs, 8), _mm_srai_epi16(s0_scaled, 8));
     const __m128i fraction = _mm_and_si128(low, fraction_mask);
@@ -80,7 +89,7 @@ std::uint32_t mix_blocks(const ForwardRun& run, std::int32_t* mix, int blocks) {
     add_frames(mix + 8, _mm_unpacklo_epi32(second, second), pan);
     add_frames(mix + 12, _mm_unpackhi_epi32(second, second), pan);
   }
-  return p;
+  return p + static_cast<std::uint32_t>(blocks) * LANES * s;
 }
 
 }  // namespace
