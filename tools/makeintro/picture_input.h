@@ -1,0 +1,17 @@
+// A picture file of any size as 8-bit RGB: PNG (through tools/fileio) or JPEG
+// (through libjpeg), told apart by their first bytes.
+#pragma once
+
+#include <string>
+
+#include "tools/fileio/rgb_image.h"
+
+namespace makeintro {
+
+// Larger sides are refused before their pixels are read.
+inline constexpr int MAX_INPUT_SIDE = 16384;
+
+// Throws fileio::FileError naming the file and what is wrong with it.
+RgbImage read_picture(const std::string& path);
+
+}  // namespace makeintro
