@@ -55,7 +55,7 @@ std::string fold_caption(const std::string& text) {
     }
     std::size_t length = 1;
     const std::string what = describe(text, at, length);
-    throw std::runtime_error("character " + std::to_string(position) + " of the caption, " + what +
+    throw std::runtime_error("character " + std::to_string(position) + ", " + what +
                              ", is not a letter a to z or a space");
   }
   return folded;

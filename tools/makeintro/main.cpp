@@ -215,7 +215,7 @@ std::string check_caption(const Options& o, const std::vector<std::uint8_t>& gly
   try {
     folded = fold_caption(text);
   } catch (const std::runtime_error& e) {
-    throw Refusal(std::string("--caption: ") + e.what());
+    throw Refusal("--caption \"" + text + "\": " + e.what());
   }
   width = caption_width(folded, glyph_widths(glyph_sheet));
   if (width > CAPTION_ROOM) {

@@ -44,10 +44,10 @@ TEST(CaptionRule, FoldsUpperCaseAndNamesTheFirstOtherCharacter) {
     const char* text;
     const char* message;
   } refused[] = {
-      {"abc1", "character 4 of the caption, '1',"},
-      {"a-b", "character 2 of the caption, '-',"},
-      {"caf\xc3\xa9 x", "character 4 of the caption, U+00E9,"},
-      {"tab\there", "character 4 of the caption, U+0009,"},
+      {"abc1", "character 4, '1',"},
+      {"a-b", "character 2, '-',"},
+      {"caf\xc3\xa9 x", "character 4, U+00E9,"},
+      {"tab\there", "character 4, U+0009,"},
       {"", "the caption is empty"},
   };
   for (const auto& c : refused) {
