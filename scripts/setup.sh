@@ -10,6 +10,7 @@ PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev
           clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev
           emscripten node-acorn chromium
           pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+          qemu-system-x86 mtools dosfstools
           libimagequant-dev libzip-dev libjpeg-dev)
 
 missing=()

@@ -1,5 +1,7 @@
 ; DOSSTATE.COM -- prints what a program must give back to DOS, as one line:
-;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS
+;   state low=BYTES ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS
+; low: the block DOS gave this program (the largest free one, as any program
+; started from the same shell gets), PSP included;
 ; ext: INT 15h AH=88h; xms: driver function 08h ("none" without a driver);
 ; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: how far
 ; the BIOS tick at 0040:006Ch moves during two seconds of the real-time
@@ -14,6 +16,15 @@ CPU 386
 start:
         mov dx, msg_state
         call print
+        ; conventional memory: from the PSP to the end of its block
+        mov dx, msg_low
+        call print
+        mov ax, [2]
+        mov bx, cs
+        sub ax, bx
+        movzx eax, ax
+        shl eax, 4
+        call print_decimal
         ; extended memory as the BIOS reports it
         mov dx, msg_ext
         call print
@@ -142,6 +153,7 @@ print_hex_byte:
         jmp print_char
 
 msg_state       db "state$"
+msg_low         db " low=$"
 msg_ext         db " ext=$"
 msg_xms         db " xms=$"
 msg_vcpi        db " vcpi=$"

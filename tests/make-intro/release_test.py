@@ -112,8 +112,9 @@ def main():
     os.makedirs(bin_dir)
     shutil.copy(os.path.join(release, "INTRO.EXE"), bin_dir)
     os.symlink(os.path.join(build, "tree/bin/intro-render"), os.path.join(bin_dir, "intro-render"))
-    for helper in ["EXITCHK.EXE", "DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM"]:
-        shutil.copy(os.path.join(args.bin, helper), bin_dir)
+    for helper in os.listdir(args.bin):  # the harness's helpers
+        if helper.endswith(".COM") or helper == "EXITCHK.EXE":
+            shutil.copy(os.path.join(args.bin, helper), bin_dir)
     harness = os.path.join(args.source, "tests/e2e/dosbox_e2e.py")
     dosbox = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, "dosbox"),
                              "xms-intro-screens"], capture_output=True, text=True)
