@@ -40,7 +40,9 @@ RgbImage photo(int w, int h) {
       }
       std::uint8_t* p = image.pixel(x, y);
       const double n = grain(noise);
-      const auto clamp = [](double c) { return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, c)))); };
+      const auto clamp = [](double c) {
+        return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, c))));
+      };
       p[0] = clamp(r + n), p[1] = clamp(g + n), p[2] = clamp(b + n);
     }
   }
@@ -101,8 +103,10 @@ int main(int argc, char** argv) {
   try {
     if (args.size() == 4 && args[0] == "photo") {
       const RgbImage image = photo(std::stoi(args[2]), std::stoi(args[3]));
-      if (args[1].size() > 4 && args[1].substr(args[1].size() - 4) == ".jpg") write_jpeg(args[1], image);
-      else fileio::write_rgb_png(args[1], image);
+      if (args[1].size() > 4 && args[1].substr(args[1].size() - 4) == ".jpg")
+        write_jpeg(args[1], image);
+      else
+        fileio::write_rgb_png(args[1], image);
       return 0;
     }
     if (args.size() == 2 && args[0] == "big-song") {

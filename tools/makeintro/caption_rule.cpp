@@ -32,8 +32,10 @@ std::string describe(const std::string& text, std::size_t at, std::size_t& lengt
     for (; k <= extra && at + k < text.size() && (static_cast<unsigned char>(text[at + k]) & 0xC0) == 0x80; ++k) {
       code = code << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3F);
     }
-    if (k == extra + 1) length = k;
-    else code = b;
+    if (k == extra + 1)
+      length = k;
+    else
+      code = b;
   }
   std::snprintf(out, sizeof out, "U+%04X", code);
   return out;

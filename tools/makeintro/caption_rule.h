@@ -10,7 +10,7 @@
 namespace makeintro {
 
 inline constexpr int CAPTION_START_COLUMN = 20;
-inline constexpr int CAPTION_LAST_COLUMN = 320;  // the row's width
+inline constexpr int CAPTION_LAST_COLUMN = 320;                                  // the row's width
 inline constexpr int CAPTION_ROOM = CAPTION_LAST_COLUMN - CAPTION_START_COLUMN;  // 300
 inline constexpr int WIDEST_SPACING = 12;
 inline constexpr int SPACE_WIDTH = 10;

@@ -111,20 +111,34 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       if (k + 1 == args.size()) throw Refusal(arg + " needs a value");
       value = args[++k];
     }
-    if (arg == "--help") return std::nullopt;
-    else if (arg == "--dither") o.dither = true;
-    else if (arg == "--no-video") o.video = false;
-    else if (arg == "--no-web") o.web = false;
-    else if (arg == "--song") o.song = value;
-    else if (arg == "--picture") o.picture = value;
-    else if (arg == "--background") o.background = value;
-    else if (arg == "--caption") o.caption = value, o.caption_given = true;
-    else if (arg == "--font") o.font = value;
-    else if (arg == "--title") o.title = value, o.title_given = true;
-    else if (arg == "--out") o.out = value;
-    else if (arg == "--build-dir") o.build_dir = value;
-    else if (arg == "--tolerance") o.tolerance = parse_int(arg, value, 0, 255);
-    else if (arg == "--jobs") o.jobs = parse_int(arg, value, 1, 64);
+    if (arg == "--help")
+      return std::nullopt;
+    else if (arg == "--dither")
+      o.dither = true;
+    else if (arg == "--no-video")
+      o.video = false;
+    else if (arg == "--no-web")
+      o.web = false;
+    else if (arg == "--song")
+      o.song = value;
+    else if (arg == "--picture")
+      o.picture = value;
+    else if (arg == "--background")
+      o.background = value;
+    else if (arg == "--caption")
+      o.caption = value, o.caption_given = true;
+    else if (arg == "--font")
+      o.font = value;
+    else if (arg == "--title")
+      o.title = value, o.title_given = true;
+    else if (arg == "--out")
+      o.out = value;
+    else if (arg == "--build-dir")
+      o.build_dir = value;
+    else if (arg == "--tolerance")
+      o.tolerance = parse_int(arg, value, 0, 255);
+    else if (arg == "--jobs")
+      o.jobs = parse_int(arg, value, 1, 64);
     else if (arg == "--fit") {
       if (value != "crop" && value != "letterbox") throw Refusal("--fit " + value + ": crop or letterbox");
       o.fit = value == "crop" ? Fit::crop : Fit::letterbox;
@@ -298,12 +312,14 @@ void check_out_dir(const std::string& out) {
 // module's room shrinks by as much): the picture's bytes, and per caption
 // letter its character and the glyph box the program keeps for it.
 std::int64_t content_growth(const Picture& picture, const std::string& caption) {
-  const auto ours_picture = static_cast<std::int64_t>(fs::file_size(std::string(SOURCE_DIR) + "/assets/background.bin"));
+  const auto ours_picture =
+      static_cast<std::int64_t>(fs::file_size(std::string(SOURCE_DIR) + "/assets/background.bin"));
   std::string ours_caption = fileio::read_text_file(std::string(SOURCE_DIR) + "/assets/caption.txt");
   while (!ours_caption.empty() && (ours_caption.back() == '\n' || ours_caption.back() == '\r')) ours_caption.pop_back();
   constexpr int BYTES_PER_LETTER = 1 + 8;
   return static_cast<std::int64_t>(picture.stored.size()) - ours_picture +
-         BYTES_PER_LETTER * (static_cast<std::int64_t>(caption.size()) - static_cast<std::int64_t>(ours_caption.size()));
+         BYTES_PER_LETTER *
+             (static_cast<std::int64_t>(caption.size()) - static_cast<std::int64_t>(ours_caption.size()));
 }
 
 std::string default_build_dir(const char* argv0) {
@@ -336,14 +352,17 @@ RgbImage enlarge(const RgbImage& frame) {
 int make(const Options& o, const char* argv0) {
   const int steps = 7 + o.video + o.web;
   int step = 0;
-  const auto next = [&](const std::string& what) { progress("[" + std::to_string(++step) + "/" + std::to_string(steps) + "] " + what); };
+  const auto next = [&](const std::string& what) {
+    progress("[" + std::to_string(++step) + "/" + std::to_string(steps) + "] " + what);
+  };
 
   // 1. Every input, in memory.
   next("checking the inputs");
   const std::string song_path = o.song.empty() ? std::string(SOURCE_DIR) + "/assets/src/song.s3m" : o.song;
   const Song song = check_song(song_path);
   progress("  song: " + song_path + ": \"" + plain_ascii(song.converted.title) + "\", " +
-           std::to_string(song.converted.channel_count) + " channels, " + thousands(song.converted.image.size()) +
+           std::to_string(song.converted.channel_count) +
+           (song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(song.converted.image.size()) +
            "-byte module image, about " + minutes(song.seconds));
   const std::vector<std::uint8_t> glyph_sheet = check_font(o.font);
   int caption_px = 0;
@@ -361,7 +380,8 @@ int make(const Options& o, const char* argv0) {
   constexpr std::int64_t ALIGNMENT_SLACK = 32;
   if (static_cast<std::int64_t>(song.converted.image.size()) > estimate + ALIGNMENT_SLACK) {
     throw Refusal(song_path + ": its module image of " + thousands(song.converted.image.size()) +
-                  " bytes is larger than the about " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(estimate, 0))) +
+                  " bytes is larger than the about " +
+                  thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(estimate, 0))) +
                   " INTRO.EXE has room for with this picture (" + thousands(pic.stored.size()) +
                   " bytes) and caption in conventional memory");
   }
@@ -373,22 +393,27 @@ int make(const Options& o, const char* argv0) {
   fs::create_directories(content);
   fs::remove_all(stage);
   fs::create_directories(stage);
-  { fileio::OutputFile truncate(log); truncate.commit(); }
+  {
+    fileio::OutputFile truncate(log);
+    truncate.commit();
+  }
   write_if_changed((content / "module.bin").string(), song.converted.image);
   write_if_changed((content / "background.bin").string(), pic.stored);
   write_if_changed((content / "glyphs.hsi").string(), glyph_sheet);
   write_if_changed((content / "caption.txt").string(), text_bytes(caption + "\n"));
   next("configuring the build in " + tree.string());
   if (!fs::exists(tree / "CMakeCache.txt")) {
-    run_step({"cmake", "-S", SOURCE_DIR, "-B", tree.string(), "-DCMAKE_BUILD_TYPE=Release",
-              "-DMODULE_IMAGE=" + (content / "module.bin").string(),
-              "-DBACKGROUND_PICTURE=" + (content / "background.bin").string(),
-              "-DGLYPH_SHEET=" + (content / "glyphs.hsi").string(), "-DCAPTION_TEXT=" + (content / "caption.txt").string()},
-             log, "configuring");
+    run_step(
+        {"cmake", "-S", SOURCE_DIR, "-B", tree.string(), "-DCMAKE_BUILD_TYPE=Release",
+         "-DMODULE_IMAGE=" + (content / "module.bin").string(),
+         "-DBACKGROUND_PICTURE=" + (content / "background.bin").string(),
+         "-DGLYPH_SHEET=" + (content / "glyphs.hsi").string(), "-DCAPTION_TEXT=" + (content / "caption.txt").string()},
+        log, "configuring");
   }
   const std::string jobs = std::to_string(o.jobs);
   next("measuring INTRO.EXE's room for the module");
-  run_step({"cmake", "--build", tree.string(), "-j" + jobs, "--target", "intro_module_room"}, log, "building the program");
+  run_step({"cmake", "--build", tree.string(), "-j" + jobs, "--target", "intro_module_room"}, log,
+           "building the program");
   const MeasuredRoom room = read_room_header((tree / "dos/include/module_room.h").string());
   if (song.converted.image.size() > room.module_room) {
     throw Refusal(song_path + ": its module image of " + thousands(song.converted.image.size()) + " bytes is " +
@@ -437,7 +462,8 @@ int make(const Options& o, const char* argv0) {
   facts.song_seconds = song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts), zip_name = archive_name(title);
-  write_zip((stage / zip_name).string(), {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
+  write_zip((stage / zip_name).string(),
+            {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
 
   next("writing the release into " + o.out);
   const fs::path out = o.out;

@@ -44,11 +44,8 @@ TEST(CaptionRule, FoldsUpperCaseAndNamesTheFirstOtherCharacter) {
     const char* text;
     const char* message;
   } refused[] = {
-      {"abc1", "character 4, '1',"},
-      {"a-b", "character 2, '-',"},
-      {"caf\xc3\xa9 x", "character 4, U+00E9,"},
-      {"tab\there", "character 4, U+0009,"},
-      {"", "the caption is empty"},
+      {"abc1", "character 4, '1',"},         {"a-b", "character 2, '-',"}, {"caf\xc3\xa9 x", "character 4, U+00E9,"},
+      {"tab\there", "character 4, U+0009,"}, {"", "the caption is empty"},
   };
   for (const auto& c : refused) {
     try {
@@ -82,8 +79,8 @@ TEST(PictureFit, RefusesPicturesThatWouldBeEnlargedMoreThanTwice) {
     Fit fit;
     bool ok;
   } cases[] = {
-      {16, 16, Fit::crop, false},     {16, 16, Fit::letterbox, false}, {160, 100, Fit::crop, true},
-      {159, 99, Fit::letterbox, false}, {1000, 10, Fit::crop, false}, {1000, 10, Fit::letterbox, true},
+      {16, 16, Fit::crop, false},       {16, 16, Fit::letterbox, false}, {160, 100, Fit::crop, true},
+      {159, 99, Fit::letterbox, false}, {1000, 10, Fit::crop, false},    {1000, 10, Fit::letterbox, true},
       {4000, 3000, Fit::crop, true},
   };
   for (const auto& c : cases) {
@@ -241,7 +238,8 @@ TEST(ReleaseText, ArchiveNameIsEightThree) {
 }
 
 TEST(ReleaseZip, WritesTheEntriesAndReadsThemBack) {
-  const std::string path = (std::filesystem::temp_directory_path() / ("makeintro_test_" + std::to_string(::getpid()) + ".zip")).string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("makeintro_test_" + std::to_string(::getpid()) + ".zip")).string();
   std::vector<std::uint8_t> big(100000);
   for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::uint8_t>(k * 7 / 5);
   write_zip(path, {{"INTRO.EXE", big}, {"FILE_ID.DIZ", {'a', '\r', '\n'}}});

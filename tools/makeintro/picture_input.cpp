@@ -30,8 +30,8 @@ void on_jpeg_error(j_common_ptr info) {
 
 void check_side(int width, int height) {
   if (width < 1 || height < 1 || width > MAX_INPUT_SIDE || height > MAX_INPUT_SIDE) {
-    throw std::runtime_error("is " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels; at most " + std::to_string(MAX_INPUT_SIDE) + " on a side");
+    throw std::runtime_error("is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
+                             std::to_string(MAX_INPUT_SIDE) + " on a side");
   }
 }
 

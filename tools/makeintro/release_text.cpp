@@ -88,7 +88,8 @@ std::string readme_txt(const ReleaseFacts& f) {
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
             " bytes) of free conventional memory. It runs under a VCPI memory manager, an XMS driver or "
-            "plain real mode. Music needs the wavetable card with " + std::to_string(f.card_kb) +
+            "plain real mode. Music needs the wavetable card with " +
+            std::to_string(f.card_kb) +
             " KB of memory or more and its ULTRASND variable (port, two DMA channels, two IRQs), for example:");
   lines.push_back("    SET ULTRASND=240,3,3,5,5");
   lines.push_back("");
@@ -98,9 +99,10 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("Copy INTRO.EXE anywhere, set ULTRASND as above and start it: INTRO");
   lines.push_back("In DOSBox");
   lines.push_back("---------");
-  paragraph("Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-            "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed 10000 "
-            "or more for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
+  paragraph(
+      "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
+      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed 10000 "
+      "or more for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
   lines.push_back("    C:");
   lines.push_back("    INTRO");
@@ -111,8 +113,10 @@ std::string archive_name(const std::string& title) {
   std::string name;
   for (const char c : title) {
     if (name.size() == 8) break;
-    if (c >= 'a' && c <= 'z') name += static_cast<char>(c - 'a' + 'A');
-    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
+    if (c >= 'a' && c <= 'z')
+      name += static_cast<char>(c - 'a' + 'A');
+    else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+      name += c;
   }
   return (name.empty() ? "INTRO" : name) + ".ZIP";
 }

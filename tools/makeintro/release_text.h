@@ -13,8 +13,8 @@ inline constexpr int DIZ_COLUMNS = 45;
 inline constexpr int README_COLUMNS = 80;
 
 struct ReleaseFacts {
-  std::string title;          // printable ASCII
-  std::string song_title;     // as the module names it (any bytes)
+  std::string title;               // printable ASCII
+  std::string song_title;          // as the module names it (any bytes)
   std::uint32_t memory_bytes = 0;  // conventional memory INTRO.EXE needs
   std::uint32_t card_kb = 0;       // the card memory the song needs
   double song_seconds = 0;

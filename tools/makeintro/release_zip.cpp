@@ -57,7 +57,8 @@ std::vector<ZipEntry> read_zip(const std::string& path) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t k = 0; k < count; ++k) {
     zip_stat_t stat;
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(k), 0, &stat) != 0) throw fileio::FileError(path, zip_reason(archive));
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(k), 0, &stat) != 0)
+      throw fileio::FileError(path, zip_reason(archive));
     ZipEntry entry{stat.name, std::vector<std::uint8_t>(stat.size)};
     zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(k), 0);
     if (file == nullptr) throw fileio::FileError(path, zip_reason(archive));
