@@ -7,7 +7,9 @@ fixture tool, a caption and our song, then
   10 lines of 45 columns; 80 columns) and name the title and the song;
 - its INTRO.EXE in DOSBox shows intro-render's frames of the same content in
   the full picture, the fade-in and the blob spiral, and its caption's glyphs
-  (tests/e2e/dosbox_e2e.py's screenshot case on that INTRO.EXE);
+  (tests/e2e/dosbox_e2e.py's screenshot case on that INTRO.EXE), and on
+  FreeDOS under QEMU every phase as intro-render draws it and the music as it
+  plays it (skipped without the DOS machine's files);
 - its web page shows intro-render's frames of the same content (the page
   test, skipped when Chromium cannot start).
 The build folder is kept between runs, so that only the content is rebuilt.
@@ -116,11 +118,15 @@ def main():
         if helper.endswith(".COM") or helper == "EXITCHK.EXE":
             shutil.copy(os.path.join(args.bin, helper), bin_dir)
     harness = os.path.join(args.source, "tests/e2e/dosbox_e2e.py")
-    dosbox = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, "dosbox"),
-                             "xms-intro-screens"], capture_output=True, text=True)
-    print(dosbox.stdout, end="")
-    check("INTRO.EXE in DOSBox shows intro-render's frames of the same content", dosbox.returncode == 0,
-          dosbox.stderr.strip()[-400:])
+    for case, what in [("xms-intro-screens", "in DOSBox"), ("qemu-xms-intro", "on FreeDOS under QEMU")]:
+        run = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, case), case],
+                             capture_output=True, text=True)
+        print(run.stdout, end="")
+        if run.returncode == SKIPPED:
+            print(f"skip {case}: {run.stderr.strip()}")
+            continue
+        check(f"INTRO.EXE {what} shows intro-render's frames of the same content", run.returncode == 0,
+              run.stderr.strip()[-400:])
 
     page_test = os.path.join(args.source, "native/web/tests/page_test.mjs")
     page = subprocess.run(["node", page_test, os.path.join(release, "web"), os.path.join(bin_dir, "intro-render")],
