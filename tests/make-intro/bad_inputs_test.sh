@@ -3,7 +3,7 @@
 # reason, exit 1, before anything is written: neither the release folder nor
 # its build folder appears.
 set -uo pipefail
-make_intro=$1 fixtures=$2 work=$3
+make_intro=$1 fixtures=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work"
 "$fixtures" photo "$work/tiny.png" 16 16 || exit 1
 "$fixtures" photo "$work/photo.jpg" 400 300 || exit 1
@@ -44,6 +44,8 @@ expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
 expect bad_fit "--fit stretch: crop or letterbox" --fit stretch
 expect out_is_a_file "--out $work/a-file: not a folder" --out "$work/a-file"
+expect out_in_the_tree "--out $source/tools/release: inside the source tree" --out "$source/tools/release"
+[ ! -e "$source/tools/release" ] || { echo "FAIL out_in_the_tree: $source/tools/release written"; failures=$((failures + 1)); }
 expect title_too_long "--title: 50 characters; 1 to 45" --title "$(printf 'x%.0s' {1..50})"
 expect unknown_option "unknown option --colour" --colour red
 

@@ -303,7 +303,7 @@ void check_out_dir(const std::string& out) {
   const fs::path source = fs::weakly_canonical(SOURCE_DIR, ec);
   const fs::path target = fs::weakly_canonical(fs::absolute(out), ec);
   const auto [s, t] = std::mismatch(source.begin(), source.end(), target.begin(), target.end());
-  if (s == source.end() && t != target.end() && *t != "out" && *t != "build") {
+  if (s == source.end() && (t == target.end() || (*t != "out" && *t != "build"))) {
     throw Refusal("--out " + out + ": inside the source tree; give a folder elsewhere (or under out/)");
   }
 }
