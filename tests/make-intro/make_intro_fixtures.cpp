@@ -3,8 +3,10 @@
 //   make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT
 //       a photograph-like picture: a sky-blue background with sensor noise
 //       around a sunlit hill of smooth gradients and a dark tree;
-//   make-intro-fixtures big-song OUT.s3m
-//       a valid S3M whose samples alone exceed any DOS program's room.
+//   make-intro-fixtures big-song OUT.s3m [SAMPLE_BYTES]
+//       a valid S3M of that many sample bytes (default 360,000, more than
+//       any DOS program has room for).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -74,18 +76,19 @@ void write_jpeg(const std::string& path, const RgbImage& image) {
   std::free(buffer);
 }
 
-// Six instruments of 60,000 bytes each, every one played.
-std::vector<std::uint8_t> big_song() {
+// `sample_bytes` of samples in instruments of at most 60,000 bytes, every one played.
+std::vector<std::uint8_t> big_song(std::size_t sample_bytes) {
   s3m::Module m;
   m.title = "too large";
   m.channel_settings.fill(s3m::CHANNEL_UNUSED);
   m.channel_settings[0] = 0;
   s3m::Pattern p;
-  for (int k = 0; k < 6; ++k) {
+  for (int k = 0; sample_bytes > 0; ++k) {
     s3m::Instrument i;
     i.type = s3m::InstrumentType::sample;
     i.name = "noise " + std::to_string(k + 1);
-    i.data.resize(60000);
+    i.data.resize(std::min<std::size_t>(sample_bytes, 60000));
+    sample_bytes -= i.data.size();
     for (std::size_t n = 0; n < i.data.size(); ++n) i.data[n] = static_cast<std::uint8_t>((n * (k + 3) * 37) >> 3);
     m.instruments.push_back(i);
     s3m::Cell& c = p.rows[k * 8][0];
@@ -109,14 +112,14 @@ int main(int argc, char** argv) {
         fileio::write_rgb_png(args[1], image);
       return 0;
     }
-    if (args.size() == 2 && args[0] == "big-song") {
-      fileio::write_file(args[1], big_song());
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "big-song") {
+      fileio::write_file(args[1], big_song(args.size() == 3 ? std::stoul(args[2]) : 360000));
       return 0;
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-intro-fixtures: %s\n", e.what());
     return 1;
   }
-  std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m\n", stderr);
+  std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n", stderr);
   return 2;
 }
