@@ -41,6 +41,7 @@ expect caption_accent "character 3, U+00E9," --caption "ca$(printf '\303\251')"
 expect caption_empty "the caption is empty" --caption ""
 expect song_too_large "$work/big.s3m: its module image of" --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
+expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
 expect bad_fit "--fit stretch: crop or letterbox" --fit stretch
 expect out_is_a_file "--out $work/a-file: not a folder" --out "$work/a-file"
