@@ -169,10 +169,12 @@ def compare(shots, host_dir):
     ramp = {tuple(c >> 2 for c in full.palette[e]) for e in range(0x20, 0x40)}
     shown = caption_columns(full, lambda x, y: 0x20 <= full.rows[y][x] < 0x40)
     drawn = caption_columns(host, lambda x, y: host.dac(x, y) in ramp)
-    results.append(("full picture: the caption's glyph columns equal the host's frame's", bool(shown) and shown == drawn,
-                    f"{len(shown)} glyph columns on the screen, {len(drawn)} in the host's frame"
-                    + ("" if shown == drawn else ", first difference at glyph column "
-                       + str(next((k for k, (a, b) in enumerate(zip(shown, drawn)) if a != b), min(len(shown), len(drawn)))))))
+    detail = f"{len(shown)} glyph columns on the screen, {len(drawn)} in the host's frame"
+    if shown != drawn:
+        first = next((k for k, (a, b) in enumerate(zip(shown, drawn)) if a != b), min(len(shown), len(drawn)))
+        detail += f", first difference at glyph column {first}"
+    results.append(("full picture: the caption's glyph columns equal the host's frame's",
+                    bool(shown) and shown == drawn, detail))
 
     # Levels 252 to 255 give the same 6-bit colours: darker than the full
     # picture's palette is what tells a faded one.
