@@ -47,6 +47,7 @@ expect bad_fit "--fit stretch: crop or letterbox" --fit stretch
 expect out_is_a_file "--out $work/a-file: not a folder" --out "$work/a-file"
 expect out_in_the_tree "--out $source/tools/release: inside the source tree" --out "$source/tools/release"
 [ ! -e "$source/tools/release" ] || { echo "FAIL out_in_the_tree: $source/tools/release written"; failures=$((failures + 1)); }
+expect out_under_a_file "--out $work/a-file/release: $work/a-file is not a folder" --out "$work/a-file/release"
 expect title_too_long "--title: 50 characters; 1 to 45" --title "$(printf 'x%.0s' {1..50})"
 expect unknown_option "unknown option --colour" --colour red
 

@@ -3,6 +3,7 @@
 // anything is written; the program is built in a build folder of its own
 // (never in the tree it comes from).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -299,6 +300,15 @@ std::string check_title(const Options& o, const std::string& caption) {
 void check_out_dir(const std::string& out) {
   struct stat info {};
   if (::stat(out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) throw Refusal("--out " + out + ": not a folder");
+  // The folder, or the nearest one above it that exists, must take files.
+  fs::path existing = fs::absolute(out);
+  while (!fs::exists(existing) && existing.has_parent_path() && existing != existing.parent_path()) {
+    existing = existing.parent_path();
+  }
+  if (!fs::is_directory(existing)) throw Refusal("--out " + out + ": " + existing.string() + " is not a folder");
+  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+    throw Refusal("--out " + out + ": cannot write in " + existing.string() + " (" + fileio::system_reason() + ")");
+  }
   std::error_code ec;
   const fs::path source = fs::weakly_canonical(SOURCE_DIR, ec);
   const fs::path target = fs::weakly_canonical(fs::absolute(out), ec);
