@@ -8,6 +8,7 @@ rm -rf "$work" && mkdir -p "$work"
 "$fixtures" photo "$work/tiny.png" 16 16 || exit 1
 "$fixtures" photo "$work/photo.jpg" 400 300 || exit 1
 "$fixtures" big-song "$work/big.s3m" || exit 1
+head -c 3000 "$work/photo.jpg" > "$work/cut.jpg"
 echo "not a picture" > "$work/notes.txt"
 touch "$work/a-file"
 
@@ -34,6 +35,7 @@ expect() {
 expect tiny_picture "$work/tiny.png: is 16 x 16 pixels" --picture "$work/tiny.png"
 expect tiny_letterbox "$work/tiny.png: is 16 x 16 pixels: letterboxing" --picture "$work/tiny.png" --fit letterbox
 expect not_a_picture "$work/notes.txt: is neither a PNG nor a JPEG file" --picture "$work/notes.txt"
+expect cut_jpeg "$work/cut.jpg: is a damaged JPEG file (" --picture "$work/cut.jpg"
 expect missing_picture "$work/none.png: No such file or directory" --picture "$work/none.png"
 expect caption_too_wide "pixels too wide for the 300 from column 20" --caption "the widest caption of them all"
 expect caption_digit "--caption \"abc4 d\": character 4, '4', is not a letter a to z or a space" --caption "abc4 d"

@@ -22,6 +22,12 @@ struct JpegErrors {
   char message[JMSG_LENGTH_MAX];
 };
 
+// Warnings (a truncated file, corrupt data) mean made-up pixels: kept to refuse the file.
+void on_jpeg_message(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+}
+
 void on_jpeg_error(j_common_ptr info) {
   auto* errors = reinterpret_cast<JpegErrors*>(info->err);
   (*info->err->format_message)(info, errors->message);
@@ -41,6 +47,7 @@ std::string decode_jpeg(const std::vector<std::uint8_t>& bytes, RgbImage& image)
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = on_jpeg_error;
+  errors.manager.output_message = on_jpeg_message;
   errors.message[0] = '\0';
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
@@ -67,7 +74,9 @@ std::string decode_jpeg(const std::vector<std::uint8_t>& bytes, RgbImage& image)
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
+  const bool damaged = errors.manager.num_warnings > 0;
   jpeg_destroy_decompress(&info);
+  if (damaged) return std::string("is a damaged JPEG file (") + errors.message + ")";
   return {};
 }
 
