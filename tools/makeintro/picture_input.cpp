@@ -34,11 +34,14 @@ void on_jpeg_error(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
-void check_side(int width, int height) {
-  if (width < 1 || height < 1 || width > MAX_INPUT_SIDE || height > MAX_INPUT_SIDE) {
-    throw std::runtime_error("is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
-                             std::to_string(MAX_INPUT_SIDE) + " on a side");
+// Empty when a picture of width x height may be read, else why not.
+std::string size_problem(long width, long height) {
+  if (width >= 1 && height >= 1 && width <= MAX_INPUT_SIDE && height <= MAX_INPUT_SIDE &&
+      width * height <= MAX_INPUT_PIXELS) {
+    return {};
   }
+  return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
+         std::to_string(MAX_INPUT_SIDE) + " on a side and " + std::to_string(MAX_INPUT_PIXELS) + " pixels";
 }
 
 // Decodes the whole file into `image`; returns the error text, empty when it worked.
@@ -59,10 +62,9 @@ std::string decode_jpeg(const std::vector<std::uint8_t>& bytes, RgbImage& image)
   info.out_color_space = JCS_RGB;
   const int width = static_cast<int>(info.image_width);
   const int height = static_cast<int>(info.image_height);
-  if (width < 1 || height < 1 || width > MAX_INPUT_SIDE || height > MAX_INPUT_SIDE) {
+  if (std::string problem = size_problem(width, height); !problem.empty()) {
     jpeg_destroy_decompress(&info);
-    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; at most " +
-           std::to_string(MAX_INPUT_SIDE) + " on a side";
+    return problem;
   }
   // Allocated before decoding starts, so nothing is created between here and a jump.
   image.width = width;
@@ -87,7 +89,9 @@ RgbImage read_picture(const std::string& path) {
   static constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), PNG_SIGNATURE, 4) == 0) {
     return fileio::read_png_rgb(path, [](const fileio::PngHeader& header) {
-      check_side(static_cast<int>(header.width), static_cast<int>(header.height));
+      if (const std::string problem = size_problem(header.width, header.height); !problem.empty()) {
+        throw std::runtime_error(problem);
+      }
     });
   }
   if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {

@@ -8,8 +8,9 @@
 
 namespace makeintro {
 
-// Larger sides are refused before their pixels are read.
-inline constexpr int MAX_INPUT_SIDE = 16384;
+// Larger pictures are refused before their pixels are read.
+inline constexpr long MAX_INPUT_SIDE = 16384;
+inline constexpr long MAX_INPUT_PIXELS = 50'000'000;
 
 // Throws fileio::FileError naming the file and what is wrong with it.
 RgbImage read_picture(const std::string& path);
