@@ -18,7 +18,9 @@ expect_refusal() {
 head -c 40 "$module" >"$work/short.bin"
 expect_refusal 2 "give a module image" "$render"
 expect_refusal 2 "--seconds" "$render" --seconds 0 "$module" "$work/out.wav"
-expect_refusal 2 "--seconds" "$render" --seconds x "$module" "$work/out.wav"
+expect_refusal 2 "--seconds: 'x' is not a whole number" "$render" --seconds x "$module" "$work/out.wav"
+expect_refusal 2 "--seconds: '99999' is outside 1..3600" "$render" --seconds 99999 "$module" "$work/out.wav"
+expect_refusal 2 "--seconds: '0003601' is outside" "$render" --seconds 0003601 "$module" "$work/out.wav"
 expect_refusal 1 "$work/missing.bin" "$render" "$work/missing.bin" "$work/out.wav"
 expect_refusal 1 "$work/short.bin" "$render" "$work/short.bin" "$work/out.wav"
 
