@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end runs of the DOS programs on two emulated PCs, as one table:
 DOSBox 0.74 (headless, a generated configuration) and FreeDOS on QEMU
-(qemu_pc.py: the chips themselves, deterministic with -icount; cases named
-"qemu-..."). Where the two differ, the real chips' behaviour is the one the
+(qemu_pc.py: the chips themselves, emulated time from -icount, independent
+of the machine's load; cases named "qemu-..."). Where the two differ, the real chips' behaviour is the one the
 program is built for.
 
 One case = one emulator process (host kind raw, xms or vcpi; on DOSBox also
@@ -81,7 +81,8 @@ HELPERS = {"dosbox": ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM"
 
 class Scenario:
     """host kind, program, set-up commands, expected error report (None: the
-    program runs; "ff-late": error FF after the program ran, exit code 255),
+    program runs; "ff-late": error FF after the program ran, exit code 255;
+    "memory": the intro's buffers find no room, exit code 8),
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
@@ -115,6 +116,9 @@ SCENARIOS.update({
     # The server refuses the switch back after the program's first DOS call:
     # the same report, pages and mappings back, exit code 255.
     "vcpi-errorff-late": Scenario("vcpi", "svcheck", ["VCPISHIM.COM BACK"], error="ff-late"),
+    # The same after the player started (the switch back from the intro's
+    # mode set): DOS's timer rate and text mode come back all the same.
+    "vcpi-intro-errorff-late": Scenario("vcpi", "intro", ["VCPISHIM.COM LATE"], error="ff-late", gus=True),
     # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
     "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
     # Processor class through the invalid-opcode probe of BSWAP and CPUID.
@@ -154,13 +158,17 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # The same without extended memory: the buffers the heap would hold find
+    # no room behind the program either; a one-line message, exit code 8.
+    "raw-intro-mem1-lowmem": Scenario("raw", "intro", gus=True, memsize=1, low_memory=True, error="memory"),
     # The card is found by probing; ULTRASND only sets its latches: unset, or
     # in the right shape with fields no latch table holds.
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
     "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=240,Z,9,x,999"]),
 })
 # The headless runs of programs that play music record the sound in real time.
-SCENARIOS = {name + ("-realtime-sound" if sc.program in ("intro", "fatal") and sc.display is None else ""): sc
+SCENARIOS = {name + ("-realtime-sound" if sc.program in ("intro", "fatal") and sc.display is None and sc.error is None
+                     else ""): sc
              for name, sc in SCENARIOS.items()}
 # FreeDOS on QEMU: each program under each host kind (FreeDOS's shell, with
 # HIMEMX for XMS, with HIMEMX and JEMM386 for VCPI; 32 MB), the card always
@@ -249,17 +257,11 @@ def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
-        # Only unconditional redirections: DOSBox's shell opens the file of
+        # The exact exit code ("if errorlevel N" means N or more). Only
+        # unconditional redirections: DOSBox's shell opens the file of
         # "if ... echo x > FILE" even when the condition is false.
-        "if errorlevel 255 goto rc255",
-        "if errorlevel 1 goto rcother",
-        "echo 0 > RC.TXT",
-        "goto state",
-        ":rc255",
-        "echo 255 > RC.TXT",
-        "goto state",
-        ":rcother",
-        "echo other > RC.TXT",
+        *[f"if errorlevel {code} goto rc{code}" for code in range(255, 0, -1)],
+        *[line for code in range(256) for line in (f":rc{code}", f"echo {code} > RC.TXT", "goto state")],
         ":state",
         "DOSSTATE.COM > AFTER.TXT",
         # What a resident copy saw (else it stays resident unused); QEMU's
@@ -536,9 +538,11 @@ def check_state(case, machine, host, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
     # Everything but the tick count (a measurement) must be equal.
-    keys = [k for k in before if k != "tick"]
+    # A20 is the program's to give back only where it found no driver
+    # owning the line (the raw host); under XMS and VCPI the driver owns it.
+    keys = [k for k in before if k != "tick" and (k != "a20" or host == "raw")]
     differing = [k for k in keys if before.get(k) != after.get(k)]
-    case.check("DOS state back after the program (memory, interrupt masks)", not differing,
+    case.check("DOS state back after the program (memory, interrupt masks, A20)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
     for when, state in (("before", before), ("afterwards", after)):
         ticks = int(state.get("tick", "-1"))
@@ -641,6 +645,7 @@ def run_on_qemu(case, sc, work, timeout, exe, commands):
             escaped = True
         time.sleep(SCREEN_INTERVAL)
     powered_off, status = machine.wait(deadline)
+    print(f"     {case.name}: QEMU ran {time.monotonic() - machine.started:.1f} s, {len(screens)} screens read")
     case.check("QEMU powered off by the batch file in time", powered_off,
                f"killed after {timeout} s" if status is None else f"QEMU exit status {status}")
     if sc.display == "escape":
@@ -742,11 +747,9 @@ TICKS = {"dosbox": (1, 60), "qemu": (35, 38)}
 
 
 def run_case(name, bin_dir, work, timeout):
-    if name not in SCENARIOS:
-        raise SystemExit(f"unknown case {name} (see --list)")
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
-    record = program in ("intro", "fatal") and sc.display is None
+    record = program in ("intro", "fatal") and sc.display is None and sc.error is None
     exe, free_kb, commands = prepare(sc, bin_dir, work)
 
     case = Case(name)
@@ -774,13 +777,17 @@ def run_case(name, bin_dir, work, timeout):
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
     if sc.error == "ff-late":
         report = "error ff detected -> please refer your manual.. :)\r\n"
-        case.check("the program ran, then error ff reported", out.endswith(report) and
-                   len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
+        case.check("the program ran, then error ff reported on a line of its own",
+                   out.endswith("\r\n" + report) and len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
         case.check("exit code 255", rc == "255", repr(rc))
+    elif sc.error == "memory":
+        message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"
+        case.check("not enough memory reported", re.fullmatch(re.escape(BANNER) + r"\r\n" + message, out), repr(out))
+        case.check("exit code 8", rc == "8", repr(rc))
     elif sc.error is not None:
         report = f"{BANNER}\r\nerror {sc.error} detected -> please refer your manual.. :)\r\n"
         case.check(f"start-up error {sc.error} reported", out == report, repr(out))
-        case.check("exit code 0", rc == "0", repr(rc))
+        case.check(f"exit code {int(sc.error, 16)}, the error number", rc == str(int(sc.error, 16)), repr(rc))
     elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
@@ -796,11 +803,11 @@ def run_case(name, bin_dir, work, timeout):
         seen = (read(work, "REALPC.TXT") or "").strip()
         m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
         case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
-    if program == "intro" and sc.machine == "qemu":
+    if program == "intro" and sc.error is None and sc.machine == "qemu":
         check_qemu_sound(case, sc, work, bin_dir)
         if sc.display != "escape":
             check_qemu_screens(case, screens, work, bin_dir)
-    elif program == "intro":
+    elif program == "intro" and sc.error is None:
         if sc.display == "escape":
             # The program's start, the key and the way out take a few seconds at most.
             case.check("ESC ends the intro well before its timeline", seconds < ESCAPE_SECONDS + 10,
@@ -815,11 +822,15 @@ def run_case(name, bin_dir, work, timeout):
     return case
 
 
+DEFAULT_TIMEOUT = {"dosbox": 90, "qemu": 180}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
     parser.add_argument("--work", help="scratch folder for this case (recreated)")
-    parser.add_argument("--timeout", type=int, default=90, help="seconds before DOSBox is killed")
+    parser.add_argument("--timeout", type=int, help="seconds before the emulator is killed (default: DOSBox 90, "
+                        "QEMU 180: TCG slows down on a loaded machine, a whole intro has taken 70 s)")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
@@ -828,8 +839,10 @@ def main():
         return 0
     if not (args.bin and args.work and args.case):
         parser.error("--bin, --work and CASE are required")
+    if args.case not in SCENARIOS:
+        parser.error(f"unknown case {args.case} (see --list)")
     try:
-        case = run_case(args.case, args.bin, args.work, args.timeout)
+        case = run_case(args.case, args.bin, args.work, args.timeout or DEFAULT_TIMEOUT[SCENARIOS[args.case].machine])
     except Skip as skip:
         print(f"{args.case}: skipped: {skip}")
         return SKIP
