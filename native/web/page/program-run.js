@@ -48,7 +48,7 @@ class Run {
   constructor(forSong) {
     this.program = null;
     this.output = null;
-    this.waiting = [];      // sound computed before the output opened, to play first
+    this.waiting = [];        // sound computed before the output opened, to play first
     this.silentSince = null;  // no output: the wall clock paces from then
     this.played = 0;
     this.playedAt = 0;
