@@ -165,6 +165,20 @@ const tests = {
     await page.context().close();
   },
 
+  async 'without an audio worklet (plain http) the intro runs silent, paced by the wall clock'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems, {}, () => { delete window.AudioWorkletNode; });
+    await start(page);
+    await page.waitForTimeout(2000);
+    const status = await page.textContent('#status');
+    if (!status.startsWith('Playing without sound')) throw new Error(`the page says "${status}"`);
+    // About 1640 ticks a second: after 2 s well past 0, and (paced, however
+    // loaded the machine) short of where 3.5 s would be, which an unpaced
+    // run passes within a second.
+    const tick = await page.evaluate(() => window.introTest.shownTick);
+    if (!(tick > 0x200 && tick < 0x1600)) throw new Error(`after 2 s the canvas shows tick ${hex(tick)}h`);
+    await page.context().close();
+  },
+
   async 'ESC ends the intro and the page says so; other keys do not'(browser, origin, problems) {
     const page = await openPage(browser, origin, '/', problems);
     await start(page);
