@@ -215,12 +215,23 @@ void Machine::leave_protected_mode(std::uint16_t segment, std::uint16_t offset) 
   throw std::runtime_error(message);
 }
 
+void Machine::exit_with_message(const char* message, std::uint8_t exit_code) {
+  interrupt_flag_ = true;
+  console_ += message;
+  throw ProgramExit{exit_code};
+}
+
 platform::ProgramSegmentHeader Machine::program_header() const {
   return {RUNTIME_SEGMENT, PROGRAM_SEGMENT, std::uint32_t{RUNTIME_SEGMENT} * 16, std::uint32_t{PROGRAM_SEGMENT} * 16};
 }
 
 platform::Memory Machine::heap() {
   return {memory_.get() + HEAP_BASE, config_.heap_kb * 1024};
+}
+
+platform::Memory Machine::spare_memory() {
+  const std::uint32_t start = std::uint32_t{PROGRAM_SEGMENT} * 16;
+  return {memory_.get() + start, std::uint32_t{TOP_OF_MEMORY_SEGMENT} * 16 - start};
 }
 
 void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {

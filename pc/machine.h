@@ -94,11 +94,15 @@ class Machine {
   void int10(platform::Registers& regs);
   void int21(platform::Registers& regs);
   [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
+  [[noreturn]] void exit_with_message(const char* message, std::uint8_t exit_code);
   platform::ProgramSegmentHeader program_header() const;
 
   std::uint8_t* memory() { return memory_.get(); }
   std::uint32_t memory_size() const { return memory_size_; }
   platform::Memory heap();
+  // The program's statics live outside this memory on the host: all of the
+  // conventional memory from the program segment to the top is spare.
+  platform::Memory spare_memory();
   void copy_to_video(const std::uint32_t* source, std::size_t dwords);
 
   // --- For front ends and tests. ---

@@ -100,6 +100,20 @@ grep -q "no frame was shown at or past tick FFFFh" "$work/a.stderr" || fail "the
 diff -r "$work/a" "$work/b" >/dev/null || fail "two runs wrote different frames"
 cmp -s "$work/a.wav" "$work/b.wav" || fail "two runs wrote different audio"
 
+# A disk that fills in the middle of --frames all: a frame of the blob spiral
+# goes to /dev/full (through a link of our own); the failed run takes back
+# every file it wrote, frames written before and after alike.
+if [ -c /dev/full ]; then
+  mkdir "$work/full"
+  middle=$(ls "$work/a" | grep png | sed -n 3p)
+  ln -s /dev/full "$work/full/$middle"
+  expect_error 1 "$middle: No space left on device" -- "$render" --module "$work/tiny.mod" --out "$work/full" \
+    --frames all --wav "$work/full.wav"
+  [ "$(ls "$work/full")" = "$middle" ] || fail "the failed --frames all left: $(ls "$work/full" | head -5) ..."
+  [ -L "$work/full/$middle" ] || fail "the link to /dev/full was replaced"
+  [ -e "$work/full.wav" ] && fail "the failed run left its WAV behind"
+fi
+
 # The contact sheet from those frames, and its own errors.
 "$sheet" --out "$work/sheet.png" "$work"/a/frame_*.png 2>/dev/null || fail "contact-sheet failed"
 [ -s "$work/sheet.png" ] || fail "no contact sheet"

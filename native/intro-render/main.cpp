@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "frame_capture.h"
 #include "options.h"
@@ -26,6 +27,10 @@ constexpr int EXIT_USAGE = 2;
 double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
 
 int run_render(const render::Options& options) {
+  fileio::refuse_shared_outputs({{"--wav", options.wav_path.value_or("")},
+                                 {"--trace", options.trace_path.value_or("")},
+                                 {"--video", options.video_path.value_or("")}});
+  if (options.wav_path) fileio::check_writable(*options.wav_path);
   if (options.machine.module_path) {
     for (const auto& output : {options.wav_path, options.trace_path, options.video_path}) {
       if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);
@@ -72,23 +77,42 @@ int run_render(const render::Options& options) {
       if (video) video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
     };
   }
+  // A failed run leaves none of its files behind: the WAV, the video and the
+  // trace stay temporaries until finished; what is already in place is taken
+  // back.
+  std::vector<std::string> written;
   int exit_code;
   try {
-    exit_code = run.run().exit_code;
-  } catch (const std::exception& e) {
+    try {
+      exit_code = run.run().exit_code;
+    } catch (const std::exception& e) {
+      progress.end_line();
+      throw std::runtime_error(std::string("the program failed: ") + e.what());
+    }
     progress.end_line();
-    throw std::runtime_error(std::string("the program failed: ") + e.what());
+    capture.finish();
+    take_audio();
+    hand_over(converter.finish());
+    if (video) {
+      video->finish();
+      written.push_back(*options.video_path);
+    }
+    if (wav) {
+      wav->finish();
+      written.push_back(*options.wav_path);
+    }
+    if (options.out_dir) {
+      const std::string console = *options.out_dir + "/console.txt";
+      fileio::write_text_file(console, machine.console());
+      written.push_back(console);
+    }
+    machine.set_trace(nullptr);
+    if (trace) trace->commit();
+  } catch (...) {
+    capture.discard();
+    for (const std::string& path : written) fileio::remove_output(path);
+    throw;
   }
-  progress.end_line();
-  capture.finish();
-  take_audio();
-  hand_over(converter.finish());
-  if (video) video->finish();
-  if (wav) wav->finish();
-
-  if (options.out_dir) fileio::write_text_file(*options.out_dir + "/console.txt", machine.console());
-  machine.set_trace(nullptr);
-  if (trace) trace->commit();
 
   for (std::uint32_t tick : capture.ticks_not_reached()) {
     std::fprintf(stderr, "intro-render: warning: no frame was shown at or past tick %Xh\n", tick);

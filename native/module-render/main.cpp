@@ -19,6 +19,7 @@
 #include "player/player.h"
 #include "tools/fileio/files.h"
 #include "rate_converter.h"
+#include "tools/fileio/quoted.h"
 #include "wav_file.h"
 
 namespace {
@@ -52,11 +53,13 @@ struct Options {
 };
 
 unsigned parse_seconds(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4) {
-    throw UsageError("--seconds: '" + text + "' is not a whole number of seconds");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError("--seconds: " + fileio::quoted(text) + " is not a whole number of seconds");
   }
+  const auto first_digit = std::min(text.find_first_not_of('0'), text.size() - 1);
+  if (text.size() - first_digit > 4) throw UsageError("--seconds: " + fileio::quoted(text) + " is outside 1..3600");
   const unsigned value = static_cast<unsigned>(std::stoul(text));
-  if (value < 1 || value > MAX_SECONDS) throw UsageError("--seconds: " + text + " is outside 1..3600");
+  if (value < 1 || value > MAX_SECONDS) throw UsageError("--seconds: " + fileio::quoted(text) + " is outside 1..3600");
   return value;
 }
 
