@@ -132,7 +132,9 @@ def main():
               run.stderr.strip()[-400:])
 
     page_test = os.path.join(args.source, "native/web/tests/page_test.mjs")
-    page = subprocess.run(["node", page_test, os.path.join(release, "web"), os.path.join(bin_dir, "intro-render")],
+    # The page's own song tests convert with the tree's s3mconv and songbuild.
+    page = subprocess.run(["node", page_test, os.path.join(release, "web"), os.path.join(bin_dir, "intro-render"),
+                           os.path.join(args.bin, "s3mconv"), os.path.join(args.bin, "songbuild"), args.source],
                           capture_output=True, text=True, env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
     print(page.stdout, end="")
     if page.returncode == SKIPPED:
