@@ -98,12 +98,12 @@ int run_render(const render::Options& options) {
   for (std::uint32_t tick : capture.ticks_not_reached()) {
     std::fprintf(stderr, "intro-render: warning: no frame was shown at or past tick %Xh\n", tick);
   }
-  std::fprintf(stderr, "intro-render: %llu frames shown, %llu written, %.2f s emulated, exit code %d\n",
+  std::fprintf(stderr, "intro-render: %llu frames drawn, %llu written, %.2f s emulated, exit code %d\n",
                static_cast<unsigned long long>(capture.frames_shown()),
                static_cast<unsigned long long>(capture.frames_written()),
                seconds(machine.now()), exit_code);
   if (video) {
-    std::fprintf(stderr, "intro-render: wrote %s: %llu frames at 70 per second, %.2f s, %.1f MB\n",
+    std::fprintf(stderr, "intro-render: wrote %s: %llu pictures, one per retrace (70 a second), %.2f s, %.1f MB\n",
                  options.video_path->c_str(), static_cast<unsigned long long>(video->frames()),
                  static_cast<double>(video->frames()) / video::FRAMES_PER_SECOND,
                  static_cast<double>(video->file_bytes()) / 1e6);
