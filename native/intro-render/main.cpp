@@ -48,7 +48,13 @@ int run_render(const render::Options& options) {
   if (trace) machine.set_trace(&trace->stream());
 
   std::optional<video::VideoFile> video;
-  if (options.video_path) video.emplace(*options.video_path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
+  if (options.video_path) {
+    // Written at a symbolic link's target; the container is finished by
+    // seeking back, which a device or FIFO cannot do.
+    const fileio::OutputTarget target = fileio::output_target(*options.video_path);
+    if (target.direct) throw fileio::FileError(*options.video_path, "is not a regular file, which a video needs");
+    video.emplace(target.path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
+  }
 
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
