@@ -355,6 +355,9 @@ void print_memory(const std::string& runtime_path, const std::string& program_pa
   };
   const std::uint32_t low_end = address("__low_end"), text_start = address("__text_start");
   const std::uint32_t text_end = address("__text_end");
+  const std::uint32_t stored = static_cast<std::uint32_t>(program.stored.size());
+  if (address("__module_end") + TRAILER_BYTES != stored || address("__bss_end") - stored != program.zero_bytes)
+    throw Error(elf_path + ": not the program linked into " + program_path);
   std::vector<std::pair<std::string, std::uint32_t>> assets, zero_filled;
   std::uint32_t asset_bytes = 0, listed_zero = 0;
   for (const auto& [symbol, s] : symbols) {
@@ -367,7 +370,6 @@ void print_memory(const std::string& runtime_path, const std::string& program_pa
       listed_zero += s.size;
     }
   }
-  const std::uint32_t stored = static_cast<std::uint32_t>(program.stored.size());
   const std::uint32_t other = stored - text_end - asset_bytes - program.module_bytes - TRAILER_BYTES;
   std::printf("%s in conventional memory, in bytes:\n", name.c_str());
   auto row = [](const std::string& what, std::uint32_t bytes) {

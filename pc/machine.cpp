@@ -254,7 +254,19 @@ const std::vector<std::int16_t>& Machine::audio() {
   }
   // Without a card the output is silence of the same length.
   const std::uint64_t frames = now_ * GusCard::OUTPUT_HZ / INPUT_CLOCK_HZ;
-  audio_.resize(2 * frames, 0);
+  audio_.resize(2 * (frames - silence_kept_), 0);
+  return audio_;
+}
+
+std::span<const std::int16_t> Machine::take_audio() {
+  if (gus_) {
+    gus_->render_until(now_);
+    return gus_->take_output();
+  }
+  const std::uint64_t frames = now_ * GusCard::OUTPUT_HZ / INPUT_CLOCK_HZ;
+  silence_kept_ = silence_taken_;
+  silence_taken_ = frames;
+  audio_.assign(2 * (frames - silence_kept_), 0);
   return audio_;
 }
 

@@ -1,11 +1,11 @@
 # ./run's command line, read by ./run before it sets anything up and again by
-# scripts/show.sh: parse_run_options sets mode (dosbox, native, web, headless
-# or video), all_frames and play_options, prints the usage and exits 0 for
+# scripts/show.sh: parse_run_options sets mode (dosbox, native, web, headless,
+# video or make), all_frames and play_options, prints the usage and exits 0 for
 # --help, or 2 with the usage for an option it does not know.
 
 run_usage() {
   cat <<'TEXT'
-usage: ./run [--native | --web | --headless | --video] [--all-frames] [--help] [-- OPTIONS]
+usage: ./run [--native | --web | --headless | --video | --make] [--all-frames] [--help] [-- OPTIONS]
 
   (none)         with a display, INTRO.EXE in a DOSBox window with sound;
                  without one, as --headless
@@ -18,6 +18,8 @@ usage: ./run [--native | --web | --headless | --video] [--all-frames] [--help] [
   --video        render the intro as out/intro.mp4 (H.264 and AAC, 1280 x 800,
                  70 frames a second); options after -- go to intro-render,
                  e.g. ./run --video -- --aspect 4:3
+  --make         make your own intro: build/bin/make-intro with the options
+                 after -- (./run --make -- --help lists them)
   --all-frames   with --headless: write every frame drawn (about 2,200 PNGs),
                  not only one every 400h ticks; the contact sheet is thinned
                  from them
@@ -36,7 +38,7 @@ parse_run_options() {
     shift
     case "$arg" in
       --) play_options=("$@"); break ;;
-      --native | --web | --headless | --video)
+      --native | --web | --headless | --video | --make)
         if [ -n "$chosen" ] && [ "$chosen" != "$arg" ]; then
           echo "run: $chosen and $arg exclude each other" >&2
           run_usage >&2
@@ -57,8 +59,8 @@ parse_run_options() {
     echo "run: --all-frames is for the headless render (--headless)" >&2
     exit 2
   fi
-  if ((${#play_options[@]})) && [ "$mode" != native ] && [ "$mode" != video ]; then
-    echo "run: options after -- go to intro-play (--native) or intro-render (--video)" >&2
+  if ((${#play_options[@]})) && [ "$mode" != native ] && [ "$mode" != video ] && [ "$mode" != make ]; then
+    echo "run: options after -- go to intro-play (--native), intro-render (--video) or make-intro (--make)" >&2
     exit 2
   fi
 }

@@ -23,7 +23,7 @@ expect_usage 2 "run: --native and --web exclude each other" --native --web
 grep -q "^usage: ./run" "$work/stdout" || fail "./run --help printed no usage"
 grep -q "^setup:" "$work/stderr" && fail "./run --help started set-up"
 DISPLAY= expect_error 2 "--all-frames is for the headless render" -- "$src/run" --all-frames --video
-DISPLAY= expect_error 2 "options after -- go to intro-play (--native) or intro-render (--video)" -- "$src/run" -- --scale 2
+DISPLAY= expect_error 2 "options after -- go to intro-play (--native), intro-render (--video) or make-intro (--make)" -- "$src/run" -- --scale 2
 grep -q "^setup:" "$work/stderr" && fail "a refused combination started set-up"
 
 # --web against a page of one file, with a chromium of our own that records

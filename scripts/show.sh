@@ -46,6 +46,13 @@ open_browser() {
 bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
 out=${OUT_DIR:-out}  # OUT_DIR: another folder for what it makes than out/
 
+if [ "$mode" = make ]; then
+  # From the folder ./run was started in, so that relative paths are the user's.
+  make_intro=$(cd "$bin" && pwd)/make-intro
+  cd "${RUN_CALLER_DIR:-.}"
+  exec "$make_intro" "${play_options[@]}"
+fi
+
 if [ "$mode" = video ]; then
   if [ ! -x "$bin/intro-render" ]; then
     echo "show: $bin/intro-render is missing; build first (./run builds it)" >&2

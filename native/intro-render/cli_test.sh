@@ -67,6 +67,9 @@ expect_error 2 "--aspect: '3:2' is neither 4:3 nor 16:10" -- "$render" --video "
 expect_error 2 "--scale and --aspect 4:3 exclude each other" -- "$render" --video "$work/x.mp4" --aspect 4:3 --scale 2
 expect_error 2 "--crf is for .mp4 videos" -- "$render" --video "$work/x.mkv" --crf 10
 expect_error 2 "--crf: '52' is too large" -- "$render" --video "$work/x.mp4" --crf 52
+expect_error 2 "--rate needs --wav FILE or --video FILE" -- "$render" --rate 48000
+expect_error 2 "--rate: 22049 is outside 22050..192000" -- "$render" --wav "$work/x.wav" --rate 22049
+expect_error 2 "an .mp4's AAC cannot take 192000 Hz" -- "$render" --video "$work/x.mp4" --rate 192000
 expect_error 1 "cannot write $work/none/x.mp4" -- "$render" --video "$work/none/x.mp4" --keys 0:1
 expect_error 1 "$work/none.mod: No such file" -- "$render" --module "$work/none.mod" --video "$work/x.mp4"
 [ -e "$work/x" ] && fail "a failed start left $work/x behind"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end runs of the DOS programs on two emulated PCs, as one table:
 DOSBox 0.74 (headless, a generated configuration) and FreeDOS on QEMU
-(qemu_pc.py: the chips themselves, deterministic with -icount; cases named
-"qemu-..."). Where the two differ, the real chips' behaviour is the one the
+(qemu_pc.py: the chips themselves, emulated time from -icount, independent
+of the machine's load; cases named "qemu-..."). Where the two differ, the real chips' behaviour is the one the
 program is built for.
 
 One case = one emulator process (host kind raw, xms or vcpi; on DOSBox also
@@ -645,6 +645,7 @@ def run_on_qemu(case, sc, work, timeout, exe, commands):
             escaped = True
         time.sleep(SCREEN_INTERVAL)
     powered_off, status = machine.wait(deadline)
+    print(f"     {case.name}: QEMU ran {time.monotonic() - machine.started:.1f} s, {len(screens)} screens read")
     case.check("QEMU powered off by the batch file in time", powered_off,
                f"killed after {timeout} s" if status is None else f"QEMU exit status {status}")
     if sc.display == "escape":
@@ -746,8 +747,6 @@ TICKS = {"dosbox": (1, 60), "qemu": (35, 38)}
 
 
 def run_case(name, bin_dir, work, timeout):
-    if name not in SCENARIOS:
-        raise SystemExit(f"unknown case {name} (see --list)")
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
     record = program in ("intro", "fatal") and sc.display is None and sc.error is None
@@ -823,11 +822,15 @@ def run_case(name, bin_dir, work, timeout):
     return case
 
 
+DEFAULT_TIMEOUT = {"dosbox": 90, "qemu": 180}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
     parser.add_argument("--work", help="scratch folder for this case (recreated)")
-    parser.add_argument("--timeout", type=int, default=90, help="seconds before DOSBox is killed")
+    parser.add_argument("--timeout", type=int, help="seconds before the emulator is killed (default: DOSBox 90, "
+                        "QEMU 180: TCG slows down on a loaded machine, a whole intro has taken 70 s)")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
@@ -836,8 +839,10 @@ def main():
         return 0
     if not (args.bin and args.work and args.case):
         parser.error("--bin, --work and CASE are required")
+    if args.case not in SCENARIOS:
+        parser.error(f"unknown case {args.case} (see --list)")
     try:
-        case = run_case(args.case, args.bin, args.work, args.timeout)
+        case = run_case(args.case, args.bin, args.work, args.timeout or DEFAULT_TIMEOUT[SCENARIOS[args.case].machine])
     except Skip as skip:
         print(f"{args.case}: skipped: {skip}")
         return SKIP

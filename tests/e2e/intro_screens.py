@@ -11,6 +11,9 @@ exact tick):
 - fade-in: the palette is the stored one scaled by one fade level, darker
   than the full picture's, and every pixel index equals the full-picture
   screenshot's;
+- caption: the glyph columns left to right (the columns of its rows that
+  are all glyph pixels) equal the host's full-picture frame's, whatever the
+  spacing between them;
 - blob spiral: where the picture has colour 0 the pixel shows the blob layer
   (index 40h to 7Fh, not all 40h), elsewhere the picture's index; colours
   there equal the host's blob-phase frame.
@@ -110,6 +113,18 @@ def outside_caption():
                 yield x, y
 
 
+def caption_columns(shot, is_caption):
+    """The caption's glyph columns left to right, as 6-bit colours: the
+    columns whose caption rows are all glyph pixels (the glyph boxes are
+    opaque), so the breathing space between letters, which depends on the
+    exact tick, drops out."""
+    columns = []
+    for x in range(WIDTH):
+        if all(is_caption(x, y) for y in CAPTION_ROWS):
+            columns.append(tuple(shot.dac(x, y) for y in CAPTION_ROWS))
+    return columns
+
+
 def fade_level_of(faded, full):
     """The fade level f (0 to 255) for which every written DAC entry of
     `faded` is its stored 6-bit component c times f / 256, or None. The full
@@ -148,6 +163,18 @@ def compare(shots, host_dir):
     bad = [(x, y) for x, y in pixels if full.dac(x, y) != host.dac(x, y)]
     check("full picture: colours equal the host's frame outside the caption", len(bad), len(pixels),
           f", first at {bad[0]}: {full.dac(*bad[0])} vs {host.dac(*bad[0])}" if bad else "")
+
+    # The caption: glyph pixels are indices 20h to 3Fh on the screen; in the
+    # host's frame they are the colours of those DAC entries.
+    ramp = {tuple(c >> 2 for c in full.palette[e]) for e in range(0x20, 0x40)}
+    shown = caption_columns(full, lambda x, y: 0x20 <= full.rows[y][x] < 0x40)
+    drawn = caption_columns(host, lambda x, y: host.dac(x, y) in ramp)
+    detail = f"{len(shown)} glyph columns on the screen, {len(drawn)} in the host's frame"
+    if shown != drawn:
+        first = next((k for k, (a, b) in enumerate(zip(shown, drawn)) if a != b), min(len(shown), len(drawn)))
+        detail += f", first difference at glyph column {first}"
+    results.append(("full picture: the caption's glyph columns equal the host's frame's",
+                    bool(shown) and shown == drawn, detail))
 
     # Levels 252 to 255 give the same 6-bit colours: darker than the full
     # picture's palette is what tells a faded one.

@@ -5,7 +5,8 @@ QEMU models the chips themselves (SeaBIOS, an i8259 that clears its masks on
 initialisation, the 8042 driving A20, the 8253, a wavetable card). With
 -icount and the real-time clock on the virtual clock, emulated time does not
 depend on the machine's load: a run's sound, and everything the program
-measures, is the same every time. No window and no display server: the
+measures, follows emulated time (two runs' recordings still differ in a few
+stretches of samples, not in length). No window and no display server: the
 screen is read through the monitor (screendump), keys go in through it
 (sendkey). The batch file ends with POWEROFF.COM, whose byte to the
 debug-exit port quits QEMU at once.
@@ -142,7 +143,8 @@ class Machine:
         command = [QEMU, "-machine", "pc", "-accel", "tcg", "-m", "32", "-display", "none",
                    "-drive", f"file={image},if=floppy,format=raw", "-boot", "a", "-no-reboot",
                    # Emulated time from the instruction count, the real-time
-                   # clock on it: deterministic runs, faster than real time.
+                   # clock on it: independent of the machine's load, faster
+                   # than real time.
                    "-icount", "shift=4,sleep=off", "-rtc", "base=2026-01-01T00:00:00,clock=vm",
                    "-audiodev", f"wav,id=card,path={wav}",
                    "-device", "gus,audiodev=card,iobase=0x240,irq=5,dma=3",

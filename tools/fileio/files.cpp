@@ -121,6 +121,12 @@ void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
   }
 }
 
+std::string seekable_output(const std::string& path, const std::string& what) {
+  const OutputTarget target = output_target(path);
+  if (target.direct) throw FileError(path, "is not a regular file, which " + what + " needs");
+  return target.path;
+}
+
 void check_writable(const std::string& path) {
   const OutputTarget target = output_target(path);
   if (target.direct) {
