@@ -215,7 +215,8 @@ int run_play(const play::Options& options) {
     if (audio) {
       const std::uint32_t device = audio->buffer_frames();
       std::fprintf(stderr,
-                   "intro-play: audio driver %s: %llu sample frames played, %llu underruns (%llu sample frames of silence), "
+                   "intro-play: audio driver %s: %llu sample frames played, %llu underruns "
+                   "(%llu sample frames of silence), "
                    "latency at most %.1f ms (ring at most %zu frames, device buffer %u)\n",
                    audio->driver().c_str(), static_cast<unsigned long long>(ring.frames_played()),
                    static_cast<unsigned long long>(ring.underruns()),

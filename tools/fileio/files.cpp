@@ -64,6 +64,17 @@ void rename_into_place(const std::string& temporary, const std::string& target, 
   }
 }
 
+// Whether two outputs, existing or not, are one file.
+bool same_output(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+  const auto where = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(output_target(path).path), error);
+  };
+  return where(a) == where(b);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> read_file(const std::string& path, InputLimit limit) {
@@ -95,20 +106,6 @@ void refuse_output_over_input(const std::string& input, const std::string& outpu
     throw FileError(output, "is the input file as well; give another output");
   }
 }
-
-namespace {
-
-bool same_output(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
-  const auto where = [](const std::string& path) {
-    std::error_code error;
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(output_target(path).path), error);
-  };
-  return where(a) == where(b);
-}
-
-}  // namespace
 
 void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
