@@ -69,6 +69,7 @@ int run_render(const render::Options& options) {
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
     progress.update({tick, seconds(machine.now()), shown, written, video ? video->frames() : 0});
+    if (trace && trace->failed()) throw core::StopRun{};  // no sense running on: commit() reports it
   });
   run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
   if (video || wav) {

@@ -106,6 +106,8 @@ class OutputStream {
   OutputStream& operator=(const OutputStream&) = delete;
 
   std::ostream& stream() { return stream_; }
+  // A write failed (a full disk): commit() will throw its reason.
+  bool failed() const { return !stream_; }
   void commit();
 
  private:
