@@ -157,6 +157,7 @@ if [ -c /dev/full ]; then
   ln -s /dev/full "$work/links/full"
   expect full_device "links/full: No space left on device" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/full"
   expect_error 1 "links/full: No space left on device" "$bin/intro-render" --trace "$work/links/full"
+  [ "$(wc -l <"$work/stderr")" -le 2 ] || fail "the full trace was noticed only after the run: $(head -3 "$work/stderr")"
   [ -L "$work/links/full" ] || fail "the link to /dev/full was replaced"
 fi
 
