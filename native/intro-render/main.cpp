@@ -36,9 +36,10 @@ int run_render(const render::Options& options) {
     }
   }
   core::ProgramRun run(options.machine);
+  bool made_out_dir = false;  // taken back, if still empty, by a failed run
   if (options.out_dir) {
     std::error_code error;
-    std::filesystem::create_directories(*options.out_dir, error);
+    made_out_dir = std::filesystem::create_directories(*options.out_dir, error);
     if (error || !std::filesystem::is_directory(*options.out_dir)) {
       throw std::runtime_error("cannot make the output directory " + *options.out_dir +
                                (error ? ": " + error.message() : ""));
@@ -86,6 +87,9 @@ int run_render(const render::Options& options) {
   try {
     try {
       exit_code = run.run().exit_code;
+    } catch (const fileio::FileError&) {  // an output written during the run
+      progress.end_line();
+      throw;
     } catch (const std::exception& e) {
       progress.end_line();
       throw std::runtime_error(std::string("the program failed: ") + e.what());
@@ -112,6 +116,8 @@ int run_render(const render::Options& options) {
   } catch (...) {
     capture.discard();
     for (const std::string& path : written) fileio::remove_output(path);
+    std::error_code ignored;
+    if (made_out_dir) std::filesystem::remove(*options.out_dir, ignored);  // only when empty
     throw;
   }
 
