@@ -9,6 +9,7 @@
 #include "resample.h"
 #include "player/module_format.h"
 #include "sample_records.h"
+#include "tracker_meaning.h"
 
 namespace s3m {
 namespace {
@@ -222,12 +223,12 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
-  for (unsigned i = 0; i < instrument_count; ++i) {
-    limits.instrument_volumes.push_back(
-        static_cast<std::uint8_t>(std::min<unsigned>(m.instruments[i].volume, player::MAX_VOLUME)));
-  }
 
   WarningTally tally;
+  const TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, tally);
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+    if (cm.channels[c].record != player::NOT_PLAYED) cm.slides_inexact[c] = meaning.slides_inexact[c];
+  }
   PatternUsage usage;
   usage.warnings = &warnings;
   std::vector<int> converted_index(m.patterns.size(), -1);
@@ -236,7 +237,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     converted_index[static_cast<std::size_t>(o)] = static_cast<int>(cm.patterns.size());
     ConvertedPattern p;
     p.index = static_cast<unsigned>(o);
-    p.packed = convert_pattern(m.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
+    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
     cm.pattern_bytes += p.packed.size();
     cm.patterns.push_back(std::move(p));
   }

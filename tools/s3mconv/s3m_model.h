@@ -42,6 +42,7 @@ struct Cell {
   std::uint8_t info = 0;
 
   bool empty() const { return !has_note && !has_volume && !has_effect; }
+  bool operator==(const Cell&) const = default;
 };
 
 using Row = std::array<Cell, CHANNEL_SLOTS>;

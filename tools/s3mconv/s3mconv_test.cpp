@@ -353,6 +353,123 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
   EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
 
+// One channel part by part: a note byte (-1: no note part), instrument,
+// volume (-1: none) and effect letter with its parameter.
+Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
+  Cell c;
+  if (note >= 0) c = {.has_note = true, .note = static_cast<std::uint8_t>(note), .instrument = static_cast<std::uint8_t>(instrument)};
+  if (volume >= 0) {
+    c.has_volume = true;
+    c.volume = static_cast<std::uint8_t>(volume);
+  }
+  if (letter != 0) {
+    c.has_effect = true;
+    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
+    c.info = static_cast<std::uint8_t>(info);
+  }
+  return c;
+}
+Cell effect(char letter, int info) { return entry(-1, 0, -1, letter, info); }
+
+std::string cell_text(const Cell& c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02X %02u %s%02u %c%02X", c.has_note ? "" : "-", c.note, c.instrument,
+                c.has_volume ? "" : "-", c.volume, c.has_effect ? command_letter(c.command) : '-', c.info);
+  return text;
+}
+
+// What the tracker means, carried by the player's rules: the lone
+// instrument, E/F steps and the shared parameter memory. Channel 1 plays C-4
+// with instrument 1 (C2Spd 8363, volume 40) on row 0 unless a case says else;
+// instrument 2 has C2Spd 22050 and volume 64.
+TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
+  struct Step {
+    int row;
+    Cell in, out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Cell c4 = entry(0x40, 1);
+  const std::vector<Case> cases = {
+      {"instrument without note: volume now, instrument on the next note only",
+       {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
+        {4, entry(0x42), entry(0x42, 2)},
+        {6, entry(0x44), entry(0x44)}}},
+      {"its volume value goes to the next note",
+       {{2, entry(NOTE_NONE, 2, 20), entry(-1, 0, 20)}, {4, entry(0x42), entry(0x42, 2, 20)}}},
+      {"the channel's own instrument: only the volume",
+       {{2, entry(NOTE_NONE, 1), entry(-1, 0, 40)}, {4, entry(0x42), entry(0x42)}}},
+      {"first on its channel",
+       {{0, entry(NOTE_NONE, 2), entry(-1, 0, 64)}, {1, entry(0x40), entry(0x40, 2)}}},
+      {"a glide does not take the sample; the next played note does",
+       {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
+        {4, entry(0x42, 0, -1, 'G', 4), entry(0x42, 0, -1, 'G', 4)},
+        {6, entry(0x44), entry(0x44, 2)}}},
+      {"after a note cut a note is silent in both; one with a volume gets its instrument back",
+       {{2, entry(NOTE_CUT), entry(NOTE_CUT)}, {4, entry(0x42), entry(0x42)}, {6, entry(0x44, 0, 30), entry(0x44, 1, 30)}}},
+      {"E/F at C2Spd 8363: 4 x p, and the nearest where that does not fit",
+       {{2, effect('E', 0x08), effect('E', 0x20)},
+        {3, effect('F', 0x37), effect('F', 0xDC)},
+        {4, effect('E', 0x40), effect('E', 0xDF)},
+        {5, effect('E', 0xF3), effect('E', 0xF3)},
+        {6, effect('F', 0xE2), effect('F', 0xE2)}}},
+      {"E/F at C2Spd 22050: steps scaled with the rate",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {2, effect('E', 0x08), effect('E', 0x54)},
+        {3, effect('F', 0xE3), effect('F', 0xE8)},
+        {4, effect('E', 0xF4), effect('E', 0xFB)}}},
+      {"one memory in the tracker, one per effect in the player",
+       {{2, effect('F', 0x08), effect('F', 0x20)},
+        {3, effect('E', 0x00), effect('E', 0x20)},
+        {4, effect('D', 0x04), effect('D', 0x04)},
+        {5, effect('K', 0x00), effect('K', 0x04)},
+        {6, effect('H', 0x02), effect('H', 0x02)},
+        {7, effect('D', 0x00), effect('D', 0x02)},
+        {8, effect('K', 0x00), effect('K', 0x02)},
+        {9, effect('L', 0x00), effect('L', 0x00)},
+        {10, effect('D', 0x00), effect('D', 0x00)},
+        {11, effect('F', 0x00), effect('F', 0x08)}}},
+      {"nothing remembered yet", {{2, effect('D', 0x00), effect('D', 0x00)}}},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    auto& rows = m.patterns[0].rows;
+    rows[0][0] = c4;
+    for (const Step& s : c.steps) rows[static_cast<std::size_t>(s.row)][0] = s.in;
+    const Result r = convert(m);
+    const auto out = unpack(body_of(r.module), r.module.patterns[0].offset);
+    for (const Step& s : c.steps) {
+      EXPECT_EQ(cell_text(out[static_cast<std::size_t>(s.row)][0]), cell_text(s.out)) << c.name << ", row " << s.row;
+    }
+  }
+}
+
+// The pending instrument crosses into the next pattern of the order list; the
+// steps the player cannot make are counted per channel and warned once.
+TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[0][0] = entry(0x40, 1);
+  m.patterns[0].rows[60][0] = entry(NOTE_NONE, 2);
+  m.patterns[0].rows[61][0] = effect('E', 0x40);
+  m.patterns.push_back({});
+  m.patterns[1].rows[3][0] = entry(0x40);
+  m.patterns[1].rows[4][0] = effect('E', 0xF4);
+  m.orders = {0, 1, ORDER_END};
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  EXPECT_EQ(cell_text(unpack(body, r.module.patterns[1].offset)[3][0]), cell_text(entry(0x40, 2)));
+  EXPECT_EQ(r.module.slides_inexact[0], 2u);
+  EXPECT_EQ(r.module.slides_inexact[1], 0u);
+  const std::string w = all_warnings(r.warnings);
+  EXPECT_NE(w.find("E/F slides the player cannot step as the tracker does, at the nearest step it has (2 times, "
+                   "first at pattern 0 row 61 channel 1)"),
+            std::string::npos)
+      << w;
+  EXPECT_NE(w.find("instrument without note: its volume at once"), std::string::npos) << w;
+}
+
 // INTRO.EXE's room for the image, as the DOS build measured it: an image of
 // exactly that size converts, one byte more is refused with both sizes.
 TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
