@@ -554,7 +554,24 @@ TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
     const Module read = read_s3m(bytes, w);
     EXPECT_EQ(read.instruments[1].data, c.expected) << c.warning;
     EXPECT_NE(all_warnings(w).find(c.warning), std::string::npos) << all_warnings(w);
+    EXPECT_EQ(read.instruments[1].sixteen_bit, c.flags == layout::INS_FLAG_16BIT) << c.warning;
   }
+}
+
+// --info's list of what plays differently by design names the module's own
+// tempos (the initial one and every T the order list plays) and 16-bit samples.
+TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
+  Module m = fixture::small_module();
+  m.initial_tempo = 125;
+  m.patterns[0].rows[5][0] = {.has_effect = true, .command = 20, .info = 0xFF};
+  m.instruments[1].sixteen_bit = true;
+  Warnings w;
+  std::string all;
+  for (const std::string& d : convert_module(m, w).design_differences) all += d + "\n";
+  EXPECT_NE(all.find("tempo 125 at 125.12 (+0.10 %), 255 at 255.39 (+0.15 %)\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("16-bit samples stored as 8-bit (the card's 8-bit voices): instruments 2\n"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find("volume 1 is silent"), std::string::npos) << all;
 }
 
 TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
