@@ -379,7 +379,7 @@ std::string cell_text(const Cell& c) {
 }
 
 // What the tracker means, carried by the player's rules: the lone
-// instrument, E/F steps and the shared parameter memory. Channel 1 plays C-4
+// instrument, period steps at the sample's rate and the shared parameter memory. Channel 1 plays C-4
 // with instrument 1 (C2Spd 8363, volume 40) on row 0 unless a case says else;
 // instrument 2 has C2Spd 22050 and volume 64.
 TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
@@ -420,6 +420,15 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {2, effect('E', 0x08), effect('E', 0x54)},
         {3, effect('F', 0xE3), effect('F', 0xE8)},
         {4, effect('E', 0xF4), effect('E', 0xFB)}}},
+      {"G speed, H and U depth at C2Spd 22050, scaled; their own memories",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {2, effect('G', 0x08), effect('G', 0x15)},
+        {3, effect('G', 0x00), effect('G', 0x00)},
+        {4, effect('H', 0x48), effect('H', 0x4F)},
+        {5, effect('H', 0x00), effect('H', 0x00)},
+        {6, effect('U', 0x44), effect('U', 0x4B)},
+        {8, entry(0x42, 1), entry(0x42, 1)},
+        {9, effect('G', 0x00), effect('G', 0x08)}}},
       {"one memory in the tracker, one per effect in the player",
        {{2, effect('F', 0x08), effect('F', 0x20)},
         {3, effect('E', 0x00), effect('E', 0x20)},
@@ -430,7 +439,8 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {8, effect('K', 0x00), effect('K', 0x02)},
         {9, effect('L', 0x00), effect('L', 0x00)},
         {10, effect('D', 0x00), effect('D', 0x00)},
-        {11, effect('F', 0x00), effect('F', 0x08)}}},
+        {11, effect('F', 0x00), effect('F', 0x08)},
+        {12, effect('Q', 0x00), effect('Q', 0x02)}}},
       {"nothing remembered yet", {{2, effect('D', 0x00), effect('D', 0x00)}}},
   };
   for (const Case& c : cases) {

@@ -46,7 +46,8 @@ struct ChannelTrack {
   unsigned sounding = 0;            // instrument of the tracker's playing note: its C2Spd scales slides
   int volume = -1;                  // the tracker's channel volume, -1 where a slide left it unknown
   std::uint8_t shared = 0;          // the tracker's parameter memory
-  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0;  // the player's memories
+  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0;  // the player's memories
+  std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
   bool operator==(const ChannelTrack&) const = default;
 };
 
@@ -110,12 +111,15 @@ class Walker {
     }
   }
 
+  // Tracker periods scale with the sounding sample's C2Spd, ours do not.
+  double rate_scale(const ChannelTrack& ch) const {
+    if (!known(ch.sounding) || m_.instruments[ch.sounding - 1].c2spd == 0) return 1;
+    return m_.instruments[ch.sounding - 1].c2spd / BASE_C2SPD;
+  }
+
   // The tracker's E/F parameter v as the player's, for the sounding sample.
   std::uint8_t slide(std::uint8_t v, const ChannelTrack& ch, unsigned slot, const std::string& where) {
-    double scale = 1;
-    if (known(ch.sounding) && m_.instruments[ch.sounding - 1].c2spd != 0) {
-      scale = m_.instruments[ch.sounding - 1].c2spd / BASE_C2SPD;
-    }
+    const double scale = rate_scale(ch);
     const unsigned y = v & 0xF;
     double want;  // period units: per tick for the normal form, once for the fine forms
     std::uint8_t out;
@@ -147,9 +151,39 @@ class Walker {
     return out;
   }
 
+  // G (speed) and H, U (depth, the low digit) step the period too; each has
+  // a memory of its own in both players, but ours holds the rescaled value.
+  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const std::string& where) {
+    std::uint8_t& tracker = ch.tracker_own[which];
+    std::uint8_t& player = ch.player_own[which];
+    const std::uint8_t v = cell.info != 0 ? cell.info : tracker;
+    if (cell.info != 0) tracker = cell.info;
+    if (v == 0) return;
+    const double scale = rate_scale(ch);
+    std::uint8_t want;
+    bool clamped;
+    if (which == 0) {
+      const long speed = std::lround(v * scale);
+      clamped = speed > 0xFF;
+      want = static_cast<std::uint8_t>(std::clamp(speed, 1L, 0xFFL));
+    } else {
+      const unsigned y = v & 0xF;
+      const long depth = std::lround(y * scale);
+      clamped = depth > 15;
+      want = static_cast<std::uint8_t>((v & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
+    }
+    if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
+    if (cell.info == 0 && player == want) return;  // the player recalls the same
+    cell.info = want;
+    player = want;
+  }
+
   void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
     const unsigned cmd = cell.command;
     const std::uint8_t given = cell.info;
+    if (cmd == CMD_G) rescale_own(cell, ch, 0, where);
+    if (cmd == CMD_H) rescale_own(cell, ch, 1, where);
+    if (cmd == CMD_U) rescale_own(cell, ch, 2, where);
     const std::uint8_t v = given != 0 ? given : ch.shared;
     if (given != 0 && writes_shared_memory(cmd)) ch.shared = given;
     std::uint8_t* memory = nullptr;
@@ -159,6 +193,7 @@ class Walker {
       case CMD_E: memory = &ch.player_e; break;
       case CMD_F: memory = &ch.player_f; break;
       case CMD_K: case CMD_L: memory = &ch.player_kl; break;
+      case CMD_Q: memory = &ch.player_q; break;
       default: return;
     }
     // Nothing remembered yet: both do nothing (the player's memories only
