@@ -9,7 +9,7 @@
 namespace s3m {
 namespace {
 
-constexpr std::uint8_t CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10, CMD_K = 11,
+constexpr std::uint8_t CMD_A = 1, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10, CMD_K = 11,
                        CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
 constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
 constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
@@ -53,8 +53,15 @@ struct ChannelTrack {
 
 class Walker {
  public:
-  Walker(const Module& m, unsigned count, WarningTally& tally, TrackerMeaning& out)
-      : m_(m), count_(count), tally_(tally), out_(out) {}
+  Walker(const Module& m, unsigned count, unsigned& speed, WarningTally& tally, TrackerMeaning& out)
+      : m_(m), count_(count), speed_(speed), tally_(tally), out_(out) {}
+
+  // Ticks per row, as A sets it: the row's A acts before its effects do.
+  void row_speed(const Row& row) {
+    for (const Cell& c : row) {
+      if (c.has_effect && c.command == CMD_A && c.info != 0) speed_ = c.info;
+    }
+  }
 
   void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
     if (cell.has_note) note(cell, ch, where);
@@ -167,10 +174,13 @@ class Walker {
       clamped = speed > 0xFF;
       want = static_cast<std::uint8_t>(std::clamp(speed, 1L, 0xFFL));
     } else {
-      const unsigned y = v & 0xF;
+      // The tracker's vibrato moves twice our step per tick, and not on a
+      // row's first tick.
+      const unsigned x = v >> 4, y = v & 0xF;
+      const long rate = std::lround(2.0 * x * (speed_ - 1) / speed_);
       const long depth = std::lround(y * scale);
-      clamped = depth > 15;
-      want = static_cast<std::uint8_t>((v & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
+      clamped = depth > 15 || rate > 15;
+      want = static_cast<std::uint8_t>(std::min(rate, 15L) << 4 | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
     }
     if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
     if (cell.info == 0 && player == want) return;  // the player recalls the same
@@ -207,6 +217,7 @@ class Walker {
 
   const Module& m_;
   unsigned count_;
+  unsigned& speed_;  // goes on from pattern to pattern
   WarningTally& tally_;
   TrackerMeaning& out_;
 };
@@ -220,15 +231,17 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
   out.patterns.assign(m.patterns.begin(), m.patterns.end());
   std::vector<bool> done(m.patterns.size(), false);
   std::array<ChannelTrack, CHANNEL_SLOTS> channels{};
+  unsigned speed = m.initial_speed != 0 && m.initial_speed != 255 ? m.initial_speed : 6;
   WarningTally repeat_tally;  // a pattern played again repeats its warnings: not counted twice
   TrackerMeaning scratch;
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     const auto index = static_cast<std::size_t>(o);
     const bool first = !done[index];
-    Walker walker(m, instrument_count, first ? tally : repeat_tally, first ? out : scratch);
+    Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
     Pattern pattern = m.patterns[index];
     for (unsigned r = 0; r < ROWS_PER_PATTERN; ++r) {
+      walker.row_speed(pattern.rows[r]);
       for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
         Cell& cell = pattern.rows[r][c];
         if (!played[c] || cell.empty()) continue;
