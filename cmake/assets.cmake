@@ -2,18 +2,30 @@
 # The module has a source of its own, so that the DOS build can place it last
 # in the program's stored data (what the program needs besides it is then the
 # same for every module).
+#
+# Each piece is a build setting, ours in assets/ by default: a build folder of
+# its own carries other content without touching the tree (make-intro).
 set(ASSET_FILES background.bin glyphs.hsi blob.bin module.bin)
 set(ASSET_SYMBOLS background_picture glyph_sheet blob_sprite module_image)
-set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
-# Another module image to embed instead of assets/module.bin (benchmarks).
+set(ASSET_SETTINGS BACKGROUND_PICTURE GLYPH_SHEET BLOB_SPRITE MODULE_IMAGE)
+set(BACKGROUND_PICTURE "" CACHE FILEPATH "BackgroundPicture to embed instead of assets/background.bin")
+set(GLYPH_SHEET "" CACHE FILEPATH "GlyphSheet to embed instead of assets/glyphs.hsi")
+set(BLOB_SPRITE "" CACHE FILEPATH "Blob sprite to embed instead of assets/blob.bin")
 set(MODULE_IMAGE "" CACHE FILEPATH "Module image to embed instead of assets/module.bin")
+set(CAPTION_TEXT "" CACHE FILEPATH "Caption text file to use instead of assets/caption.txt")
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 option(ALLOW_MISSING_ASSETS "Embed empty stand-ins for assets not made yet (development only)" OFF)
 
 set(EMBED_ARGS)
 set(EMBED_DEPENDS)
-foreach(file symbol IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS)
+foreach(file symbol setting IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS ASSET_SETTINGS)
   set(path ${CMAKE_SOURCE_DIR}/assets/${file})
-  if(NOT EXISTS ${path})
+  if(${setting})
+    set(path ${${setting}})
+    if(NOT EXISTS ${path})
+      message(FATAL_ERROR "${setting} names ${path}, which does not exist")
+    endif()
+  elseif(NOT EXISTS ${path})
     if(NOT ALLOW_MISSING_ASSETS)
       message(FATAL_ERROR "assets/${file} is missing: the program embeds it")
     endif()
@@ -27,14 +39,15 @@ foreach(file symbol IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS)
   endif()
   if(symbol STREQUAL "module_image")
     set(MODULE_IMAGE_PATH ${path})
-    if(MODULE_IMAGE)
-      set(MODULE_IMAGE_PATH ${MODULE_IMAGE})
-    endif()
   else()
     list(APPEND EMBED_ARGS ${symbol}=${path})
     list(APPEND EMBED_DEPENDS ${path})
   endif()
 endforeach()
+set(CAPTION_TEXT_PATH ${CMAKE_SOURCE_DIR}/assets/caption.txt)
+if(CAPTION_TEXT)
+  set(CAPTION_TEXT_PATH ${CAPTION_TEXT})
+endif()
 set(EMBEDDED_ASSETS_CPP ${GENERATED_DIR}/embedded_assets.cpp)
 set(EMBEDDED_MODULE_CPP ${GENERATED_DIR}/embedded_module.cpp)
 add_custom_command(OUTPUT ${EMBEDDED_ASSETS_CPP}
@@ -56,15 +69,48 @@ add_custom_command(OUTPUT ${BLOB_SPRITE_BYTES_H}
           -DNAME=BLOB_SPRITE_BYTES -P ${CMAKE_SOURCE_DIR}/cmake/constexpr_bytes.cmake
   DEPENDS ${BLOB_SPRITE_PATH} ${CMAKE_SOURCE_DIR}/cmake/constexpr_bytes.cmake
   COMMENT "Blob sprite as a constexpr array")
-add_custom_target(embedded_assets DEPENDS ${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODULE_CPP} ${BLOB_SPRITE_BYTES_H})
 
-# use_embedded_assets(TARGET): compiles the generated content into TARGET.
+# The caption as a constexpr string (cmake/caption_text.cmake checks it).
+set(CAPTION_TEXT_H ${GENERATED_DIR}/caption_text.h)
+add_custom_command(OUTPUT ${CAPTION_TEXT_H}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CAPTION_TEXT_PATH} -DOUTPUT=${CAPTION_TEXT_H}
+          -P ${CMAKE_SOURCE_DIR}/cmake/caption_text.cmake
+  DEPENDS ${CAPTION_TEXT_PATH} ${CMAKE_SOURCE_DIR}/cmake/caption_text.cmake
+  COMMENT "Caption text as a constexpr string")
+add_custom_target(embedded_assets
+  DEPENDS ${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODULE_CPP} ${BLOB_SPRITE_BYTES_H} ${CAPTION_TEXT_H})
+
+# The test programs that run the intro's sources (FATALCHK.EXE, FRAMERAT.EXE)
+# play our song converted from its source, not the module setting: they are
+# larger than INTRO.EXE, so the room s3mconv checks a song against stays the
+# room of the only program that embeds it.
+set(TEST_MODULE_DIR ${GENERATED_DIR}/test_module)
+set(TEST_MODULE_IMAGE ${TEST_MODULE_DIR}/module.bin)
+set(TEST_MODULE_CPP ${TEST_MODULE_DIR}/embedded_module.cpp)
+add_custom_command(OUTPUT ${TEST_MODULE_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TEST_MODULE_DIR}
+  COMMAND s3mconv --quiet ${CMAKE_SOURCE_DIR}/assets/src/song.s3m ${TEST_MODULE_IMAGE}
+  COMMAND embed ${TEST_MODULE_CPP} module_image=${TEST_MODULE_IMAGE}
+  DEPENDS s3mconv embed ${CMAKE_SOURCE_DIR}/assets/src/song.s3m
+  COMMENT "Converting our song for the test programs")
+add_custom_target(test_module DEPENDS ${TEST_MODULE_CPP})
+
+# use_embedded_assets(TARGET [TEST_MODULE]): compiles the generated content
+# into TARGET; TEST_MODULE embeds the test programs' module instead of the
+# module setting.
 function(use_embedded_assets target)
+  cmake_parse_arguments(A "TEST_MODULE" "" "" ${ARGN})
+  set(module_cpp ${EMBEDDED_MODULE_CPP})
+  if(A_TEST_MODULE)
+    set(module_cpp ${TEST_MODULE_CPP})
+    add_dependencies(${target} test_module)
+  endif()
   set_source_files_properties(${EMBEDDED_ASSETS_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
   # The DOS linker script places the module's object by its name: it stays a
   # plain object under link-time optimisation.
-  set_source_files_properties(${EMBEDDED_MODULE_CPP} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w;-fno-lto")
-  target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP} ${EMBEDDED_MODULE_CPP})
-  target_include_directories(${target} PRIVATE ${GENERATED_DIR})
+  set_source_files_properties(${module_cpp} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w;-fno-lto")
+  target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP} ${module_cpp})
+  # PUBLIC: caption_text.h is part of intro/caption.h.
+  target_include_directories(${target} PUBLIC ${GENERATED_DIR})
   add_dependencies(${target} embedded_assets)
 endfunction()

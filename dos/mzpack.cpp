@@ -4,6 +4,7 @@
 //   mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE
 //   mzpack layout RUNTIME.bin OUT.h
 //   mzpack room RUNTIME.bin PROGRAM.bin OUT.h
+//   mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME
 //
 // RUNTIME.bin is the flat NASM build of runtime/: the runtime segment up to a
 // paragraph-aligned end, then a trailer (process entry, relocated segment
@@ -11,10 +12,15 @@
 // The load image is, in order: the 8 KB stack, the runtime segment, the
 // 72 KB page-table area (zero), the program segment. PROGRAM.bin (linked by
 // program.ld) ends in a trailer naming its zero-filled data, which is not
-// stored: the header's minimum allocation reserves it. `room` writes the C++
-// header of the largest module image that still lets the program load.
+// stored: the header's minimum allocation reserves it. The trailer also names
+// what the program places at run time in the heap or, without one, behind
+// its zero-filled data in the rest of DOS's block: a machine without
+// extended memory needs that much more conventional memory. `room` writes
+// the C++ header of the largest module image that still lets the program run
+// there; `memory` prints where the conventional memory goes.
 // Every output is written to a temporary file first and renamed, so a
 // failure leaves nothing behind.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -35,7 +41,8 @@ constexpr std::uint32_t PSP_BYTES = 0x100;
 // paragraph more is refused by DOS.
 constexpr std::uint32_t DOS_BLOCK_BYTES = (0x9FFF - 0x195) * 16;
 // Program trailer: u32 zero-filled bytes, u32 bytes of the module's part
-// (its object: the image, 4-aligned, and its u32 size; padded to 16), "KPRG", 0.
+// (its object: the image, 4-aligned, and its u32 size; padded to 16), "KPRG",
+// u32 bytes placed at run time.
 constexpr std::uint32_t TRAILER_BYTES = 16;
 constexpr std::uint32_t TRAILER_MAGIC = 0x4752504B;
 constexpr std::uint32_t MODULE_OBJECT_OVERHEAD = 4;
@@ -131,6 +138,7 @@ struct Program {
   Bytes stored;                   // paragraph-aligned, trailer included
   std::uint32_t zero_bytes = 0;   // zero-filled data after it, a multiple of 16
   std::uint32_t module_bytes = 0; // the module's part of the stored bytes
+  std::uint32_t placed_bytes = 0; // taken at run time from the heap, else from DOS's block
 };
 
 Program parse_program(const std::string& path, std::uint16_t psh_size) {
@@ -138,12 +146,13 @@ Program parse_program(const std::string& path, std::uint16_t psh_size) {
   p.stored = fileio::read_file(path);
   const Bytes& b = p.stored;
   if (b.size() < psh_size + 1u + TRAILER_BYTES || b.size() % 16 != 0 ||
-      get32(b, b.size() - 8) != TRAILER_MAGIC || get32(b, b.size() - 4) != 0) {
+      get32(b, b.size() - 8) != TRAILER_MAGIC) {
     throw Error(path + ": no program trailer (\"KPRG\"): not linked by program.ld");
   }
   p.zero_bytes = get32(b, b.size() - 16);
   p.module_bytes = get32(b, b.size() - 12);
-  if (p.zero_bytes % 16 != 0 || p.module_bytes % 16 != 0 || p.module_bytes > b.size())
+  p.placed_bytes = get32(b, b.size() - 4);
+  if (p.zero_bytes % 16 != 0 || p.module_bytes % 16 != 0 || p.module_bytes > b.size() || p.placed_bytes % 16 != 0)
     throw Error(path + ": program trailer damaged");
   return p;
 }
@@ -155,6 +164,7 @@ struct Layout {
   std::uint32_t header_bytes = 0;  // the MZ header: its fixed part and the relocations
   std::uint32_t min_paragraphs = 0;
   std::uint32_t memory_bytes = 0;  // PSP + the load image as DOS counts it + minimum allocation
+  std::uint32_t without_heap_bytes = 0;  // memory_bytes + what the program places at run time
 };
 
 // DOS takes the load image to be the header's whole 512-byte pages less the
@@ -178,6 +188,7 @@ Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program
   l.header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
   l.memory_bytes = PSP_BYTES + counted_image_bytes(l.header_bytes, static_cast<std::uint32_t>(l.image.size())) +
                    l.min_paragraphs * 16;
+  l.without_heap_bytes = l.memory_bytes + program.placed_bytes;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
     if (value != 0 && value != rt.runtime_paragraph && value != program_para)
@@ -191,12 +202,13 @@ void pack_exe(const std::string& runtime_path, const std::string& program_path, 
   const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
   const Layout layout = lay_out(rt, runtime_path, program);
   const Bytes& image = layout.image;
-  if (layout.memory_bytes > DOS_BLOCK_BYTES) {
-    throw Error(out_path + ": needs " + thousands(layout.memory_bytes) +
-                " bytes of conventional memory (PSP, load image of " +
+  if (layout.without_heap_bytes > DOS_BLOCK_BYTES) {
+    throw Error(out_path + ": needs " + thousands(layout.without_heap_bytes) +
+                " bytes of conventional memory without extended memory (PSP, load image of " +
                 thousands(layout.memory_bytes - PSP_BYTES - layout.min_paragraphs * 16) +
-                ", zero-filled data of " + thousands(layout.min_paragraphs * 16) + "), but DOS gives a program " +
-                thousands(DOS_BLOCK_BYTES) + "; the embedded module takes " + thousands(program.module_bytes));
+                ", zero-filled data of " + thousands(layout.min_paragraphs * 16) + ", placed at run time " +
+                thousands(program.placed_bytes) + "), but DOS gives a program " + thousands(DOS_BLOCK_BYTES) +
+                "; the embedded module takes " + thousands(program.module_bytes));
   }
 
   const std::uint32_t header_bytes = layout.header_bytes;
@@ -246,18 +258,20 @@ void write_layout(const std::string& runtime_path, const std::string& out_path) 
 }
 
 // The largest module image (as s3mconv writes it) with which the program
-// still fits: everything but the module's part stays as it is.
+// still runs without extended memory: everything but the module's part stays
+// as it is, and the buffers placed at run time come from DOS's block too.
 void write_room(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
   const Runtime rt = parse_runtime(runtime_path);
   const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
   const Layout layout = lay_out(rt, runtime_path, program);
   const std::uint32_t fixed_image = static_cast<std::uint32_t>(layout.image.size()) - program.module_bytes;
-  const std::uint32_t besides_module = PSP_BYTES + fixed_image + layout.min_paragraphs * 16;
+  const std::uint32_t behind_image = layout.min_paragraphs * 16 + program.placed_bytes;
+  const std::uint32_t besides_module = PSP_BYTES + fixed_image + behind_image;
   // The module's part S fits while header + fixed image + S stays within the
   // whole pages that the block leaves for the load image.
   std::uint32_t room = 0;
   if (besides_module < DOS_BLOCK_BYTES) {
-    const std::uint32_t pages = (DOS_BLOCK_BYTES - PSP_BYTES - layout.min_paragraphs * 16 + layout.header_bytes) / 512;
+    const std::uint32_t pages = (DOS_BLOCK_BYTES - PSP_BYTES - behind_image + layout.header_bytes) / 512;
     const std::uint32_t used = layout.header_bytes + fixed_image;
     const std::uint32_t part = pages * 512 > used ? (pages * 512 - used) / 16 * 16 : 0;
     room = part > MODULE_OBJECT_OVERHEAD ? part - MODULE_OBJECT_OVERHEAD : 0;
@@ -274,14 +288,124 @@ void write_room(const std::string& runtime_path, const std::string& program_path
   fileio::write_text_file(out_path, text);
 }
 
+// The symbols of a 32-bit ELF file: name -> (value, size).
+struct Symbol {
+  std::uint32_t value, size;
+  bool zero_filled;  // in a section without file contents
+};
+
+std::map<std::string, Symbol> elf_symbols(const std::string& path) {
+  const Bytes f = fileio::read_file(path);
+  const std::string bad = path + ": not a 32-bit little-endian ELF file with symbols";
+  if (f.size() < 0x34 || f[0] != 0x7F || f[1] != 'E' || f[2] != 'L' || f[3] != 'F' || f[4] != 1 || f[5] != 1)
+    throw Error(bad);
+  const std::uint32_t shoff = get32(f, 0x20);
+  const std::uint16_t shentsize = get16(f, 0x2E, bad), shnum = get16(f, 0x30, bad);
+  if (shentsize < 40 || shoff > f.size() || std::uint64_t{shnum} * shentsize > f.size() - shoff) throw Error(bad);
+  auto section = [&](std::uint32_t k) { return shoff + k * shentsize; };
+  std::map<std::string, Symbol> symbols;
+  for (std::uint32_t k = 0; k < shnum; ++k) {
+    if (get32(f, section(k) + 4) != 2) continue;  // SHT_SYMTAB
+    const std::uint32_t offset = get32(f, section(k) + 16), size = get32(f, section(k) + 20);
+    const std::uint32_t strings = get32(f, section(k) + 24);
+    if (strings >= shnum || offset > f.size() || size > f.size() - offset) throw Error(bad);
+    const std::uint32_t str_offset = get32(f, section(strings) + 16), str_size = get32(f, section(strings) + 20);
+    if (str_offset > f.size() || str_size > f.size() - str_offset) throw Error(bad);
+    for (std::uint32_t at = offset; at + 16 <= offset + size; at += 16) {
+      const std::uint32_t name = get32(f, at);
+      const std::uint16_t index = get16(f, at + 14, bad);
+      if (name >= str_size || index == 0 || index >= shnum) continue;
+      std::string text;
+      for (std::uint32_t c = str_offset + name; c < str_offset + str_size && f[c] != 0; ++c) text += static_cast<char>(f[c]);
+      const bool nobits = get32(f, section(index) + 4) == 8;  // SHT_NOBITS
+      symbols[text] = {get32(f, at + 4), get32(f, at + 8), nobits};
+    }
+  }
+  if (symbols.empty()) throw Error(bad);
+  return symbols;
+}
+
+// "_ZN6assets12module_imageE" -> "assets::module_image"; other names as they are.
+std::string readable(const std::string& name) {
+  if (name.rfind("_ZN", 0) != 0) return name;
+  std::string out;
+  std::size_t at = 3;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9') {
+    std::size_t length = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9') length = length * 10 + static_cast<std::size_t>(name[at++] - '0');
+    if (at + length > name.size()) return name;
+    if (!out.empty()) out += "::";
+    out += name.substr(at, length);
+    at += length;
+  }
+  return out.empty() ? name : out;
+}
+
+// Where the conventional memory of the program goes, piece by piece.
+void print_memory(const std::string& runtime_path, const std::string& program_path, const std::string& elf_path,
+                  const std::string& name) {
+  const Runtime rt = parse_runtime(runtime_path);
+  const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
+  const Layout layout = lay_out(rt, runtime_path, program);
+  const std::map<std::string, Symbol> symbols = elf_symbols(elf_path);
+  auto address = [&](const std::string& symbol) {
+    const auto it = symbols.find(symbol);
+    if (it == symbols.end()) throw Error(elf_path + ": symbol " + symbol + " missing (not linked by program.ld)");
+    return it->second.value;
+  };
+  const std::uint32_t low_end = address("__low_end"), text_start = address("__text_start");
+  const std::uint32_t text_end = address("__text_end");
+  const std::uint32_t stored = static_cast<std::uint32_t>(program.stored.size());
+  if (address("__module_end") + TRAILER_BYTES != stored || address("__bss_end") - stored != program.zero_bytes)
+    throw Error(elf_path + ": not the program linked into " + program_path);
+  std::vector<std::pair<std::string, std::uint32_t>> assets, zero_filled;
+  std::uint32_t asset_bytes = 0, listed_zero = 0;
+  for (const auto& [symbol, s] : symbols) {
+    const std::string shown = readable(symbol);
+    if (shown.rfind("assets::", 0) == 0 && s.size >= 16 && shown != "assets::module_image") {
+      assets.emplace_back(shown, s.size);
+      asset_bytes += s.size;
+    } else if (s.zero_filled && s.size >= 1024) {
+      zero_filled.emplace_back(shown, s.size);
+      listed_zero += s.size;
+    }
+  }
+  const std::uint32_t other = stored - text_end - asset_bytes - program.module_bytes - TRAILER_BYTES;
+  std::printf("%s in conventional memory, in bytes:\n", name.c_str());
+  auto row = [](const std::string& what, std::uint32_t bytes) {
+    std::printf("  %-52s %9s  %6.1f KB\n", what.c_str(), thousands(bytes).c_str(), bytes / 1024.0);
+  };
+  const std::uint32_t counted = counted_image_bytes(layout.header_bytes, static_cast<std::uint32_t>(layout.image.size()));
+  row("PSP", PSP_BYTES);
+  row("stack (zero, stored)", rt.stack_bytes);
+  row("runtime segment", static_cast<std::uint32_t>(rt.segment.size()));
+  row("page-table area (zero, stored)", rt.page_area_bytes);
+  row("program: header, entry, low stacks and buffers", low_end);
+  row("program: code", text_end - text_start);
+  for (const auto& [asset, bytes] : assets) row("program: " + asset, bytes);
+  row("program: module (assets::module_image, padded)", program.module_bytes);
+  row("program: other constants, data and alignment", other + (text_start - low_end));
+  row("program: trailer", TRAILER_BYTES);
+  row("last page of the image as DOS counts it", counted - static_cast<std::uint32_t>(layout.image.size()));
+  row("zero-filled data (minimum allocation)", layout.min_paragraphs * 16);
+  std::sort(zero_filled.begin(), zero_filled.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  for (const auto& [object, bytes] : zero_filled) row("  of which " + object, bytes);
+  row("  of which smaller objects", layout.min_paragraphs * 16 - listed_zero);
+  row("= asked of DOS (PSP, image, minimum allocation)", layout.memory_bytes);
+  row("placed at run time: heap first, else behind the data", program.placed_bytes);
+  row("= needed without extended memory", layout.without_heap_bytes);
+}
+
 void usage(std::FILE* to) {
   std::fprintf(to,
                "usage: mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE\n"
                "       mzpack layout RUNTIME.bin OUT.h\n"
                "       mzpack room RUNTIME.bin PROGRAM.bin OUT.h\n"
+               "       mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME\n"
                "Writes the DOS executable (stack, runtime, page-table area, program),\n"
                "the C++ header of the runtime's exported offsets, or that of the room\n"
-               "left for the module in conventional memory.\n");
+               "left for the module in conventional memory; or prints where the\n"
+               "conventional memory of program NAME goes.\n");
 }
 
 }  // namespace
@@ -299,6 +423,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 4 && args[0] == "room") {
       write_room(args[1], args[2], args[3]);
+      return 0;
+    }
+    if (args.size() == 5 && args[0] == "memory") {
+      print_memory(args[1], args[2], args[3], args[4]);
       return 0;
     }
     if (args.size() == 3 && args[0] == "layout") {

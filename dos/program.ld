@@ -22,7 +22,9 @@ SECTIONS
     . = ALIGN(16);
     KEEP(*(.lowdata))
     __low_end = .;
+    __text_start = .;
     *(.text .text.*)
+    __text_end = .;
     . = ALIGN(4);
     *(EXCLUDE_FILE(*embedded_module.cpp.o) .rodata EXCLUDE_FILE(*embedded_module.cpp.o) .rodata.*)
     . = ALIGN(4);
@@ -38,11 +40,15 @@ SECTIONS
     __module_end = .;
     /* Trailer (16 bytes), read by mzpack: bytes from the end of the stored
      * image to the end of the zero-filled data, bytes of the module's part,
-     * "KPRG", 0. */
+     * "KPRG", bytes the program places at run time in the heap or behind
+     * its zero-filled data (0 when it places nothing). */
     LONG(__bss_end - (__module_end + 16))
     LONG(__module_end - __module_start)
     LONG(0x4752504B)
-    LONG(0)
+    __placed_bytes = .;
+    FILL(0);
+    KEEP(*(.placed_bytes))
+    . = __placed_bytes + 4;
   }
   .bss (NOLOAD) : ALIGN(16) {
     __bss_start = .;

@@ -152,12 +152,15 @@ void draw_blobs() {
 }
 
 void compose_blobs() {
+  // Local copies: a byte store could alias the global pointers otherwise.
+  std::uint8_t* const frame = frame_buffer;
+  const std::uint8_t* const layer = blob_layer;
   // Branch-free, so the compiler can compare and select many pixels at once.
 #pragma GCC unroll 4
   for (int k = 0; k < SCREEN_PIXELS; ++k) {
-    const std::uint8_t pixel = frame_buffer[k];
+    const std::uint8_t pixel = frame[k];
     const auto background = static_cast<std::uint8_t>(-(pixel == 0));  // FFh where colour 0
-    frame_buffer[k] = static_cast<std::uint8_t>(pixel | (blob_layer[k] & background));
+    frame[k] = static_cast<std::uint8_t>(pixel | (layer[k] & background));
   }
 }
 

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace intro {
+#include "caption_text.h"  // CAPTION_TEXT, generated from the caption asset
 
-// The caption text, zero-terminated.
-inline constexpr char CAPTION_TEXT[] = "tasmir gunec";
+namespace intro {
 
 // GlyphSheet: an HSI raw image; the intro reads only its pixel rows.
 inline constexpr std::uint32_t GLYPH_SHEET_PIXELS_OFFSET = 800;

@@ -1,9 +1,9 @@
-// Storage of the intro's two off-screen buffers (zero-initialised statics).
+// The pointers to the intro's two off-screen buffers, set by place_buffers.
 #include "intro/frame_buffers.h"
 
 namespace intro {
 
-alignas(4) std::uint8_t frame_buffer[SCREEN_PIXELS];
-alignas(4) std::uint8_t blob_layer[SCREEN_PIXELS + BLOB_LAYER_SPARE_ROWS * SCREEN_WIDTH];
+std::uint8_t* frame_buffer;
+std::uint8_t* blob_layer;
 
 }  // namespace intro

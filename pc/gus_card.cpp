@@ -1,6 +1,7 @@
 // The card's ports and registers.
 #include "gus_card.h"
 
+#include <bit>
 #include <stdexcept>
 
 namespace pc {
@@ -50,8 +51,24 @@ void GusCard::write_control_latch(std::uint8_t value) {
   }
 }
 
+void GusCard::render_for_register(std::uint8_t number, Clocks now) {
+  if (static_cast<std::uint8_t>(number & ~REG_READ) < VOICE_REGISTERS) {
+    render_voice(voice_select_, now);
+    return;
+  }
+  switch (number) {
+    case REG_DRAM_DMA_CONTROL:
+    case REG_DRAM_ADDRESS_LOW:
+    case REG_DRAM_ADDRESS_HIGH:
+    case REG_TIMER_CONTROL:
+    case REG_SAMPLING_CONTROL:
+      return;  // neither seen in the mix nor changing it
+    default:
+      render_until(now);  // the whole chip: reset, active voices, ...
+  }
+}
+
 std::uint8_t GusCard::read8(std::uint16_t port, Clocks now) {
-  render_until(now);
   switch (static_cast<std::uint16_t>(port - base_)) {
     case PORT_IRQ_STATUS:
       return 0;  // no interrupt is ever raised
@@ -62,8 +79,10 @@ std::uint8_t GusCard::read8(std::uint16_t port, Clocks now) {
     case PORT_REGISTER_SELECT:
       return register_select_;
     case PORT_DATA_LOW:
+      render_for_register(register_select_, now);
       return static_cast<std::uint8_t>(read_register(register_select_));
     case PORT_DATA_HIGH: {
+      render_for_register(register_select_, now);
       const std::uint16_t value = read_register(register_select_);
       return static_cast<std::uint8_t>(is_wide(register_select_) ? value >> 8 : value);
     }
@@ -76,16 +95,16 @@ std::uint8_t GusCard::read8(std::uint16_t port, Clocks now) {
 
 std::uint16_t GusCard::read16(std::uint16_t port, Clocks now) {
   if (port - base_ == PORT_DATA_LOW) {
-    render_until(now);
+    render_for_register(register_select_, now);
     return read_register(register_select_);
   }
   return IoDevice::read16(port, now);
 }
 
 void GusCard::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
-  render_until(now);
   switch (static_cast<std::uint16_t>(port - base_)) {
     case PORT_MIX_CONTROL:
+      render_until(now);  // line out on or off
       mix_control_ = value;
       break;
     case PORT_CONTROL_LATCH:
@@ -104,10 +123,21 @@ void GusCard::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
       data_low_latch_ = value;  // a 16-bit register takes it with its high byte
       break;
     case PORT_DATA_HIGH:
+      render_for_register(register_select_, now);
       write_register(register_select_,
                      is_wide(register_select_) ? static_cast<std::uint16_t>(data_low_latch_ | value << 8) : value);
       break;
     case PORT_DRAM_DATA:
+      // A voice playing may read the byte; the others read nothing before
+      // they start, which renders them.
+      for (std::uint32_t voices = started_; voices != 0; voices &= voices - 1) {
+        const int n = std::countr_zero(voices);
+        if (voices_[n].playing()) {
+          render_voice(n, now);
+        } else {
+          started_ &= ~(1u << n);
+        }
+      }
       if (populated(dram_address_)) dram_[dram_address_] = value;
       break;
     default:
@@ -118,7 +148,7 @@ void GusCard::write8(std::uint16_t port, std::uint8_t value, Clocks now) {
 void GusCard::write16(std::uint16_t port, std::uint16_t value, Clocks now) {
   if (port - base_ == PORT_DATA_LOW) {
     // A word to 3X4 writes the whole register; an 8-bit register takes the high byte (3X5).
-    render_until(now);
+    render_for_register(register_select_, now);
     write_register(register_select_, is_wide(register_select_) ? value : static_cast<std::uint16_t>(value >> 8));
     return;
   }
@@ -135,7 +165,10 @@ void GusCard::write_register(std::uint8_t number, std::uint16_t value) {
   if (!running()) return;  // the chip held in reset ignores its registers
   GusVoice& v = voices_[voice_select_];
   switch (number) {
-    case REG_VOICE_CONTROL: v.write_control(byte); break;
+    case REG_VOICE_CONTROL:
+      v.write_control(byte);
+      if (v.playing()) started_ |= 1u << voice_select_;
+      break;
     case REG_FREQUENCY: v.frequency = value; break;
     case REG_START_HIGH: v.set_address(v.start, true, value, LIMIT_FRACTION_MASK); break;
     case REG_START_LOW: v.set_address(v.start, false, value, LIMIT_FRACTION_MASK); break;

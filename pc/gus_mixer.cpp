@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gus_card.h"
+#include "gus_forward_run.h"
 
 namespace pc {
 
@@ -90,12 +91,16 @@ void mix_frame(GusVoice& v, bool audible, const Dram& memory, std::int32_t& left
 }
 }  // namespace
 
-void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const {
+std::uint64_t GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) const {
   GusVoice v = voice;  // kept in locals over the block
+  std::uint64_t sounding = 0;
   const auto memory = [this](std::uint32_t address) { return dram_[address & gus::DRAM_ADDRESS_MASK]; };
   int k = 0;
   if (frames < SHORT_BLOCK_FRAMES) {  // most accesses come a frame or two apart: no runs worth working out
-    for (; k < frames && (v.playing() || v.ramping()); ++k) mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+    for (; k < frames && (v.playing() || v.ramping()); ++k) {
+      sounding += audible && v.playing() && v.volume != 0;
+      mix_frame(v, audible, memory, mix[k].left, mix[k].right);
+    }
   }
   while (k < frames && (v.playing() || v.ramping())) {
     // A run of frames in which only the position moves and the volume holds
@@ -108,20 +113,28 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
       const std::uint32_t step = v.frequency >> 1;
       const bool decreasing = v.control & gus::CONTROL_DECREASING;
       if (audible && v.volume != 0) {
+        sounding += static_cast<std::uint64_t>(run);
         const std::int32_t gain = VOLUME.gain[v.volume], left = PAN.left[v.pan], right = PAN.right[v.pan];
         std::int32_t i = 0;
-        if (!decreasing) {
+        if (step == 0) {
+          // A voice parked at frequency 0: the same sample every frame.
+          const std::int32_t amplitude = (v.sample(memory) * gain) >> GAIN_SHIFT;
+          const std::int32_t add_left = (amplitude * left) >> PAN_SHIFT, add_right = (amplitude * right) >> PAN_SHIFT;
+          if (add_left != 0 || add_right != 0) {
+            for (; i < run; ++i) {
+              mix[k + i].left += add_left;
+              mix[k + i].right += add_right;
+            }
+          }
+          i = run;
+        } else if (!decreasing) {
           // While the next byte lies before the loop end, interpolation needs no checks.
+          // Such a byte lies in memory (end < 2^29), so no address mask either.
           const std::int32_t inside = std::min(run, neighbour_inside_frames(v));
-          for (; i < inside; ++i) {
-            const std::uint32_t byte = v.position >> gus::ADDRESS_FRACTION_BITS;
-            const auto fraction = static_cast<std::int32_t>(v.position & gus::ADDRESS_FRACTION_MASK);
-            const std::int32_t s0 = static_cast<std::int8_t>(memory(byte));
-            const std::int32_t s1 = static_cast<std::int8_t>(memory(byte + 1));
-            const std::int32_t amplitude = ((s0 * 256 + (((s1 - s0) * fraction) >> 1)) * gain) >> GAIN_SHIFT;
-            mix[k + i].left += (amplitude * left) >> PAN_SHIFT;
-            mix[k + i].right += (amplitude * right) >> PAN_SHIFT;
-            v.position += step;
+          if (inside > 0) {
+            const ForwardRun forward{dram_.data(), v.position, step, gain, left, right};
+            v.position = mix_forward(forward, &mix[k].left, inside);
+            i = inside;
           }
         }
         for (; i < run; ++i) {
@@ -138,55 +151,96 @@ void GusCard::mix_voice(GusVoice& voice, bool audible, Frame* mix, int frames) c
     if (v.ramping()) v.ramp_countdown = static_cast<std::uint16_t>(v.ramp_countdown - run);
     k += run;
     if (k < frames) {
+      sounding += audible && v.playing() && v.volume != 0;
       mix_frame(v, audible, memory, mix[k].left, mix[k].right);
       ++k;
     }
   }
   voice = v;
+  return sounding;
 }
 
-void GusCard::mix_block(Frame* mix, int frames) {
-  std::fill(mix, mix + frames, Frame{});
-  if (!running()) return;
-  card_frames_ += static_cast<std::uint64_t>(frames);
-  // Voices do not affect one another and the sums are exact, so the block is
-  // mixed voice by voice; nothing below changes before the next register access.
-  const bool audible = (reset_ & gus::RESET_DAC_ENABLE) && !(mix_control_ & gus::MIX_LINE_OUT_OFF);
-  for (int n = 0; n < active_voices_; ++n) mix_voice(voices_[n], audible, mix, frames);
+std::span<const std::int16_t> GusCard::take_output() {
+  output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(taken_));
+  taken_ = output_.size();
+  return output_;
+}
+
+std::uint64_t GusCard::card_frames_at(std::uint64_t output_frames) const {
+  if (output_frames <= frames_) return consumed_;
+  return consumed_ + (phase_ + (output_frames - frames_) * card_rate_hz()) / OUTPUT_HZ;
+}
+
+void GusCard::run_voice(int n, std::uint64_t due) {
+  std::uint64_t& done = voice_frames_[n];
+  if (due <= done) return;
+  if (pending_.size() < due - consumed_) pending_.resize(due - consumed_);
+  // A voice past the active ones, or any while the chip is held in reset, stands still.
+  if (running() && n < active_voices_) {
+    sounding_frames_ +=
+        mix_voice(voices_[n], audible(), pending_.data() + (done - consumed_), static_cast<int>(due - done));
+  }
+  done = due;
+}
+
+void GusCard::render_voice(int n, Clocks now) {
+  const std::uint64_t target = output_frames_at(now);
+  if (target > frames_ + MAX_PENDING_FRAMES) {
+    render_until(now);
+  } else {
+    run_voice(n, card_frames_at(target));
+  }
+}
+
+void GusCard::render_until(Clocks now) {
+  const std::uint64_t target = output_frames_at(now);
+  while (frames_ < target) {
+    const std::uint64_t step = std::min(target, frames_ + MAX_PENDING_FRAMES);
+    const std::uint64_t due = card_frames_at(step);
+    for (int n = 0; n < gus::VOICE_COUNT; ++n) run_voice(n, due);
+    if (pending_.size() < due - consumed_) pending_.resize(due - consumed_);
+    if (running()) card_frames_ += due - consumed_;
+    const auto outputs = static_cast<std::uint32_t>(step - frames_);
+    const std::size_t written = output_.size();
+    output_.resize(written + 2 * std::size_t{outputs});
+    resample(output_.data() + written, outputs);
+    frames_ = step;
+    consumed_ = due;
+    pending_.clear();
+  }
 }
 
 static_assert(gus::output_rate_hz(gus::MIN_ACTIVE_VOICES) <= GusCard::OUTPUT_HZ,
-              "a block needs at most one card frame per output frame");
+              "an output frame takes at most one card frame");
 
-void GusCard::render_until(Clocks now) {
-  const std::uint64_t target = now * OUTPUT_HZ / INPUT_CLOCK_HZ;
+void GusCard::resample(std::int16_t* out, std::uint32_t outputs) {
   const std::uint32_t card_rate = card_rate_hz();
-  while (frames_ < target) {
-    // Card frames fall due at card_rate; each output frame lies between the last two.
-    const auto outputs = static_cast<std::uint32_t>(std::min<std::uint64_t>(target - frames_, BLOCK_FRAMES));
-    const auto due = static_cast<int>((phase_ + std::uint64_t{outputs} * card_rate) / OUTPUT_HZ);
-    mix_block(block_.data(), due);
-    const Frame* next = block_.data();
-    const std::size_t written = output_.size();
-    output_.resize(written + 2 * std::size_t{outputs});
-    std::int16_t* out = output_.data() + written;
+  const Frame* next = pending_.data();
+  if (card_rate == OUTPUT_HZ && phase_ == 0) {
+    // Every output frame takes one card frame and is the one before it.
     for (std::uint32_t i = 0; i < outputs; ++i) {
-      phase_ += card_rate;
-      while (phase_ >= OUTPUT_HZ) {
-        phase_ -= OUTPUT_HZ;
-        previous_ = current_;
-        current_ = *next++;
-      }
-      if (phase_ == 0) {  // on a card frame (always, at the full card rate)
-        *out++ = saturate(previous_.left);
-        *out++ = saturate(previous_.right);
-        continue;
-      }
-      const std::int64_t p = phase_;
-      *out++ = saturate(previous_.left + (current_.left - previous_.left) * p / OUTPUT_HZ);
-      *out++ = saturate(previous_.right + (current_.right - previous_.right) * p / OUTPUT_HZ);
+      previous_ = current_;
+      current_ = next[i];
+      out[2 * i] = saturate(previous_.left);
+      out[2 * i + 1] = saturate(previous_.right);
     }
-    frames_ += outputs;
+    return;
+  }
+  for (std::uint32_t i = 0; i < outputs; ++i) {
+    phase_ += card_rate;
+    while (phase_ >= OUTPUT_HZ) {
+      phase_ -= OUTPUT_HZ;
+      previous_ = current_;
+      current_ = *next++;
+    }
+    if (phase_ == 0) {  // on a card frame
+      *out++ = saturate(previous_.left);
+      *out++ = saturate(previous_.right);
+      continue;
+    }
+    const std::int64_t p = phase_;
+    *out++ = saturate(previous_.left + (current_.left - previous_.left) * p / OUTPUT_HZ);
+    *out++ = saturate(previous_.right + (current_.right - previous_.right) * p / OUTPUT_HZ);
   }
 }
 

@@ -215,12 +215,23 @@ void Machine::leave_protected_mode(std::uint16_t segment, std::uint16_t offset) 
   throw std::runtime_error(message);
 }
 
+void Machine::exit_with_message(const char* message, std::uint8_t exit_code) {
+  interrupt_flag_ = true;
+  console_ += message;
+  throw ProgramExit{exit_code};
+}
+
 platform::ProgramSegmentHeader Machine::program_header() const {
   return {RUNTIME_SEGMENT, PROGRAM_SEGMENT, std::uint32_t{RUNTIME_SEGMENT} * 16, std::uint32_t{PROGRAM_SEGMENT} * 16};
 }
 
 platform::Memory Machine::heap() {
   return {memory_.get() + HEAP_BASE, config_.heap_kb * 1024};
+}
+
+platform::Memory Machine::spare_memory() {
+  const std::uint32_t start = std::uint32_t{PROGRAM_SEGMENT} * 16;
+  return {memory_.get() + start, std::uint32_t{TOP_OF_MEMORY_SEGMENT} * 16 - start};
 }
 
 void Machine::copy_to_video(const std::uint32_t* source, std::size_t dwords) {
@@ -243,7 +254,19 @@ const std::vector<std::int16_t>& Machine::audio() {
   }
   // Without a card the output is silence of the same length.
   const std::uint64_t frames = now_ * GusCard::OUTPUT_HZ / INPUT_CLOCK_HZ;
-  audio_.resize(2 * frames, 0);
+  audio_.resize(2 * (frames - silence_kept_), 0);
+  return audio_;
+}
+
+std::span<const std::int16_t> Machine::take_audio() {
+  if (gus_) {
+    gus_->render_until(now_);
+    return gus_->take_output();
+  }
+  const std::uint64_t frames = now_ * GusCard::OUTPUT_HZ / INPUT_CLOCK_HZ;
+  silence_kept_ = silence_taken_;
+  silence_taken_ = frames;
+  audio_.assign(2 * (frames - silence_kept_), 0);
   return audio_;
 }
 

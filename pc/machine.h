@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,11 +94,15 @@ class Machine {
   void int10(platform::Registers& regs);
   void int21(platform::Registers& regs);
   [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
+  [[noreturn]] void exit_with_message(const char* message, std::uint8_t exit_code);
   platform::ProgramSegmentHeader program_header() const;
 
   std::uint8_t* memory() { return memory_.get(); }
   std::uint32_t memory_size() const { return memory_size_; }
   platform::Memory heap();
+  // The program's statics live outside this memory on the host: all of the
+  // conventional memory from the program segment to the top is spare.
+  platform::Memory spare_memory();
   void copy_to_video(const std::uint32_t* source, std::size_t dwords);
 
   // --- For front ends and tests. ---
@@ -107,8 +112,12 @@ class Machine {
   void set_trace(std::ostream* trace) { trace_ = trace; }
 
   // The card's output: interleaved stereo 16-bit samples at 44.1 kHz, rendered
-  // up to the time of the call.
+  // up to the time of the call: from time 0 while nobody takes them, else
+  // from the start of the last take.
   const std::vector<std::int16_t>& audio();
+  // The samples from the last take up to the time of the call, valid until
+  // the next take (GusCard::take_output). Silence without a card.
+  std::span<const std::int16_t> take_audio();
 
   // Called after each copy of a frame to video memory.
   std::function<void()> on_video_copy;
@@ -170,7 +179,9 @@ class Machine {
   std::vector<platform::InterruptHandler> host_entries_;
   std::string console_;
   std::ostream* trace_ = nullptr;
-  std::vector<std::int16_t> audio_;
+  std::vector<std::int16_t> audio_;   // without a card: the silence audio() returns
+  std::uint64_t silence_kept_ = 0;    // ... from this output frame
+  std::uint64_t silence_taken_ = 0;   // ... taken up to this one
 };
 
 // The port accesses are on the program's hot path: defined here so that the

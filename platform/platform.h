@@ -73,6 +73,11 @@ std::uint16_t exit_realmode_offset();
 // real-mode routine segment:offset. Never returns.
 [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
 
+// For a machine the program cannot run on: prints `message` through DOS and
+// ends the process with `exit_code` (not 0: a batch file sees the failure).
+// Never returns.
+[[noreturn]] void exit_with_message(const char* message, std::uint8_t exit_code);
+
 // --- Memory outside the program. ---
 std::uint8_t flat_read8(std::uint32_t linear);
 std::uint16_t flat_read16(std::uint32_t linear);
@@ -87,6 +92,11 @@ struct Memory {
   std::uint32_t size;
 };
 Memory heap();
+
+// Conventional memory of the process behind the program's own data, up to
+// the end of the block DOS gave it (the executable asks for all that is
+// free); size 0 when nothing is left.
+Memory spare_memory();
 
 // --- Floating point for the caption and the blobs (x87 on DOS). ---
 double sin(double radians);

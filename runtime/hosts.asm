@@ -301,8 +301,10 @@ int15_filter:
         pop bp
         iret
 
-; exit_raw -- real mode, any DS. Puts the INT 15h vector back. Clobbers EAX.
+; exit_raw -- real mode, any DS. Puts the INT 15h vector back and the A20
+; line as it was found. Clobbers EAX, CX.
 exit_raw:
+        call restore_a20
         push es
         xor ax, ax
         mov es, ax
@@ -320,6 +322,13 @@ exit_quiet:
         push cs
         pop ds
         mov ax, 4C00h
+        int 21h
+
+; exit_status -- real/V86 mode, AL = exit code. Ends the process without
+; output: the program has printed why it could not run.
+exit_status:
+        sti
+        mov ah, 4Ch
         int 21h
 
 ; exit_realmode -- real/V86 mode. Prints "realmode" and ends, exit code 0.

@@ -18,9 +18,11 @@ KBC_STATUS              equ 64h         ; read: status; write: command
 KBC_STATUS_INPUT_FULL   equ 02h
 KBC_CMD_WRITE_OUTPUT    equ 0D1h
 KBC_OUTPUT_A20_ON       equ 0DFh
+KBC_OUTPUT_A20_OFF      equ 0DDh
 PIT_CHANNEL0            equ 40h
 PIT_MODE                equ 43h
 PIT_CH0_LOBYTE_MODE3    equ 16h
+PIT_CH0_WORD_MODE3      equ 36h
 
 %macro io_delay 0
         jmp short $ + 2
@@ -184,6 +186,17 @@ wait_kbc_input:
 .done:
         ret
 
+; timer_to_dos_rate -- real/V86 mode. Timer channel 0 back at DOS's rate
+; (mode 3, count 0: 18.2 Hz), for a way out on which the program could not
+; put back the rate it set. Clobbers AL.
+timer_to_dos_rate:
+        mov al, PIT_CH0_WORD_MODE3
+        out PIT_MODE, al
+        xor al, al
+        out PIT_CHANNEL0, al
+        out PIT_CHANNEL0, al
+        ret
+
 ; enable_a20 -- real mode. CF set when the line is enabled (already, or
 ; after the 8042 output-port command), clear on failure. Runs with
 ; interrupts disabled: a keyboard handler talking to the controller between
@@ -204,21 +217,46 @@ enable_a20:
 .sequence:
         call test_a20
         jnz .enabled
-        call wait_kbc_input
-        jnz .failed
-        mov al, KBC_CMD_WRITE_OUTPUT
-        out KBC_STATUS, al
-        call wait_kbc_input
-        jnz .failed
         mov al, KBC_OUTPUT_A20_ON
-        out KBC_DATA, al
-        call wait_kbc_input
+        call write_kbc_output
         jnz .failed
         call test_a20
         jz .failed
+        mov byte [cs:a20_switched_on], 1
 .enabled:
         stc
         ret
 .failed:
         clc
+        ret
+
+; write_kbc_output -- real mode, interrupts disabled, AL = the 8042's new
+; output port value. ZF clear on a time-out. Clobbers AX, CX.
+write_kbc_output:
+        push ax
+        call wait_kbc_input
+        jnz .timed_out
+        mov al, KBC_CMD_WRITE_OUTPUT
+        out KBC_STATUS, al
+        call wait_kbc_input
+        jnz .timed_out
+        pop ax
+        out KBC_DATA, al
+        jmp wait_kbc_input
+.timed_out:
+        pop ax
+        ret
+
+; restore_a20 -- real mode. Turns the line off again when enable_a20 turned
+; it on (the raw host: nobody else owns it), so DOS finds it as it was. The
+; caller's interrupt flag comes back. Clobbers AX, CX.
+restore_a20:
+        cmp byte [cs:a20_switched_on], 0
+        je .done
+        pushf
+        cli
+        mov al, KBC_OUTPUT_A20_OFF
+        call write_kbc_output
+        popf
+.done:
         ret

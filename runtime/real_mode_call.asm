@@ -219,12 +219,22 @@ v86_return:
         add esi, vcpi_switch_block
         mov ax, 0DE0Ch
         int 67h
-        ; Refused: the program cannot go on. Give back what was taken, as
-        ; the start-up does, and end with its error report, exit code 255.
+        ; Refused: the program cannot go on, and its own clean-up is
+        ; protected-mode code that can no longer run. Give back what was
+        ; taken, as the start-up does; put back DOS's timer rate and text
+        ; mode, as the program's clean-up and the fatal report would; end
+        ; with the error report on a line of its own, exit code 255.
         call pic_to_dos
         push cs
         pop ds
         call vcpi_free_pages
+        call timer_to_dos_rate
+        sti
+        mov ax, 0003h                   ; 80 x 25 colour text
+        int 10h
+        mov dx, msg_crlf
+        mov ah, 09h
+        int 21h
         mov ax, 0FF00h | ERR_VCPI_SWITCH ; exit code FFh
         jmp report_error
 

@@ -5,7 +5,9 @@ BITS 16
 
 CPU 8086
 ; process_entry -- real mode from DOS (or V86 under a memory manager).
-; SS:SP = stack piece:2000h. Never returns.
+; SS:SP = stack piece:2000h. Never returns. A failure never ends with exit
+; code 0, so that a batch file can tell the program did not run: an older
+; processor ends with 1, a start-up error with its error number.
 process_entry:
         mov_seg ax, IMG_SEG_RUNTIME
         mov ds, ax
@@ -14,7 +16,7 @@ process_entry:
         mov dx, msg_386_required
         mov ah, 09h
         int 21h
-        mov ax, 4C00h
+        mov ax, 4C01h
         int 21h
 CPU 686
 .is_386:
@@ -35,8 +37,8 @@ CPU 686
         int 21h
         mov eax, PROGRAM_ENTRY_OFFSET
         call runtime_init
-        ; Only failures come back: AL = error number, exit code 0.
-        xor ah, ah
+        ; Only failures come back: AL = error number, also the exit code.
+        mov ah, al
 
 ; report_error -- real/V86 mode, AL = error number, AH = exit code. Prints
 ; the error report and ends the process.
@@ -159,6 +161,7 @@ msg_386_required        db "386 required..", 13, 10, "$"
 msg_error               db "error $"
 msg_detected            db " detected -> please refer your manual.. :)", 13, 10, "$"
 msg_realmode            db "realmode", 13, 10, "$"
+msg_crlf                db 13, 10, "$"
 msg_unexpected          db "!! KESTO ERROR : UNEXPECTED INTERRUPT #$"
 msg_at                  db " AT $"
 msg_aborted             db " - EXECUTION ABORTED !!$"

@@ -33,6 +33,7 @@ trailer:
 exports:
         export exit_realmode
         export exit_quiet
+        export exit_status
         export default_irq_master
         export default_irq_slave
         export fatal_entries

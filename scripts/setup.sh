@@ -9,7 +9,9 @@ PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev
           libfreetype-dev fonts-dejavu-core dosbox xvfb xdotool valgrind openmpt123
           clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev
           emscripten node-acorn chromium
-          pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg)
+          pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg libsoxr-dev time
+          qemu-system-x86 mtools dosfstools
+          libimagequant-dev libzip-dev libjpeg-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 usage() {
   cat <<'TEXT'
-usage: ./run [--native | --web | --headless | --video] [--all-frames] [--help] [-- OPTIONS]
+usage: ./run [--native | --web | --headless | --video | --make] [--all-frames] [--help] [-- OPTIONS]
 
   --native       the intro on the emulated PC in a window with its sound, in
                  real time (build/bin/intro-play; options after -- go to it,
@@ -22,6 +22,8 @@ usage: ./run [--native | --web | --headless | --video] [--all-frames] [--help] [
   --video        render the intro as out/intro.mp4 (H.264 and AAC, 1280 x 800,
                  70 frames a second); options after -- go to intro-render,
                  e.g. ./run --video -- --aspect 4:3
+  --make         make your own intro: build/bin/make-intro with the options
+                 after -- (./run --make -- --help lists them)
   --all-frames   write every frame shown (about 2,200 PNGs), not only one
                  every 400h ticks; the contact sheet is thinned from them
 TEXT
@@ -32,6 +34,7 @@ video=0
 native=0
 all_frames=0
 web=0
+make=0
 play_options=()
 while (($#)); do
   arg=$1
@@ -42,6 +45,7 @@ while (($#)); do
     --headless) headless=1 ;;
     --video) video=1 ;;
     --web) web=1 ;;
+    --make) make=1 ;;
     --all-frames) all_frames=1 ;;
     --help|-h) usage; exit 0 ;;
     *) echo "show: unknown option $arg" >&2; usage >&2; exit 2 ;;
@@ -50,6 +54,13 @@ done
 
 bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
 out=out
+
+if [ "$make" -eq 1 ]; then
+  # From the folder ./run was started in, so that relative paths are the user's.
+  make_intro=$(cd "$bin" && pwd)/make-intro
+  cd "${RUN_CALLER_DIR:-.}"
+  exec "$make_intro" "${play_options[@]}"
+fi
 
 if [ "$video" -eq 1 ]; then
   if [ ! -x "$bin/intro-render" ]; then

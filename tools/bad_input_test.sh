@@ -71,7 +71,26 @@ refused huge_seed "kick seed=1e20" "seed must be a whole number from 0 to 429496
 refused fractional_seed "kick seed=1.5" "seed must be a whole number"
 refused many_voices "tone voices=100" "voices must be a whole number from 1 to 8, got 100"
 refused low_tone_rate "tone pitch_hz=20 loop=0.0001" "pitch_hz and loop give a sample rate of"
+# Tones that never ended: a voice detuned below 0 Hz (its partials never pass
+# the limit; with a sine the harmonic count overflowed), and one of 5e8
+# partial-samples (104 s).
+refused below_0_hz "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=64" "voices and detune take voice 3 to -44 cycles per loop"
+refused below_0_hz_sine "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=64 wave=0" "voices and detune take voice 3 to -44 cycles"
+refused at_0_hz "tone pitch_hz=20 rate=1000 loop=1 voices=3 detune=20" "voices and detune take voice 3 to 0 cycles"
+refused too_much_work "tone pitch_hz=20 rate=48000 loop=0.68 attack=0.68 voices=8" "7757 partials over 64348 samples is more than songbuild synthesizes"
 [ -e "$work/o.s3m" ] && fail "a refused song left o.s3m behind"
+
+# Words of the input are quoted short and printable: a NUL, a megabyte-long
+# word; a title of 15 letters in 30 bytes of UTF-8 is refused by its bytes.
+printf 'ti\0tle "x"\n' >"$work/nul.song"
+expect nul_word "nul.song:1: unknown keyword 'ti\x00tle'" "$bin/songbuild" "$work/nul.song" "$work/o.s3m"
+head -c 1000000 /dev/zero | tr '\0' 'w' >"$work/long.song"
+expect long_word "long.song:1: unknown keyword 'wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww'..." "$bin/songbuild" "$work/long.song" "$work/o.s3m"
+[ "$(wc -c <"$work/stderr")" -lt 200 ] || fail "long_word: the message runs to $(wc -c <"$work/stderr") bytes"
+printf 'title "%s"\n' "ééééééééééééééé" >"$work/utf8.song"
+expect utf8_title "utf8.song:1: title is 30 bytes; an S3M holds 28" "$bin/songbuild" "$work/utf8.song" "$work/o.s3m"
+printf 'glyph\0 = 1\n' >"$work/nul.txt"
+expect nul_settings "unknown key 'glyph\x00'" "$bin/glyphsheet" "$work/nul.txt" "$work/o.hsi"
 
 # The picture's size comes from its header, before any pixel memory.
 expect huge_png "huge.png: is 100000 x 100000 pixels, expected 320 x 200" "$bin/picenc" "$work/huge.png" "$work/o.bin"
@@ -94,6 +113,45 @@ expect dir_embed "$d: Is a directory" "$bin/embed" "$work/o.cpp" "data=$d"
 expect dir_output "$d: Is a directory" "$bin/s3mconv" --quiet "$work/song.s3m" "$d"
 expect dir_picdraw_output "$d: Is a directory" "$bin/picdraw" "$d"
 
+# Inputs without end: refused at the largest size of their kind.
+expect endless_s3m "/dev/zero: is larger than 8 MB, the most an S3M file can be" "$bin/s3mconv" /dev/zero "$work/o.bin"
+expect endless_s3m_info "/dev/zero: is larger than 8 MB" "$bin/s3mconv" --info /dev/zero
+expect endless_module "/dev/zero: is larger than 1118176 bytes, the most a module image can be" "$bin/module-render" /dev/zero "$work/o.wav"
+expect endless_intro_module "/dev/zero: is larger than 1118176 bytes" "$bin/intro-render" --module /dev/zero
+expect endless_song "/dev/zero: is larger than 16 MB, the most a song source can be" "$bin/songbuild" /dev/zero "$work/o.s3m"
+expect endless_picture "/dev/zero: is larger than 256 KB, the most a stored picture can be" "$bin/picenc" --decode /dev/zero "$work/o.png"
+expect endless_settings "/dev/zero: is larger than 1 MB, the most a settings file can be" "$bin/glyphsheet" /dev/zero "$work/o.hsi"
+# The same limit on a regular file, from its size before reading.
+truncate -s 9M "$work/big.s3m"
+expect big_s3m "big.s3m: is larger than 8 MB" "$bin/s3mconv" "$work/big.s3m" "$work/o.bin"
+
+# An S3M where a module image belongs: said so, with what to run.
+expect s3m_as_module "song.s3m: is an S3M file, not a module image; convert it with s3mconv" "$bin/intro-render" --module "$work/song.s3m"
+expect s3m_as_module_render "song.s3m: is an S3M file" "$bin/module-render" "$work/song.s3m" "$work/o.wav"
+
+# Outputs that are not regular files: a FIFO written through and kept, a
+# symbolic link (relative, from another folder) followed to its target and
+# kept, a full device's error reported (through a link of our own, so that
+# a tool that replaced links would replace only that).
+mkdir "$work/links"
+mkfifo "$work/links/fifo"
+timeout 20 cat "$work/links/fifo" >"$work/from_fifo" &
+reader=$!
+"$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/fifo" || fail "writing into a FIFO failed"
+wait "$reader" || fail "nothing was written into the FIFO"
+[ -p "$work/links/fifo" ] || fail "the FIFO was replaced"
+cmp -s "$work/from_fifo" "$work/module.bin" || fail "the FIFO did not carry the module image"
+ln -s ../link_target.bin "$work/links/relative"
+"$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/relative" || fail "writing through a symbolic link failed"
+[ -L "$work/links/relative" ] || fail "the symbolic link was replaced"
+cmp -s "$work/link_target.bin" "$work/module.bin" || fail "the link's target is not the module image"
+if [ -c /dev/full ]; then
+  ln -s /dev/full "$work/links/full"
+  expect full_device "links/full: No space left on device" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/full"
+  expect_error 1 "links/full: No space left on device" "$bin/intro-render" --trace "$work/links/full"
+  [ -L "$work/links/full" ] || fail "the link to /dev/full was replaced"
+fi
+
 # The output is the input (also by another path to it): refused, the input kept.
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do cp "$work/$f" "$work/$f.orig"; done
 same="is the input file as well"
@@ -106,15 +164,26 @@ expect same_preview "$same" "$bin/glyphsheet" "$glyphs" "$work/o.hsi" --preview 
 expect same_blobgen "$same" "$bin/blobgen" "$work/blob.txt" "$work/blob.txt"
 expect same_module_render "$same" "$bin/module-render" "$work/module.bin" "$work/module.bin"
 expect same_intro_render "$same" "$bin/intro-render" --module "$work/module.bin" --wav "$work/module.bin"
+expect same_contact_sheet "$same" "$bin/contact-sheet" --out "$work/dir/../picture.png" "$work/picture.png"
 for f in good.song song.s3m module.bin picture.bin picture.png blob.txt glyphs/glyphs.txt; do
   cmp -s "$work/$f" "$work/$f.orig" || fail "$f was overwritten"
 done
+
+# Two outputs of one run on one file (also by another path, not yet there):
+# refused before either is written.
+shared="is given for both"
+expect shared_wav_trace "$shared --wav and --trace" "$bin/intro-render" --wav "$work/x" --trace "$work/dir/../x"
+expect shared_wav_video "$shared --wav and --video" "$bin/intro-render" --wav "$work/x.mkv" --video "$work/x.mkv"
+expect shared_preview "$shared the sheet and --preview" "$bin/glyphsheet" "$glyphs" "$work/x.hsi" --preview "$work/x.hsi"
+ls "$work" | grep -q "^x" && fail "a refused run left an output behind: $(ls "$work")"
 
 # Messages name the file and give the system's reason.
 expect missing_song "$work/none.song: No such file or directory" "$bin/songbuild" "$work/none.song" "$work/o.s3m"
 expect missing_settings "$work/none.txt: No such file or directory" "$bin/glyphsheet" "$work/none.txt" "$work/o.hsi"
 expect glyph_output "$work/nodir/o.hsi: No such file or directory" "$bin/glyphsheet" "$glyphs" "$work/nodir/o.hsi"
 expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc" "$work/picture.png" "$work/nodir/o.bin"
+# before the whole run (one line: no progress lines came before it)
+expect wav_output "$work/nodir/o.wav: No such file or directory" "$bin/intro-render" --wav "$work/nodir/o.wav"
 
 ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
 finish "tools on bad input"

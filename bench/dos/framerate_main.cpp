@@ -21,6 +21,7 @@
 #include "intro/display.h"
 #include "intro/frame_loop.h"
 #include "intro/keyboard.h"
+#include "intro/memory_plan.h"
 #include "intro/picture.h"
 #include "intro/timeline.h"
 #include "platform/platform.h"
@@ -51,8 +52,6 @@ Phase phases[] = {
     {"blob_spiral", intro::BLOB_START_TICK, 0, 0, 0},
 };
 constexpr int PHASE_COUNT = sizeof phases / sizeof phases[0];
-
-alignas(4) std::uint8_t pattern_area[player::PATTERN_AREA_BYTES];
 
 Phase& phase_of(std::uint32_t tick) {
   int p = PHASE_COUNT - 1;
@@ -269,9 +268,8 @@ void run_counted_frame_loop() {
 
 extern "C" void program_main() {
   const intro::ModuleSource module = intro::module_source();
-  const platform::Memory heap = platform::heap();
-  const std::uint32_t body = module.length - player::MODULE_PREFIX_BYTES;
-  player::player_start(module.image, module.length, heap.size >= body ? heap.base : nullptr, pattern_area);
+  const intro::MemoryPlan memory = intro::place_buffers(module.length);
+  player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet.h"
+#include "tools/fileio/files.h"
 #include "tools/fileio/png.h"
 
 namespace {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   }
 
   try {
+    for (const std::string& input : inputs) fileio::refuse_output_over_input(input, out);
     std::vector<Tile> picked;
     for (std::size_t k : thin(inputs.size(), static_cast<std::size_t>(tiles))) {
       picked.push_back({fileio::read_png_rgb(inputs[k]), label_for(inputs[k], k)});

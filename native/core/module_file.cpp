@@ -5,6 +5,7 @@
 #include "module_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -67,10 +68,11 @@ void check_instrument(const std::uint8_t* body, std::uint32_t body_length, std::
 
 // Exactly 64 rows, each closed by its 0 byte, with every entry's bytes inside
 // the pattern's stored length: the row decoder and pattern break's row skip
-// read no further.
-void check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uint32_t at, const Fail& fail) {
+// read no further. Returns whether a note cut is among them.
+bool check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uint32_t at, const Fail& fail) {
   const std::string pattern = "the pattern at " + hex(at) + " (" + std::to_string(length) + " bytes)";
   std::uint32_t pos = 0;
+  bool note_cut = false;
   for (int row = 0; row < ROWS_PER_PATTERN; ++row) {
     for (;;) {
       if (pos >= length) {
@@ -86,8 +88,10 @@ void check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uin
         fail(pattern + ": the entry at byte " + std::to_string(entry_at) + " of row " + std::to_string(row) +
              " runs past its end");
       }
+      if ((flag & ENTRY_NOTE) && rows[entry_at + 1] == NOTE_CUT) note_cut = true;
     }
   }
+  return note_cut;
 }
 
 }  // namespace
@@ -95,6 +99,12 @@ void check_pattern_rows(const std::uint8_t* rows, std::uint32_t length, std::uin
 void check_module_image(const std::vector<std::uint8_t>& image, const std::string& name) {
   const Fail fail = [&](const std::string& what) { throw std::runtime_error(name + ": " + what); };
   const std::uint32_t prefix = MODULE_PREFIX_BYTES;
+  // An S3M's signature lies where a module image has channel settings that
+  // it would refuse anyway.
+  constexpr std::size_t S3M_SIGNATURE_AT = 44;
+  if (image.size() >= S3M_SIGNATURE_AT + 4 && std::memcmp(&image[S3M_SIGNATURE_AT], "SCRM", 4) == 0) {
+    fail("is an S3M file, not a module image; convert it with s3mconv first (s3mconv " + name + " module.bin)");
+  }
   if (image.size() < prefix + HEADER_BYTES) {
     fail("only " + std::to_string(image.size()) + " bytes; a module image has a 28-byte prefix and at least a " +
          std::to_string(HEADER_BYTES) + "-byte body header");
@@ -134,7 +144,7 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
 
   // The order search goes on at entry 0 after the end marker: a pattern must
   // come before the first end marker, or the search never finds one.
-  bool end_marker = false, pattern_named = false;
+  bool end_marker = false, pattern_named = false, note_cut = false;
   std::set<std::uint32_t> patterns;
   std::uint64_t pattern_bytes = 0;
   for (std::uint32_t i = 0; i < orders; ++i) {
@@ -155,18 +165,31 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
     if (std::uint64_t{entry} + 2 + length > body_length) {
       fail("the pattern at " + hex(entry) + " (" + std::to_string(length) + " bytes) runs past the body");
     }
-    check_pattern_rows(body + entry + 2, length, entry, fail);
+    note_cut |= check_pattern_rows(body + entry + 2, length, entry, fail);
     pattern_bytes += length;
   }
   if (!end_marker) fail("the order list has no end marker (FFFFFFFFh)");
+  // Note cut plays instrument slot 100, silent only while it is past the
+  // instruments.
+  if (note_cut && instruments >= NOTE_CUT_INSTRUMENT) {
+    fail("note cut is used with " + std::to_string(instruments) + " instruments; it plays instrument " +
+         std::to_string(NOTE_CUT_INSTRUMENT) + ", so it needs at most " + std::to_string(NOTE_CUT_INSTRUMENT - 1));
+  }
   if (pattern_bytes > PATTERN_AREA_BYTES) {
     fail("its patterns take " + std::to_string(pattern_bytes) + " bytes; the pattern area holds " +
          std::to_string(PATTERN_AREA_BYTES));
   }
 }
 
+// The largest image: every instrument record and order entry, a full pattern
+// area and samples filling the card's memory.
+constexpr fileio::InputLimit MODULE_IMAGE{MODULE_PREFIX_BYTES + HEADER_BYTES + INSTRUMENT_RECORD_BYTES * INSTRUMENT_SLOTS +
+                                              4 * MAX_ORDERS + PATTERN_AREA_BYTES +
+                                              gus::DRAM_MAX_BANKS * gus::DRAM_BANK_BYTES,
+                                          "a module image"};
+
 std::vector<std::uint8_t> read_module_image(const std::string& path) {
-  std::vector<std::uint8_t> bytes = fileio::read_file(path);
+  std::vector<std::uint8_t> bytes = fileio::read_file(path, MODULE_IMAGE);
   check_module_image(bytes, path);
   return bytes;
 }

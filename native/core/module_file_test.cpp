@@ -68,6 +68,18 @@ ModuleBuilder with_full_last_row() {
   return m;
 }
 
+ModuleBuilder with_instruments(std::size_t count) {
+  ModuleBuilder m;
+  m.instruments.resize(count);
+  return m;
+}
+
+ModuleBuilder with_note_cut(std::size_t instruments) {
+  ModuleBuilder m = with_instruments(instruments);
+  m.patterns[0] = {Cell{8, 0, 0xFE, 0}};
+  return m;
+}
+
 void no_patch(const ModuleBuilder&, Image&) {}
 
 // The builder's pattern: 64 rows plus two trailing zero bytes, so a length
@@ -113,6 +125,10 @@ const BrokenCase CASES[] = {
     {"sample filling the last declared byte", [] { return with_instrument(0x3FFF8, 0x3FFF8, 0x3FFFE, 8); }, no_patch,
      ""},
     {"no banks declared: voices in the first bank", [] { return with_instrument(32, 32, 32, 0, 0); }, no_patch, ""},
+    {"note cut with 100 instruments", [] { return with_note_cut(100); }, no_patch,
+     "note cut is used with 100 instruments; it plays instrument 100"},
+    {"note cut with 99 instruments", [] { return with_note_cut(99); }, no_patch, ""},
+    {"100 instruments without note cut", [] { return with_instruments(100); }, no_patch, ""},
     {"more banks than the card has", [] { return with_instrument(64, 64, 70, 8, 5); }, no_patch,
      "dram_needed 5 is more than the card's 4 banks"},
 };

@@ -75,11 +75,6 @@ ProgramRun::Result ProgramRun::run() {
   }
 }
 
-std::span<const std::int16_t> ProgramRun::take_audio() {
-  const std::vector<std::int16_t>& samples = machine_->audio();
-  const std::span<const std::int16_t> fresh(samples.data() + audio_taken_, samples.size() - audio_taken_);
-  audio_taken_ = samples.size();
-  return fresh;
-}
+std::span<const std::int16_t> ProgramRun::take_audio() { return machine_->take_audio(); }
 
 }  // namespace core

@@ -66,7 +66,7 @@ class ProgramRun {
 
   // The card's interleaved stereo 16-bit samples at 44.1 kHz rendered since
   // the previous call, up to the current emulated time. Valid until the next
-  // call into the machine.
+  // call into the machine; the machine keeps no more than that.
   std::span<const std::int16_t> take_audio();
 
   std::uint64_t frames_presented() const { return presented_; }
@@ -82,7 +82,6 @@ class ProgramRun {
   std::uint32_t frame_tick_ = 0;      // tick_count at the start of the frame being built
   std::uint32_t screen_tick_ = 0;     // ... of the frame on screen
   std::uint64_t presented_ = 0;
-  std::size_t audio_taken_ = 0;
 };
 
 }  // namespace core

@@ -22,5 +22,10 @@ expect_error 2 "--write-mix given twice" -- "$play" --write-mix a --write-mix b
 printf 'not a module' >"$work/bad.mod"
 expect_error 1 "$work/bad.mod" -- "$play" --module "$work/bad.mod"
 expect_error 1 "$work/missing.mod" -- "$play" --module "$work/missing.mod"
+# Outputs that could not be written at the end are refused at the start.
+expect_error 1 "$work/none/mix.wav: No such file or directory" -- "$play" --write-mix "$work/none/mix.wav"
+expect_error 1 "$work/none/keys.txt: No such file or directory" -- "$play" --write-keys "$work/none/keys.txt"
+expect_error 1 "is given for both --write-mix and --write-keys" -- "$play" --write-mix "$work/o" --write-keys "$work/o"
+[ -e "$work/o" ] && fail "a refused start left $work/o behind"
 
 finish intro-play

@@ -83,7 +83,13 @@ bool is_fullscreen_key(const SDL_KeyboardEvent& key) {
 
 int run_play(const play::Options& options) {
   const Clock::time_point started = Clock::now();
-  core::ProgramRun run(options.machine);  // a bad --module is reported before any window opens
+  // Bad files are reported before any window opens.
+  fileio::refuse_shared_outputs({{"--write-mix", options.mix_path.value_or("")},
+                                 {"--write-keys", options.keys_path.value_or("")}});
+  for (const auto& output : {options.mix_path, options.keys_path}) {
+    if (output) fileio::check_writable(*output);
+  }
+  core::ProgramRun run(options.machine);
   if (SDL_Init(SDL_INIT_EVENTS) != 0) throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
   play::Window window(TITLE, options.scale, options.aspect, options.fullscreen);
 

@@ -123,30 +123,20 @@ def wait_until(predicate, timeout):
     return None
 
 
-WINDOW_ATTEMPTS = 3
-
-
 class Player:
     """intro-play on a display; its stderr in WORK/NAME.log."""
 
     def __init__(self, display, binary, work, name, args, audio_driver="dummy", extra_env=None):
         self.log_path = os.path.join(work, name + ".log")
         self.display = display
-        env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER=audio_driver, **(extra_env or {}))
-        # Now and then no client finds the window of a run that plays to its
-        # end (as DOSBox's SDL now and then finds no display): started again.
-        for _ in range(WINDOW_ATTEMPTS):
-            with open(self.log_path, "wb") as log:
-                self.process = subprocess.Popen([binary, *args], env=env, stdout=log, stderr=log,
-                                                stdin=subprocess.DEVNULL)
-            self.started = time.monotonic()
-            # Generous: on a loaded machine the window has been seen to take 15 s.
-            self.window = wait_until(
-                lambda: display.xdotool("search", "--name", "realmode intro").split("\n")[0], 20)
-            if self.window:
-                break
-            self.process.kill()
-            self.process.wait()
+        env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER=audio_driver, **xvfb.X11_ENV,
+                   **(extra_env or {}))
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([binary, *args], env=env, stdout=log, stderr=log,
+                                            stdin=subprocess.DEVNULL)
+        self.started = time.monotonic()
+        # Generous: on a loaded machine the window has been seen to take 15 s.
+        self.window = wait_until(lambda: display.xdotool("search", "--name", "realmode intro").split("\n")[0], 20)
 
     def title(self):
         return self.display.xdotool("getwindowname", self.window)

@@ -67,6 +67,9 @@ expect_error 2 "--aspect: '3:2' is neither 4:3 nor 16:10" -- "$render" --video "
 expect_error 2 "--scale and --aspect 4:3 exclude each other" -- "$render" --video "$work/x.mp4" --aspect 4:3 --scale 2
 expect_error 2 "--crf is for .mp4 videos" -- "$render" --video "$work/x.mkv" --crf 10
 expect_error 2 "--crf: '52' is too large" -- "$render" --video "$work/x.mp4" --crf 52
+expect_error 2 "--rate needs --wav FILE or --video FILE" -- "$render" --rate 48000
+expect_error 2 "--rate: 22049 is outside 22050..192000" -- "$render" --wav "$work/x.wav" --rate 22049
+expect_error 2 "an .mp4's AAC cannot take 192000 Hz" -- "$render" --video "$work/x.mp4" --rate 192000
 expect_error 1 "cannot write $work/none/x.mp4" -- "$render" --video "$work/none/x.mp4" --keys 0:1
 expect_error 1 "$work/none.mod: No such file" -- "$render" --module "$work/none.mod" --video "$work/x.mp4"
 [ -e "$work/x" ] && fail "a failed start left $work/x behind"
@@ -96,6 +99,20 @@ grep -q "no frame was shown at or past tick FFFFh" "$work/a.stderr" || fail "the
 [ "$(ls "$work/a" | grep -c png)" -eq 4 ] || fail "expected 4 frames, got: $(ls "$work/a")"
 diff -r "$work/a" "$work/b" >/dev/null || fail "two runs wrote different frames"
 cmp -s "$work/a.wav" "$work/b.wav" || fail "two runs wrote different audio"
+
+# A disk that fills in the middle of --frames all: a frame of the blob spiral
+# goes to /dev/full (through a link of our own); the failed run takes back
+# every file it wrote, frames written before and after alike.
+if [ -c /dev/full ]; then
+  mkdir "$work/full"
+  middle=$(ls "$work/a" | grep png | sed -n 3p)
+  ln -s /dev/full "$work/full/$middle"
+  expect_error 1 "$middle: No space left on device" -- "$render" --module "$work/tiny.mod" --out "$work/full" \
+    --frames all --wav "$work/full.wav"
+  [ "$(ls "$work/full")" = "$middle" ] || fail "the failed --frames all left: $(ls "$work/full" | head -5) ..."
+  [ -L "$work/full/$middle" ] || fail "the link to /dev/full was replaced"
+  [ -e "$work/full.wav" ] && fail "the failed run left its WAV behind"
+fi
 
 # The contact sheet from those frames, and its own errors.
 "$sheet" --out "$work/sheet.png" "$work"/a/frame_*.png 2>/dev/null || fail "contact-sheet failed"

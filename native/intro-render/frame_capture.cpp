@@ -21,6 +21,10 @@ void FrameCapture::finish() {
   if (writer_) writer_->finish();
 }
 
+void FrameCapture::discard() {
+  if (writer_) writer_->discard();
+}
+
 void FrameCapture::present(const core::Frame& frame) {
   ++shown_;
   bool write = false;

@@ -29,6 +29,8 @@ class FrameCapture {
   void present(const core::Frame& frame);
   // Waits for the files; throws the first failure.
   void finish();
+  // After a failed run: removes the files written.
+  void discard();
 
   std::uint64_t frames_shown() const { return shown_; }
   std::uint64_t frames_written() const { return written_; }

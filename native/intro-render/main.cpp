@@ -5,13 +5,16 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "frame_capture.h"
 #include "options.h"
 #include "pc/machine.h"
 #include "program_run.h"
 #include "progress.h"
+#include "rate_converter.h"
 #include "tools/fileio/files.h"
 #include "video_file.h"
 #include "wav_file.h"
@@ -24,6 +27,10 @@ constexpr int EXIT_USAGE = 2;
 double seconds(pc::Clocks clocks) { return static_cast<double>(clocks) / pc::INPUT_CLOCK_HZ; }
 
 int run_render(const render::Options& options) {
+  fileio::refuse_shared_outputs({{"--wav", options.wav_path.value_or("")},
+                                 {"--trace", options.trace_path.value_or("")},
+                                 {"--video", options.video_path.value_or("")}});
+  if (options.wav_path) fileio::check_writable(*options.wav_path);
   if (options.machine.module_path) {
     for (const auto& output : {options.wav_path, options.trace_path, options.video_path}) {
       if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);
@@ -44,37 +51,68 @@ int run_render(const render::Options& options) {
   if (trace) machine.set_trace(&trace->stream());
 
   std::optional<video::VideoFile> video;
-  if (options.video_path) video.emplace(*options.video_path, video::VideoSettings{options.scale_x, options.scale_y, options.crf});
+  if (options.video_path) {
+    video.emplace(*options.video_path,
+                  video::VideoSettings{options.scale_x, options.scale_y, options.crf, static_cast<int>(options.rate_hz)});
+  }
+
+  // The mix goes to the video and the WAV file as it is made.
+  std::optional<render::WavWriter> wav;
+  if (options.wav_path) wav.emplace(*options.wav_path, options.rate_hz);
+  render::RateConverter converter(options.rate_hz);
+  const auto hand_over = [&](std::span<const std::int16_t> samples) {
+    if (video) video->add_audio(samples);
+    if (wav) wav->add(samples);
+  };
+  const auto take_audio = [&] { hand_over(converter.convert(run.take_audio())); };
 
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
     progress.update({tick, seconds(machine.now()), shown, written, video ? video->frames() : 0});
   });
   run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
-  if (video) {
+  if (video || wav) {
     run.on_frame = [&](const core::Frame& frame) {
-      video->add_audio(run.take_audio());
-      video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
+      take_audio();
+      if (video) video->add_frame(frame.pixels, core::palette_rgb(*frame.palette));
     };
   }
+  // A failed run leaves none of its files behind: the WAV, the video and the
+  // trace stay temporaries until finished; what is already in place is taken
+  // back.
+  std::vector<std::string> written;
   int exit_code;
   try {
-    exit_code = run.run().exit_code;
-  } catch (const std::exception& e) {
+    try {
+      exit_code = run.run().exit_code;
+    } catch (const std::exception& e) {
+      progress.end_line();
+      throw std::runtime_error(std::string("the program failed: ") + e.what());
+    }
     progress.end_line();
-    throw std::runtime_error(std::string("the program failed: ") + e.what());
+    capture.finish();
+    take_audio();
+    hand_over(converter.finish());
+    if (video) {
+      video->finish();
+      written.push_back(*options.video_path);
+    }
+    if (wav) {
+      wav->finish();
+      written.push_back(*options.wav_path);
+    }
+    if (options.out_dir) {
+      const std::string console = *options.out_dir + "/console.txt";
+      fileio::write_text_file(console, machine.console());
+      written.push_back(console);
+    }
+    machine.set_trace(nullptr);
+    if (trace) trace->commit();
+  } catch (...) {
+    capture.discard();
+    for (const std::string& path : written) fileio::remove_output(path);
+    throw;
   }
-  progress.end_line();
-  capture.finish();
-  if (video) {
-    video->add_audio(run.take_audio());
-    video->finish();
-  }
-
-  if (options.out_dir) fileio::write_text_file(*options.out_dir + "/console.txt", machine.console());
-  if (options.wav_path) render::write_wav(*options.wav_path, machine.audio());
-  machine.set_trace(nullptr);
-  if (trace) trace->commit();
 
   for (std::uint32_t tick : capture.ticks_not_reached()) {
     std::fprintf(stderr, "intro-render: warning: no frame was shown at or past tick %Xh\n", tick);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "rate_converter.h"
 #include "video_file.h"
 
 namespace render {
@@ -18,7 +19,7 @@ and writes what it showed and played. The exit code is the program's.
                       tick_count (read at the start of the frame) is at or past T.
                       XXXXX is that tick_count in five upper-case hex digits.
                       Needs --out. Without --frames no PNG is made.
-  --wav FILE          the card's stereo 44.1 kHz 16-bit mix as a WAV file
+  --wav FILE          the card's stereo 16-bit mix as a WAV file
   --trace FILE        every port access: <time> <in|out> <port> <value> <b|w>
   --video FILE        a video of the run, one picture per retrace (70 a second)
                       with the card's mix: FILE.mp4 is H.264 and AAC, FILE.mkv
@@ -29,6 +30,10 @@ and writes what it showed and played. The exit code is the program's.
                       rows 6 times as large (1600 x 1200); 16:10 keeps square
                       pixels
   --crf N             the .mp4's quality: 0 (best) to 51; default 20
+  --rate HZ           the sample rate of --wav and --video's sound, 22050..192000
+                      (default 44100, the card's mix as it is; other rates are
+                      converted). An .mp4's AAC takes 22050, 24000, 32000,
+                      44100, 48000, 64000, 88200 or 96000
 )") + core::MACHINE_OPTIONS_USAGE +
                           R"(  --help              this text
 
@@ -63,13 +68,14 @@ void set_once(std::optional<std::string>& slot, const std::string& name, const s
 
 Options parse_options(int argc, char** argv) {
   Options options;
-  bool frames_given = false, scale_given = false, aspect_given = false, crf_given = false, four_three = false;
+  bool frames_given = false, scale_given = false, aspect_given = false, crf_given = false, rate_given = false,
+       four_three = false;
   const auto once = [](bool& given, const std::string& name) {
     if (given) throw UsageError(name + " given twice");
     given = true;
   };
   for (const core::Argument& a : core::split_arguments(
-           argc, argv, {"--out", "--frames", "--wav", "--trace", "--video", "--scale", "--aspect", "--crf"},
+           argc, argv, {"--out", "--frames", "--wav", "--trace", "--video", "--scale", "--aspect", "--crf", "--rate"},
            {"--help"})) {
     if (a.name == "--help") {
       options.help = true;
@@ -100,6 +106,13 @@ Options parse_options(int argc, char** argv) {
       } else if (a.value != "16:10") {
         throw UsageError("--aspect: '" + a.value + "' is neither 4:3 nor 16:10");
       }
+    } else if (a.name == "--rate") {
+      once(rate_given, a.name);
+      try {
+        options.rate_hz = parse_output_rate(a.value);
+      } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+      }
     } else if (a.name == "--crf") {
       once(crf_given, a.name);
       options.crf = static_cast<int>(core::parse_number(a.value, "--crf", 51));
@@ -114,6 +127,11 @@ Options parse_options(int argc, char** argv) {
     throw UsageError("--scale and --aspect 4:3 exclude each other (4:3 is 1600 x 1200)");
   }
   if (crf_given && !options.video_path->ends_with(".mp4")) throw UsageError("--crf is for .mp4 videos (.mkv is lossless)");
+  if (rate_given && !options.wav_path && !options.video_path) throw UsageError("--rate needs --wav FILE or --video FILE");
+  if (options.video_path && !video::sound_rate_fits(*options.video_path, options.rate_hz)) {
+    throw UsageError("--rate: an .mp4's AAC cannot take " + std::to_string(options.rate_hz) +
+                     " Hz (22050, 24000, 32000, 44100, 48000, 64000, 88200 or 96000)");
+  }
   if (options.frames != FrameSelection::none && !options.out_dir) {
     throw UsageError("--frames needs --out DIR for the PNG files");
   }

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> video_path;
   int scale_x = 4, scale_y = 4;  // --scale N: N x N; --aspect 4:3: 5 x 6
   int crf = 20;
+  std::uint32_t rate_hz = 44'100;  // the WAV's and the video's sound
   core::MachineOptions machine;  // keys, card, environment, module
 };
 

@@ -1,5 +1,6 @@
 #include "png_writer.h"
 
+#include "tools/fileio/files.h"
 #include "tools/fileio/png.h"
 
 namespace render {
@@ -34,6 +35,16 @@ void PngWriter::finish() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
+void PngWriter::discard() {
+  {
+    std::lock_guard lock(mutex_);
+    discarding_ = true;
+  }
+  stop();
+  for (const std::string& path : written_) fileio::remove_output(path);
+  written_.clear();
+}
+
 void PngWriter::stop() {
   {
     std::lock_guard lock(mutex_);
@@ -56,7 +67,7 @@ void PngWriter::work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
       ++busy_;
-      skip = failure_ != nullptr;
+      skip = failure_ != nullptr || discarding_;
     }
     changed_.notify_all();
     std::exception_ptr failure;
@@ -71,6 +82,7 @@ void PngWriter::work() {
     std::lock_guard lock(mutex_);
     --busy_;
     if (failure && !failure_) failure_ = failure;
+    if (!skip && !failure) written_.push_back(std::move(job.path));
     changed_.notify_all();
   }
 }

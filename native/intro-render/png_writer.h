@@ -27,6 +27,8 @@ class PngWriter {
   void write(std::string path, const core::Frame& frame);
   // Waits until every file is written; throws the first failure.
   void finish();
+  // After a failed run: writes nothing more and removes every file written.
+  void discard();
 
  private:
   struct Job {
@@ -42,6 +44,8 @@ class PngWriter {
   std::deque<Job> jobs_;
   unsigned busy_ = 0;
   bool closing_ = false;
+  bool discarding_ = false;
+  std::vector<std::string> written_;
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
 };

@@ -147,11 +147,16 @@ with tempfile.TemporaryDirectory() as work:
     check("mkv: the FLAC track is the --wav mix sample for sample", flac == wav,
           f"{len(flac) // 4} against {len(wav) // 4} sample frames")
 
-    # A short run at 4:3: each source pixel a 5 x 6 block; its retraces from the trace.
+    # A short run at 4:3: each source pixel a 5 x 6 block; its retraces from the trace; the sound at 48 kHz.
     mkv43 = os.path.join(work, "short43.mkv")
     trace = os.path.join(work, "short.trace")
+    wav48 = os.path.join(work, "short48.wav")
     render("--video", mkv43, "--aspect", "4:3", "--keys", "1500000:1", "--out", os.path.join(work, "short"),
-           "--frames", "all", "--trace", trace)
+           "--frames", "all", "--trace", trace, "--wav", wav48, "--rate", "48000")
+    check("mkv at --rate 48000: FLAC 48 kHz", probe(mkv43)[1]["sample_rate"] == "48000", probe(mkv43)[1]["sample_rate"])
+    flac, wav = raw([["-map", "0:a", "-f", "s16le", "-"]], mkv43), wav_samples(wav48)
+    check("mkv at --rate 48000: the FLAC track is the --wav mix at that rate", flac == wav and len(wav) > 0,
+          f"{len(flac) // 4} against {len(wav) // 4} sample frames")
     with open(trace, "rb") as f:
         f.seek(-200, os.SEEK_END)
         end = int(f.read().splitlines()[-1].split()[0]) + 1  # the last access moves time on by one clock

@@ -1,52 +1,86 @@
 #include "wav_file.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
 #include <stdexcept>
-
-#include "tools/fileio/files.h"
 
 namespace render {
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+constexpr std::size_t HEADER_BYTES = 44;
+constexpr std::uint64_t MAX_DATA_BYTES = 0xFFFFFFFFu - (HEADER_BYTES - 8);
+
+void put16(std::uint8_t*& out, std::uint32_t v) {
+  *out++ = static_cast<std::uint8_t>(v);
+  *out++ = static_cast<std::uint8_t>(v >> 8);
 }
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+void put32(std::uint8_t*& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
-void put_tag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::uint8_t*& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) *out++ = static_cast<std::uint8_t>(tag[i]);
+}
 
 }  // namespace
 
-void write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
+WavWriter::WavWriter(const std::string& path, std::uint32_t sample_rate) : file_(path), sample_rate_(sample_rate) {
+  write_header();  // sizes 0 until finish()
+}
+
+void WavWriter::write_header() {
   constexpr std::uint16_t bits = 16, block_align = WAV_CHANNELS * bits / 8;
-  const std::uint64_t data_bytes = std::uint64_t{samples.size()} * 2;
-  if (data_bytes > 0xFFFFFFFFu - 36) throw std::runtime_error("cannot write " + path + ": too long for a WAV file");
-  std::vector<std::uint8_t> header;
-  put_tag(header, "RIFF");
-  put32(header, static_cast<std::uint32_t>(36 + data_bytes));
-  put_tag(header, "WAVE");
-  put_tag(header, "fmt ");
-  put32(header, 16);
-  put16(header, 1);  // PCM
-  put16(header, WAV_CHANNELS);
-  put32(header, WAV_SAMPLE_RATE);
-  put32(header, WAV_SAMPLE_RATE * block_align);
-  put16(header, block_align);
-  put16(header, bits);
-  put_tag(header, "data");
-  put32(header, static_cast<std::uint32_t>(data_bytes));
+  const auto data_bytes = static_cast<std::uint32_t>(samples_ * 2);
+  std::array<std::uint8_t, HEADER_BYTES> header;
+  std::uint8_t* out = header.data();
+  put_tag(out, "RIFF");
+  put32(out, static_cast<std::uint32_t>(HEADER_BYTES - 8 + data_bytes));
+  put_tag(out, "WAVE");
+  put_tag(out, "fmt ");
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, WAV_CHANNELS);
+  put32(out, sample_rate_);
+  put32(out, sample_rate_ * block_align);
+  put16(out, block_align);
+  put16(out, bits);
+  put_tag(out, "data");
+  put32(out, data_bytes);
+  file_.write(header.data(), header.size());
+}
 
-  std::vector<std::uint8_t> data;
-  data.reserve(static_cast<std::size_t>(data_bytes));
-  for (std::int16_t s : samples) put16(data, static_cast<std::uint16_t>(s));  // little-endian on every host
+void WavWriter::add(std::span<const std::int16_t> samples) {
+  if ((samples_ + samples.size()) * 2 > MAX_DATA_BYTES) {
+    throw std::runtime_error("cannot write " + file_.path() + ": too long for a WAV file");
+  }
+  samples_ += samples.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    file_.write(samples.data(), samples.size_bytes());
+  } else {
+    constexpr std::size_t CHUNK = 4096;
+    std::array<std::uint8_t, 2 * CHUNK> bytes;
+    for (std::size_t i = 0; i < samples.size(); i += CHUNK) {
+      std::uint8_t* out = bytes.data();
+      const std::size_t n = std::min(CHUNK, samples.size() - i);
+      for (std::size_t k = 0; k < n; ++k) put16(out, static_cast<std::uint16_t>(samples[i + k]));
+      file_.write(bytes.data(), 2 * n);
+    }
+  }
+}
 
-  fileio::OutputFile file(path);
-  file.write(header.data(), header.size());
-  file.write(data.data(), data.size());
-  file.commit();
+void WavWriter::finish() {
+  if (std::fseek(file_.stream(), 0, SEEK_SET) != 0) throw fileio::FileError(file_.path(), fileio::system_reason());
+  write_header();
+  file_.commit();
+}
+
+void write_wav(const std::string& path, const std::vector<std::int16_t>& samples) {
+  WavWriter wav(path);
+  wav.add(samples);
+  wav.finish();
 }
 
 }  // namespace render

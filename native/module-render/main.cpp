@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "platform/host/host_platform.h"
 #include "player/player.h"
 #include "tools/fileio/files.h"
+#include "rate_converter.h"
+#include "tools/fileio/quoted.h"
 #include "wav_file.h"
 
 namespace {
@@ -25,14 +28,16 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 constexpr unsigned MAX_SECONDS = 3600;
 
-const char* const USAGE = R"(usage: module-render [--seconds N] MODULE.bin OUT.wav
+const char* const USAGE = R"(usage: module-render [--seconds N] [--rate HZ] MODULE.bin OUT.wav
 
 Starts the player on MODULE.bin (a module image: 28-byte prefix and body, as
 s3mconv writes it) on the emulated PC with a card at 240h with 1 MB, lets N
 seconds of machine time pass with the timer interrupt driving the player, and
-writes the card's stereo 44.1 kHz 16-bit mix to OUT.wav.
+writes the card's stereo 16-bit mix to OUT.wav.
 
   --seconds N   whole seconds of machine time, 1..3600 (default 32)
+  --rate HZ     the WAV's sample rate, 22050..192000 (default 44100, the
+                card's mix as it is; other rates are converted)
   --help        this text
 )";
 
@@ -43,15 +48,18 @@ struct UsageError : std::runtime_error {
 struct Options {
   bool help = false;
   unsigned seconds = 32;
+  std::uint32_t rate_hz = render::MIX_RATE_HZ;
   std::string module_path, wav_path;
 };
 
 unsigned parse_seconds(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4) {
-    throw UsageError("--seconds: '" + text + "' is not a whole number of seconds");
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError("--seconds: " + fileio::quoted(text) + " is not a whole number of seconds");
   }
+  const auto first_digit = std::min(text.find_first_not_of('0'), text.size() - 1);
+  if (text.size() - first_digit > 4) throw UsageError("--seconds: " + fileio::quoted(text) + " is outside 1..3600");
   const unsigned value = static_cast<unsigned>(std::stoul(text));
-  if (value < 1 || value > MAX_SECONDS) throw UsageError("--seconds: " + text + " is outside 1..3600");
+  if (value < 1 || value > MAX_SECONDS) throw UsageError("--seconds: " + fileio::quoted(text) + " is outside 1..3600");
   return value;
 }
 
@@ -67,6 +75,13 @@ Options parse_options(int argc, char** argv) {
       options.seconds = parse_seconds(argv[++i]);
     } else if (arg.rfind("--seconds=", 0) == 0) {
       options.seconds = parse_seconds(arg.substr(10));
+    } else if (arg == "--rate" || arg.rfind("--rate=", 0) == 0) {
+      if (arg == "--rate" && i + 1 == argc) throw UsageError("--rate needs a value");
+      try {
+        options.rate_hz = render::parse_output_rate(arg == "--rate" ? argv[++i] : arg.substr(7));
+      } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw UsageError("unknown option " + arg);
     } else {
@@ -95,13 +110,24 @@ int run(const Options& options) {
   player::player_start(image.data(), static_cast<std::uint32_t>(image.size()), scratch.data(), pattern_area.data());
   // The WAV starts where the music does: the loader's upload takes machine
   // time too, and its silence is left out.
-  const std::size_t first = std::size_t{machine->audio().size()};
-  machine->advance(pc::Clocks{options.seconds} * pc::INPUT_CLOCK_HZ);
-  const std::vector<std::int16_t>& audio = machine->audio();
-  const std::size_t wanted = std::size_t{options.seconds} * render::WAV_SAMPLE_RATE * render::WAV_CHANNELS;
-  render::write_wav(options.wav_path, std::vector<std::int16_t>(audio.begin() + static_cast<std::ptrdiff_t>(first),
-                                                                audio.begin() + static_cast<std::ptrdiff_t>(
-                                                                    std::min(audio.size(), first + wanted))));
+  machine->take_audio();
+  // Machine time passes a second at a time, to absolute times (an interrupt
+  // may carry it past a step's end), and each second's mix goes straight to
+  // the file: memory stays flat whatever the length.
+  render::WavWriter wav(options.wav_path, options.rate_hz);
+  render::RateConverter converter(options.rate_hz);
+  const pc::Clocks start = machine->now();
+  std::uint64_t left = std::uint64_t{options.seconds} * render::MIX_RATE_HZ * render::WAV_CHANNELS;
+  for (unsigned second = 1; second <= options.seconds; ++second) {
+    const pc::Clocks until = start + pc::Clocks{second} * pc::INPUT_CLOCK_HZ;
+    if (machine->now() < until) machine->advance(until - machine->now());
+    const std::span<const std::int16_t> fresh = machine->take_audio();
+    const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(fresh.size(), left));
+    left -= used;
+    wav.add(converter.convert(fresh.first(used)));
+  }
+  wav.add(converter.finish());
+  wav.finish();
   player::player_stop();
   return 0;
 }

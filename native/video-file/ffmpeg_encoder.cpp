@@ -206,20 +206,20 @@ struct Encoder {
   void open_sound_codec() {
     sound_codec = new_codec(mp4 ? "aac" : "flac");
     AVCodecContext* c = sound_codec.get();
-    c->sample_rate = AUDIO_HZ;
+    const int hz = settings.audio_hz;
+    c->sample_rate = hz;
     av_channel_layout_default(&c->ch_layout, AUDIO_CHANNELS);
-    c->time_base = {1, AUDIO_HZ};
+    c->time_base = {1, hz};
     c->sample_fmt = mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     if (mp4) c->bit_rate = AAC_BITS_PER_SECOND;
     check(avcodec_open2(c, c->codec, nullptr), "cannot open the sound encoder");
     sound_stream = add_stream(c);
     SwrContext* s = nullptr;
-    check(swr_alloc_set_opts2(&s, &c->ch_layout, c->sample_fmt, AUDIO_HZ, &c->ch_layout, AV_SAMPLE_FMT_S16, AUDIO_HZ,
-                              0, nullptr),
+    check(swr_alloc_set_opts2(&s, &c->ch_layout, c->sample_fmt, hz, &c->ch_layout, AV_SAMPLE_FMT_S16, hz, 0, nullptr),
           "sound conversion");
     resampler.reset(s);
     check(swr_init(s), "sound conversion");
-    fifo.reset(av_audio_fifo_alloc(c->sample_fmt, AUDIO_CHANNELS, AUDIO_HZ));
+    fifo.reset(av_audio_fifo_alloc(c->sample_fmt, AUDIO_CHANNELS, hz));
     if (!fifo) fail("out of memory");
   }
 

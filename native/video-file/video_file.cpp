@@ -34,6 +34,14 @@ OpenVideoEncoder load_module(const std::string& path) {
 
 bool is_video_path(const std::string& path) { return ends_with(path, ".mp4") || ends_with(path, ".mkv"); }
 
+bool sound_rate_fits(const std::string& path, std::uint32_t hz) {
+  if (!ends_with(path, ".mp4")) return true;
+  for (const std::uint32_t aac : {22'050u, 24'000u, 32'000u, 44'100u, 48'000u, 64'000u, 88'200u, 96'000u}) {
+    if (hz == aac) return true;
+  }
+  return false;
+}
+
 VideoFile::VideoFile(const std::string& path, const VideoSettings& settings)
     : encoder_(load_module(path)(path, settings)) {}
 

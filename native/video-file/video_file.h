@@ -21,16 +21,19 @@ class VideoEncoder;
 inline constexpr int SOURCE_WIDTH = 320;
 inline constexpr int SOURCE_HEIGHT = 200;
 inline constexpr int FRAMES_PER_SECOND = 70;  // the emulated VGA's refresh, exactly
-inline constexpr int AUDIO_HZ = 44'100;
 inline constexpr int AUDIO_CHANNELS = 2;
 
 struct VideoSettings {
   int scale_x = 4, scale_y = 4;  // 1280 x 800; 5 x 6 gives the 4:3 picture, 1600 x 1200
   int crf = 20;                  // .mp4: 0 (best) to 51
+  int audio_hz = 44'100;         // the sound track's rate
 };
 
 // Whether `path` names a container we write (.mp4 or .mkv).
 bool is_video_path(const std::string& path);
+// Whether the sound encoder for `path` takes `hz`: FLAC any rate, AAC its
+// standard rates.
+bool sound_rate_fits(const std::string& path, std::uint32_t hz);
 
 class VideoFile {
  public:
@@ -42,7 +45,7 @@ class VideoFile {
   // The next refresh: SOURCE_WIDTH x SOURCE_HEIGHT palette indices and 256
   // colours as 8-bit red, green, blue. Both are copied.
   void add_frame(const std::uint8_t* indices, std::span<const std::uint8_t, 768> palette);
-  // The mix that goes with the frames so far: interleaved stereo 16-bit at 44.1 kHz.
+  // The mix that goes with the frames so far: interleaved stereo 16-bit at the settings' rate.
   void add_audio(std::span<const std::int16_t> samples);
   // Encodes what is left, writes the file's index and renames it into place.
   void finish();

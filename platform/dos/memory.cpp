@@ -14,6 +14,7 @@ extern const dos::EntryState entry_state;
 extern const std::uint16_t program_data_selector;
 extern char dos_low_buffer[], dos_low_buffer_end[];  // entry.asm
 extern const std::uint8_t runtime_fault_vectors[];
+extern std::uint8_t __bss_end[];  // program.ld: the end of the zero-filled data
 }
 
 // The runtime writes the header; its layout comes from the runtime build.
@@ -54,6 +55,14 @@ Memory heap() {
   asm volatile("int $0xE3" : "=b"(base), "=c"(limit) : : "eax", "edx", "esi", "edi", "memory");
   if (limit == 0) return {nullptr, 0};
   return {static_cast<std::uint8_t*>(dos::linear_pointer(base)), limit + 1};
+}
+
+Memory spare_memory() {
+  // Selector 18h ends where DOS's block for the process ends.
+  const dos::SegmentInfo program = dos::inspect_selector(runtime_layout::sel_program_data);
+  const std::uint32_t start = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__bss_end));
+  if (!program.valid || program.limit < start) return {nullptr, 0};
+  return {__bss_end, program.limit - start + 1};
 }
 
 }  // namespace platform

@@ -47,6 +47,15 @@ void leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
   __builtin_unreachable();
 }
 
+void exit_with_message(const char* message, std::uint8_t exit_code) {
+  dos::print(message);
+  Registers regs;
+  regs.eax = exit_code;
+  regs.eflags = current_flags();
+  dos_real_mode_call(&regs, runtime_layout::rmc_leave, program_header().runtime_segment, runtime_layout::exit_status);
+  __builtin_unreachable();
+}
+
 }  // namespace platform
 
 namespace dos {

@@ -67,6 +67,9 @@ std::uint16_t exit_realmode_offset() { return pc::EXIT_REALMODE_OFFSET; }
 void leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
   current().leave_protected_mode(segment, offset);
 }
+void exit_with_message(const char* message, std::uint8_t exit_code) {
+  current().exit_with_message(message, exit_code);
+}
 
 std::uint8_t flat_read8(std::uint32_t linear) {
   pc::Machine& m = current();
@@ -79,6 +82,7 @@ std::uint16_t flat_read16(std::uint32_t linear) {
 void copy_to_video(const std::uint32_t* source, std::size_t dwords) { current().copy_to_video(source, dwords); }
 
 Memory heap() { return current().heap(); }
+Memory spare_memory() { return current().spare_memory(); }
 
 // Pure arithmetic: usable without a machine (tests of the drawing code).
 double sin(double radians) { return std::sin(radians); }

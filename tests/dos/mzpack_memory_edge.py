@@ -4,10 +4,13 @@
 zero-filled data fill DOS's block exactly is packed, with its zero-filled
 data left out of the file and asked for through the minimum allocation; one
 paragraph more is refused with both sizes named, and nothing is written.
+What the program places at run time (the trailer's last word: in the heap,
+or without one behind its data) counts against the same block.
 
 usage: mzpack_memory_edge.py MZPACK RUNTIME.bin WORK_DIR
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -21,9 +24,12 @@ def runtime_segment_bytes(path):
     return struct.unpack_from("<H", data, len(data) - 6)[0] * 16
 
 
-def program(zero_bytes):
+PLACED = 0x30000  # bytes placed at run time in the second row of cases
+
+
+def program(zero_bytes, placed=0):
     body = bytes(12) + b"\xc3" + bytes(35)  # header, entry, padding: 48 bytes
-    return body + struct.pack("<III4s", zero_bytes, 0, 0x4752504B, bytes(4))[:16]
+    return body + struct.pack("<IIII", zero_bytes, 0, 0x4752504B, placed)
 
 
 def header(exe):
@@ -44,8 +50,9 @@ def main():
     # The minimum allocation is the zero-filled data plus one paragraph.
     edge = DOS_BLOCK_BYTES - PSP_BYTES - counted - 16
     failures = []
-    for zero, fits in ((edge, True), (edge + 16, False)):
-        open(prog, "wb").write(program(zero))
+    for zero, placed, fits in ((edge, 0, True), (edge + 16, 0, False),
+                               (edge - PLACED, PLACED, True), (edge - PLACED + 16, PLACED, False)):
+        open(prog, "wb").write(program(zero, placed))
         if os.path.exists(exe):
             os.remove(exe)
         run = subprocess.run([mzpack, "exe", runtime, prog, exe], capture_output=True, text=True)
@@ -63,6 +70,15 @@ def main():
             named = f"{DOS_BLOCK_BYTES + 16:,}" in run.stderr and f"{DOS_BLOCK_BYTES:,}" in run.stderr
             if run.returncode == 0 or not named or os.path.exists(exe):
                 failures.append(f"one paragraph over the block: rc {run.returncode}, {run.stderr.strip()!r}")
+    # The module's room shrinks by exactly what is placed (a multiple of 512).
+    rooms = []
+    for placed in (0, PLACED):
+        open(prog, "wb").write(program(0, placed))
+        room_h = os.path.join(work, "room.h")
+        subprocess.run([mzpack, "room", runtime, prog, room_h], check=True)
+        rooms.append(int(re.search(r"MODULE_IMAGE_ROOM = (\d+)", open(room_h).read()).group(1)))
+    if rooms[0] - rooms[1] != PLACED:
+        failures.append(f"module room {rooms[0]} without placed bytes, {rooms[1]} with {PLACED}")
     for f in failures:
         print("FAIL:", f)
     print("ok" if not failures else f"{len(failures)} failure(s)")

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""End-to-end runs of the DOS programs in DOSBox 0.74, headless.
+"""End-to-end runs of the DOS programs on two emulated PCs, as one table:
+DOSBox 0.74 (headless, a generated configuration) and FreeDOS on QEMU
+(qemu_pc.py: the chips themselves, emulated time from -icount, independent
+of the machine's load; cases named "qemu-..."). Where the two differ, the real chips' behaviour is the one the
+program is built for.
 
-One case = one DOSBox process with a generated configuration (host kind raw,
-xms or vcpi; memory size, processor type, emulation core, card) running one
-program (rtcheck, svcheck, exit, fatal, intro), after optional set-up
-commands (the VCPI fixture's failure modes, a first run, less free
-conventional memory, a changed ULTRASND):
+One case = one emulator process (host kind raw, xms or vcpi; on DOSBox also
+memory size, processor type, emulation core, card) running one program
+(rtcheck, svcheck, exit, fatal, intro), after optional set-up commands (the
+VCPI fixture's failure modes, a first run, less free conventional memory, a
+changed ULTRASND):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
@@ -15,15 +19,29 @@ conventional memory, a changed ULTRASND):
 then checks the banner, the program's own results (or the expected error
 report), the exit code and that DOS has its state back: extended memory, the
 memory managers' blocks and pages, both interrupt masks, and the BIOS tick
-at DOS's rate. Exit status 0 when every check passed.
+at DOS's rate, conventional memory. Exit status 0 when every check passed;
+77 (a skip) for a QEMU case when no folder holds the DOS machine's files.
 
-The intro's cases also record DOSBox's sound output (SDL's disk driver) and
-compare it with the host build's rendering of the same run (intro-render):
-music that follows the host's where the card is present, silence where it is
-not. The cases with a display run DOSBox under a private Xvfb server and
-drive it with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
+The intro's and the fatal report's headless cases also record DOSBox's
+sound output (SDL's disk driver). DOSBox plays in real time, so what that
+recording holds depends on the machine's load: those cases are named
+"...-realtime-sound" and check only what holds under load (music where the
+card is present, silence where it is not or after the fatal report). The
+cases with a display run DOSBox under a private Xvfb server and drive it
+with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
 points of the timeline that are compared with the host's frames
 (intro_screens.py).
+
+On QEMU the card's output (its wav audio back end) follows emulated time, so
+it is compared with intro-render's WAV closely; the screen is read through
+the monitor a few times a second and each phase of the picture must be seen
+as the host draws it; ESC goes in through the monitor. On the raw host A20 is
+switched off before the program (SeaBIOS leaves it on), so the program's own
+8042 path is what turns it on.
+
+What neither emulator shows, REALPC.COM plays on DOSBox: a keyboard
+interrupt between the A20 sequence's two bytes. The 8259's masks cleared by
+its initialisation are QEMU's own behaviour.
 
 usage: dosbox_e2e.py --bin DIR --work DIR CASE
        dosbox_e2e.py --list
@@ -39,7 +57,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import audio_compare  # noqa: E402
 import intro_screens  # noqa: E402
+import qemu_pc  # noqa: E402
 import xvfb  # noqa: E402
+
+REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+SKIP = 77  # CTest's SKIP_RETURN_CODE for these cases
 
 BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
 FAULT_RE = re.compile(
@@ -53,26 +75,31 @@ HOSTS = {
 }
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
             "intro": "INTRO.EXE"}
-HELPERS = ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM"]
+HELPERS = {"dosbox": ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM", "EXITCHK.EXE"],
+           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM"]}
 
 
 class Scenario:
     """host kind, program, set-up commands, expected error report (None: the
-    program runs; "ff-late": error FF after the program ran, exit code 255),
+    program runs; "ff-late": error FF after the program ran, exit code 255;
+    "memory": the intro's buffers find no room, exit code 8),
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
-    little more conventional memory than the program needs is left free, and
+    little more conventional memory than the program needs is left free,
     whether the start-up runs traced by REALPC.COM, which plays what a real PC
-    does and DOSBox does not (a keyboard handler's byte right after the A20
-    sequence's D1h where interrupts are enabled; the controllers' masks
-    cleared by their initialisation)."""
+    may do and no emulator here shows (a keyboard handler's byte right after
+    the A20 sequence's D1h where interrupts are enabled), and the machine
+    (dosbox or qemu)."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
-                 display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False):
+                 display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False,
+                 machine="dosbox"):
+        self.machine = machine
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
-        # None: headless with the sound recorded; "escape" or "screens": under Xvfb.
+        # None: headless with the sound recorded; "escape" or "screens": under
+        # Xvfb (on QEMU: through the monitor; every intro run is screenshot).
         self.display = display
         self.memsize, self.core, self.env, self.low_memory = memsize, core, list(env), low_memory
         self.real_pc = real_pc
@@ -89,15 +116,19 @@ SCENARIOS.update({
     # The server refuses the switch back after the program's first DOS call:
     # the same report, pages and mappings back, exit code 255.
     "vcpi-errorff-late": Scenario("vcpi", "svcheck", ["VCPISHIM.COM BACK"], error="ff-late"),
+    # The same after the player started (the switch back from the intro's
+    # mode set): DOS's timer rate and text mode come back all the same.
+    "vcpi-intro-errorff-late": Scenario("vcpi", "intro", ["VCPISHIM.COM LATE"], error="ff-late", gus=True),
     # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
     "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
     # Processor class through the invalid-opcode probe of BSWAP and CPUID.
     "raw-cpu386": Scenario("raw", "svcheck", cputype="386", cpu_class=0),
     "raw-cpu486": Scenario("raw", "svcheck", cputype="486_slow", cpu_class=1),
     "raw-cpupentium": Scenario("raw", "svcheck", cputype="pentium_slow", cpu_class=2),
-    # The start-up on what a real PC does: a keyboard handler's byte to the
+    # The start-up on what a real PC may do: a keyboard handler's byte to the
     # controller right after the A20 sequence's D1h (where interrupts are
-    # enabled), the controllers' masks cleared by their initialisation.
+    # enabled). The controllers' masks cleared by their initialisation and
+    # the 8042's A20 path are the QEMU cases' real chips.
     "raw-realpc": Scenario("raw", "exit", real_pc=True),
     "xms-realpc": Scenario("xms", "exit", real_pc=True),
     # The runtime's checks under DOSBox's other emulation core.
@@ -127,11 +158,23 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # The same without extended memory: the buffers the heap would hold find
+    # no room behind the program either; a one-line message, exit code 8.
+    "raw-intro-mem1-lowmem": Scenario("raw", "intro", gus=True, memsize=1, low_memory=True, error="memory"),
     # The card is found by probing; ULTRASND only sets its latches: unset, or
     # in the right shape with fields no latch table holds.
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
     "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=240,Z,9,x,999"]),
 })
+# The headless runs of programs that play music record the sound in real time.
+SCENARIOS = {name + ("-realtime-sound" if sc.program in ("intro", "fatal") and sc.display is None and sc.error is None
+                     else ""): sc
+             for name, sc in SCENARIOS.items()}
+# FreeDOS on QEMU: each program under each host kind (FreeDOS's shell, with
+# HIMEMX for XMS, with HIMEMX and JEMM386 for VCPI; 32 MB), the card always
+# present; the intro's runs also screenshot, one of them ended by ESC.
+SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for h in HOSTS for p in PROGRAMS})
+SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
 # input clocks each), about 31.6 s.
@@ -145,24 +188,13 @@ SCREENSHOT_SECONDS = [("full_picture", 4.0), ("fade_in", 10.9), ("fade_in", 11.6
                       ("blob_spiral", 22.0)]
 ESCAPE_SECONDS = 4.0
 
-# Figures of DOSBox's recording against the host's rendering that music from
-# the same run reaches (measured about 0.85, 0.997, 0.91) and that silence,
-# noise, the song played backwards, a part of the song 12 s later or an
-# octave higher all miss by far (at most 0.25, 0.33, 0.35).
-AUDIO_MIN_RMS = 300.0           # mono RMS of 16-bit samples; silence is 0
-AUDIO_MIN_ENVELOPE_10MS = 0.6
-AUDIO_MIN_ENVELOPE_1S = 0.9
-AUDIO_MIN_SPECTRUM = 0.7
-AUDIO_MAX_OFFSET_SECONDS = 5.0  # DOS start-up before the music
+# Music from the card stays above this RMS even when DOSBox falls behind real
+# time; silence is 0.
+AUDIO_MIN_RMS = 300.0           # mono RMS of 16-bit samples
 SILENCE_MAX_RMS = 2.0
 # The end of the fatal case's recording: after the report, while DOSSTATE
 # measures the tick rate (at least two seconds).
 FATAL_QUIET_SECONDS = 1.0
-
-# BIOS ticks during two seconds of the real-time clock: DOS's rate gives 36
-# (18.2 Hz); the player's rate left behind gives thousands. Fewer than 36
-# when DOSBox falls behind real time on a loaded machine.
-TICKS_MIN, TICKS_MAX = 1, 60
 
 # Checks RTCHECK and SVCHECK must report (a program that stops early fails).
 RTCHECK_NAMES = [
@@ -210,8 +242,10 @@ exit
 """
 
 
-def batch(program, shim, setup, env=(), free_kb=None):
+def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
     lines = []
+    if a20_off:
+        lines.append("A20OFF.COM > A20OFF.TXT")
     if shim:
         lines.append("VCPISHIM.COM > SHIM.TXT")
     lines += [f"{command} > SETUP{k}.TXT" if ">" not in command else command
@@ -223,20 +257,16 @@ def batch(program, shim, setup, env=(), free_kb=None):
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
-        # Only unconditional redirections: DOSBox's shell opens the file of
+        # The exact exit code ("if errorlevel N" means N or more). Only
+        # unconditional redirections: DOSBox's shell opens the file of
         # "if ... echo x > FILE" even when the condition is false.
-        "if errorlevel 255 goto rc255",
-        "if errorlevel 1 goto rcother",
-        "echo 0 > RC.TXT",
-        "goto state",
-        ":rc255",
-        "echo 255 > RC.TXT",
-        "goto state",
-        ":rcother",
-        "echo other > RC.TXT",
+        *[f"if errorlevel {code} goto rc{code}" for code in range(255, 0, -1)],
+        *[line for code in range(256) for line in (f":rc{code}", f"echo {code} > RC.TXT", "goto state")],
         ":state",
         "DOSSTATE.COM > AFTER.TXT",
-        "REALPC.COM > REALPC.TXT",      # what a resident copy saw; else it stays resident unused
+        # What a resident copy saw (else it stays resident unused); QEMU's
+        # run ends by powering the machine off.
+        "REALPC.COM > REALPC.TXT" if machine == "dosbox" else "POWEROFF.COM",
     ]
     return "\r\n".join(lines) + "\r\n"
 
@@ -314,9 +344,6 @@ def run_dosbox(work, config_path, timeout, record):
             return False, time.monotonic() - start
 
 
-DISPLAY_ATTEMPTS = 10
-
-
 def wait_until(predicate, deadline):
     while time.monotonic() < deadline:
         value = predicate()
@@ -326,37 +353,22 @@ def wait_until(predicate, deadline):
     return None
 
 
-def start_dosbox_window(display, command, env, log_path, deadline):
-    """Starts DOSBox on `display`; returns (process, its window or None).
-    DOSBox's SDL now and then fails to open a display that other clients
-    reach (seen in up to 6 of 10 starts on a loaded machine): then it is
-    started again."""
-    for _ in range(DISPLAY_ATTEMPTS):
-        with open(log_path, "wb") as log:
-            dosbox = subprocess.Popen(command, env=env, stdout=log, stderr=log, stdin=subprocess.DEVNULL)
-        window = wait_until(lambda: "exited" if dosbox.poll() is not None
-                            else display.xdotool("search", "--name", "DOSBox").split("\n")[0], deadline)
-        if window != "exited":
-            return dosbox, window
-        with open(log_path, "rb") as f:
-            if b"Couldn't open X11 display" not in f.read():
-                break
-    return dosbox, None
-
-
 def run_dosbox_with_display(work, config_path, timeout, actions):
     """DOSBox in a window on a private Xvfb server. Once the window title names
     the program (it has started), `actions` gets (display, window, start time).
     Returns (finished in time, wall seconds, program start or None)."""
     with xvfb.PrivateXvfb() as display:
-        env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy")
+        env = dict(os.environ, DISPLAY=display.name, SDL_AUDIODRIVER="dummy", **xvfb.X11_ENV)
         start = time.monotonic()
         deadline = start + timeout
-        dosbox, window = start_dosbox_window(display, dosbox_command(config_path), env,
-                                             os.path.join(work, "dosbox.log"), deadline)
+        with open(os.path.join(work, "dosbox.log"), "wb") as log:
+            dosbox = subprocess.Popen(dosbox_command(config_path), env=env, stdout=log, stderr=log,
+                                      stdin=subprocess.DEVNULL)
+        window = wait_until(lambda: "exited" if dosbox.poll() is not None
+                            else display.xdotool("search", "--name", "DOSBox").split("\n")[0], deadline)
         try:
             program_start = None
-            if window:
+            if window and window != "exited":
                 # Searched afresh each time: the first window DOSBox's SDL
                 # shows is not always the one that comes to name the program.
                 window = wait_until(lambda: display.xdotool("search", "--name", "INTRO").split("\n")[0], deadline)
@@ -408,31 +420,20 @@ def render_on_host(bin_dir, work, gus, frames=None):
     return result.returncode == 0, out
 
 
-def check_intro_sound(case, sc, work, bin_dir):
+def read_dosbox_audio(work):
     raw = os.path.join(work, AUDIO_FILE)
-    if not case.check("sound output recorded", os.path.exists(raw) and os.path.getsize(raw) > 0):
+    return audio_compare.read_raw(raw) if os.path.exists(raw) and os.path.getsize(raw) > 0 else None
+
+
+def check_intro_sound(case, sc, work):
+    mono = read_dosbox_audio(work)
+    if not case.check("sound output recorded", mono is not None):
         return
-    dosbox = audio_compare.read_raw(raw)
-    if not sc.gus:
-        rms = audio_compare.rms(dosbox)
+    rms = audio_compare.rms(mono)
+    if sc.gus:
+        case.check("the card plays music, not silence", rms >= AUDIO_MIN_RMS, f"RMS {rms:.0f}")
+    else:
         case.check("without the card the intro is silent", rms <= SILENCE_MAX_RMS, f"RMS {rms:.1f}")
-        return
-    rendered, out = render_on_host(bin_dir, work, sc.gus)
-    if not case.check("host rendering of the same run (intro-render --wav)", rendered):
-        return
-    c = audio_compare.Comparison(dosbox, audio_compare.read_wav(os.path.join(out, "intro.wav")))
-    print(f"     {case.name}: sound against the host's: {c.summary()}")
-    case.check("the card plays music, not silence", c.dosbox_rms >= AUDIO_MIN_RMS, f"RMS {c.dosbox_rms:.0f}")
-    case.check("the music starts after DOS's start-up", 0 <= c.offset_seconds <= AUDIO_MAX_OFFSET_SECONDS,
-               f"offset {c.offset_seconds:.2f} s")
-    case.check("10 ms envelopes follow the host's", c.envelope_10ms >= AUDIO_MIN_ENVELOPE_10MS,
-               f"{c.envelope_10ms:.3f} < {AUDIO_MIN_ENVELOPE_10MS}")
-    case.check("1 s envelopes follow the host's", c.envelope_1s >= AUDIO_MIN_ENVELOPE_1S,
-               f"{c.envelope_1s:.3f} < {AUDIO_MIN_ENVELOPE_1S}")
-    case.check("short-time spectra follow the host's", c.spectrum >= AUDIO_MIN_SPECTRUM,
-               f"{c.spectrum:.3f} < {AUDIO_MIN_SPECTRUM}")
-    case.check("the whole run recorded", c.overlap_seconds >= INTRO_SECONDS - 0.5,
-               f"{c.overlap_seconds:.1f} s of {INTRO_SECONDS:.1f} s")
 
 
 def check_intro_screens(case, work, bin_dir):
@@ -478,13 +479,11 @@ def check_fatal_report(case, out, rc):
     case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
 
 
-def check_fatal_sound(case, work):
+def check_fatal_sound(case, mono):
     """Music before the divide error, silence at the end of the recording
     (after the report, while DOS runs on)."""
-    raw = os.path.join(work, AUDIO_FILE)
-    if not case.check("sound output recorded", os.path.exists(raw) and os.path.getsize(raw) > 0):
+    if not case.check("sound output recorded", mono is not None):
         return
-    mono = audio_compare.read_raw(raw)
     quiet = int(FATAL_QUIET_SECONDS * audio_compare.RATE)
     if not case.check("recording longer than its quiet end", len(mono) > 2 * quiet, f"{len(mono)} samples"):
         return
@@ -526,23 +525,29 @@ def check_svcheck(case, host, out, rc, before, cpu_class):
                        f"base {base:X} size {size:X}, largest {largest:X}")
         elif host == "vcpi":
             pages = int(before["vcpi"])
-            case.check("vcpi heap: every free page from 1 MB up", base == 0x100000 and size == pages * 4096,
+            # Behind the entries the server fills: the first megabyte (DOSBox),
+            # also the HMA and more (JEMM386: up to 111000h).
+            case.check("vcpi heap: every free page, behind the server's own entries",
+                       base >= 0x100000 and base % 4096 == 0 and size == pages * 4096,
                        f"base {base:X} size {size:X}, server had {pages} pages")
     case.check("leaves through exit_realmode", out.endswith("realmode\r\n"), repr(out[-40:]))
     case.check("exit code 0", rc == "0", repr(rc))
 
 
-def check_state(case, host, before, after, vcpi_denied):
+def check_state(case, machine, host, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
     # Everything but the tick count (a measurement) must be equal.
-    keys = [k for k in before if k != "tick"]
+    # A20 is the program's to give back only where it found no driver
+    # owning the line (the raw host); under XMS and VCPI the driver owns it.
+    keys = [k for k in before if k != "tick" and (k != "a20" or host == "raw")]
     differing = [k for k in keys if before.get(k) != after.get(k)]
-    case.check("DOS state back after the program (memory, interrupt masks)", not differing,
+    case.check("DOS state back after the program (memory, interrupt masks, A20)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
     for when, state in (("before", before), ("afterwards", after)):
         ticks = int(state.get("tick", "-1"))
-        case.check(f"BIOS tick at DOS's rate {when}", TICKS_MIN <= ticks <= TICKS_MAX,
+        least, most = TICKS[machine]
+        case.check(f"BIOS tick at DOS's rate {when}", least <= ticks <= most,
                    f"{ticks} ticks in 2 RTC seconds, 36 at 18.2 Hz")
     if host == "raw" and before.get("ext") != "0":
         case.check("INT 15h AH=88h answers the real size again", after.get("ext") != "0", after.get("ext"))
@@ -552,32 +557,40 @@ def check_state(case, host, before, after, vcpi_denied):
         case.check("VCPI server answered", after.get("vcpi") != "none")
 
 
-def run_case(name, bin_dir, work, timeout):
-    if name not in SCENARIOS:
-        raise SystemExit(f"unknown case {name} (see --list)")
-    sc = SCENARIOS[name]
-    host, program = sc.host, sc.program
-    record = program in ("intro", "fatal") and sc.display is None
-    xms, ems, shim, _ = HOSTS[host]
-    exe = PROGRAMS[program]
+class Skip(Exception):
+    pass
+
+
+def prepare(sc, bin_dir, work):
+    """The scratch folder with the program and the helpers; returns the
+    program's file name, the conventional memory LOWMEM.COM leaves (KB or
+    None) and the batch file's text."""
+    exe = PROGRAMS[sc.program]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    for f in set([exe, "EXITCHK.EXE"] + HELPERS):
+    for f in set([exe] + HELPERS[sc.machine]):
         src = os.path.join(bin_dir, f)
         if not os.path.exists(src):
             raise SystemExit(f"{src} missing: build the DOS targets first")
         shutil.copy(src, work)
     free_kb = memory_needed_kb(os.path.join(work, exe)) + LOW_MEMORY_SPARE_KB if sc.low_memory else None
+    if sc.machine == "dosbox":
+        return exe, free_kb, batch("dosbox", exe, HOSTS[sc.host][2], sc.setup, sc.env, free_kb)
+    # DOSBox sets ULTRASND itself; on FreeDOS the batch file does.
+    return exe, free_kb, batch("qemu", exe, False, sc.setup, ["ULTRASND=240,3,3,5,5"] + sc.env, free_kb,
+                               a20_off=sc.host == "raw")
+
+
+def run_on_dosbox(case, sc, work, timeout, record, commands):
+    """Returns DOSBox's wall seconds."""
+    xms, ems, _, _ = HOSTS[sc.host]
     with open(os.path.join(work, "RUN.BAT"), "w", newline="") as f:
-        f.write(batch(exe, shim, sc.setup, sc.env, free_kb))
+        f.write(commands)
     config = os.path.join(work, "dosbox.conf")
     with open(config, "w") as f:
         f.write(CONFIG.format(xms=xms, ems=ems, cputype=sc.cputype, gus="true" if sc.gus else "false",
                               nosound="false" if record else "true", work=os.path.abspath(work),
                               memsize=sc.memsize, core=sc.core))
-
-    case = Case(name)
-    program_start = None
     if sc.display is None:
         finished, seconds = run_dosbox(work, config, timeout, record)
     else:
@@ -588,6 +601,163 @@ def run_case(name, bin_dir, work, timeout):
     log = read(work, "dosbox.log") or ""
     error = re.search(r"Exit to error: .*", log)
     case.check("DOSBox reported no emulation error", error is None, error.group(0) if error else "")
+    return seconds
+
+
+QEMU_WAV = "card.wav"
+# The monitor's screendump a few times a second: each phase of the intro
+# lasts long enough in emulated time to be seen more than once.
+SCREEN_INTERVAL = 0.25
+# ESC goes in this long (wall clock) after the intro's first picture.
+QEMU_ESCAPE_AFTER = 1.0
+
+
+def run_on_qemu(case, sc, work, timeout, exe, commands):
+    """Boots FreeDOS from a new floppy with the batch file as AUTOEXEC.BAT;
+    the intro's screens are read while it runs. Returns the distinct
+    mode 13h screens in the order seen."""
+    dos_dir, looked = qemu_pc.find_dos_machine(REPO_ROOT)
+    if dos_dir is None:
+        raise Skip(f"no folder holds the DOS machine's files ({', '.join(qemu_pc.DOS_FILES)}): looked in "
+                   + ", ".join(looked) + "; DOS_MACHINE_DIR names another")
+    image = os.path.join(work, "floppy.img")
+    files = [os.path.join(work, f) for f in set([exe] + HELPERS["qemu"])]
+    qemu_pc.make_floppy(image, dos_dir, sc.host, commands, files)
+    deadline = time.monotonic() + timeout
+    machine = qemu_pc.Machine(work, image, os.path.join(work, QEMU_WAV), os.path.join(work, "qemu.log"))
+    screens, first_picture, escaped = [], None, False
+    shot = os.path.join(work, "screen.ppm")
+    while sc.program == "intro" and machine.running() and time.monotonic() < deadline:
+        if os.path.exists(shot):
+            os.remove(shot)
+        if machine.screendump(shot, deadline):
+            try:
+                rows = qemu_pc.mode13h_dac(shot)
+            except (OSError, ValueError):
+                rows = None
+            if rows is not None:
+                first_picture = first_picture or time.monotonic()
+                if not screens or rows != screens[-1]:
+                    screens.append(rows)
+        if sc.display == "escape" and first_picture and not escaped \
+                and time.monotonic() >= first_picture + QEMU_ESCAPE_AFTER:
+            machine.sendkey("esc", 300, deadline)
+            escaped = True
+        time.sleep(SCREEN_INTERVAL)
+    powered_off, status = machine.wait(deadline)
+    print(f"     {case.name}: QEMU ran {time.monotonic() - machine.started:.1f} s, {len(screens)} screens read")
+    case.check("QEMU powered off by the batch file in time", powered_off,
+               f"killed after {timeout} s" if status is None else f"QEMU exit status {status}")
+    if sc.display == "escape":
+        case.check("ESC sent through the monitor during the intro", escaped)
+    qemu_pc.read_back(image, work)
+    return screens
+
+
+# QEMU's card against intro-render's mix: measured envelope 0.951 at 10 ms,
+# 0.996 at 1 s, spectra 0.989, the music 2.5 s into the recording (the same
+# every run). Silence, noise, another song, the song 12 s late, backwards or
+# an octave higher reach at most 0.16, 0.18 and 0.37 (sound_thresholds.py).
+QEMU_MIN_ENVELOPE_10MS = 0.9
+QEMU_MIN_ENVELOPE_1S = 0.98
+QEMU_MIN_SPECTRUM = 0.95
+QEMU_MAX_OFFSET_SECONDS = 6.0
+# 10 ms windows above this RMS count as sounding.
+SOUNDING_RMS = 50.0
+
+
+def read_qemu_wav(work):
+    """Mono of QEMU's recording, or None. The data follow the 44-byte header
+    (read past the header's lengths: they are written only at the end)."""
+    path = os.path.join(work, QEMU_WAV)
+    if not os.path.exists(path) or os.path.getsize(path) <= 44:
+        return None
+    with open(path, "rb") as f:
+        return audio_compare.mono_from_stereo16(f.read()[44:])
+
+
+def sounding_seconds(mono):
+    """From the first to the last sounding 10 ms window."""
+    windows = [k for k, v in enumerate(audio_compare.rms_envelope(mono, audio_compare.ENVELOPE_STEP))
+               if v > SOUNDING_RMS]
+    return (windows[-1] - windows[0] + 1) * audio_compare.ENVELOPE_STEP / audio_compare.RATE if windows else 0.0
+
+
+def check_qemu_sound(case, sc, work, bin_dir):
+    mono = read_qemu_wav(work)
+    if not case.check("the card's output recorded", mono is not None):
+        return
+    if sc.display == "escape":
+        music = sounding_seconds(mono)
+        print(f"     {case.name}: {music:.1f} s of music")
+        case.check("ESC ends the music well before the timeline's end", 0 < music < INTRO_SECONDS / 2,
+                   f"{music:.1f} s of music, the timeline is {INTRO_SECONDS:.1f} s")
+        return
+    rendered, out = render_on_host(bin_dir, work, True)
+    if not case.check("host rendering of the same run (intro-render --wav)", rendered):
+        return
+    c = audio_compare.Comparison(mono, audio_compare.read_wav(os.path.join(out, "intro.wav")))
+    print(f"     {case.name}: sound against the host's: {c.summary()}")
+    for what, passed, detail in qemu_sound_verdicts(c):
+        case.check(what, passed, detail)
+
+
+def qemu_sound_verdicts(c):
+    """(what, passed, detail) of a QEMU recording's comparison with the host's."""
+    verdicts = [("the music starts after DOS's start-up", 0 < c.offset_seconds <= QEMU_MAX_OFFSET_SECONDS,
+                 f"offset {c.offset_seconds:.2f} s")]
+    for what, value, least in (("10 ms envelopes", c.envelope_10ms, QEMU_MIN_ENVELOPE_10MS),
+                               ("1 s envelopes", c.envelope_1s, QEMU_MIN_ENVELOPE_1S),
+                               ("short-time spectra", c.spectrum, QEMU_MIN_SPECTRUM)):
+        verdicts.append((f"{what} follow the host's", value >= least, f"{value:.3f} < {least}"))
+    verdicts.append(("the whole run recorded", c.overlap_seconds >= INTRO_SECONDS - 0.5,
+                     f"{c.overlap_seconds:.1f} s of {INTRO_SECONDS:.1f} s"))
+    return verdicts
+
+
+def check_qemu_screens(case, screens, work, bin_dir):
+    """Every phase seen, in the timeline's order, as the host draws it."""
+    if not case.check("the intro's screens read through the monitor", screens, "no mode 13h screen"):
+        return
+    rendered, out = render_on_host(bin_dir, work, True, frames=intro_screens.HOST_FRAME_TICKS.values())
+    if not case.check("host frames of the same phases (intro-render --frames)", rendered):
+        return
+    frames = intro_screens.host_frames(out)
+    phases = intro_screens.ColourPhases(frames["full_picture"], frames["blob_spiral"])
+    seen = [phases.classify(rows) for rows in screens]
+    order = [phase for phase, _ in seen if phase]
+    counts = {p: order.count(p) for p in dict.fromkeys(order)}
+    levels = [level for p, level in seen if p == "fade_in"]
+    print(f"     {case.name}: {len(screens)} screens: "
+          + ", ".join(f"{n} {p}" for p, n in counts.items()) + f", {len(seen) - len(order)} between phases;"
+          + f" fade levels {levels}")
+    for phase in ("full_picture", "fade_in", "blob_spiral"):
+        case.check(f"{phase} seen as the host draws it", phase in order)
+    ranks = [("full_picture", "fade_in", "blob_spiral").index(p) for p in order]
+    # The full picture comes back after the fade; only the blob spiral ends it.
+    case.check("phases in the timeline's order", ranks and ranks[0] == 0 and ranks[-1] == 2 and
+               all(b >= 2 for a, b in zip(ranks, ranks[1:]) if a == 2), " ".join(order))
+
+
+# BIOS ticks during two seconds of the real-time clock: DOS's rate gives 36
+# (18.2 Hz); the player's rate left behind gives thousands. Fewer than 36
+# when DOSBox falls behind real time on a loaded machine; on QEMU both clocks
+# follow emulated time.
+TICKS = {"dosbox": (1, 60), "qemu": (35, 38)}
+
+
+def run_case(name, bin_dir, work, timeout):
+    sc = SCENARIOS[name]
+    host, program = sc.host, sc.program
+    record = program in ("intro", "fatal") and sc.display is None and sc.error is None
+    exe, free_kb, commands = prepare(sc, bin_dir, work)
+
+    case = Case(name)
+    seconds, screens = None, []
+    if sc.machine == "dosbox":
+        seconds = run_on_dosbox(case, sc, work, timeout, record, commands)
+    else:
+        screens = run_on_qemu(case, sc, work, timeout, exe, commands)
     out = read(work, "OUT.TXT")
     rc_text = read(work, "RC.TXT")
     rc = rc_text.strip() if rc_text is not None else None
@@ -595,35 +765,49 @@ def run_case(name, bin_dir, work, timeout):
     if free_kb is not None:
         case.check(f"{free_kb} KB of conventional memory left free",
                    (read(work, "LOWMEM.TXT") or "").startswith(f"free {free_kb} KB"), read(work, "LOWMEM.TXT"))
+    if host == "raw" and sc.machine == "qemu":
+        a20 = (read(work, "A20OFF.TXT") or "").strip()
+        case.check("A20 off before the program (its own 8042 path turns it on)", a20 == "a20 off", a20)
+    if before and "low" in before:
+        need, given = memory_needed_kb(os.path.join(work, exe)), int(before["low"]) // 1024
+        case.check(f"conventional memory for {exe}", need <= given,
+                   f"it needs {need} KB, DOS gives a program {given} KB")
     if not case.check("program output captured", out is not None):
         return case
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
     if sc.error == "ff-late":
         report = "error ff detected -> please refer your manual.. :)\r\n"
-        case.check("the program ran, then error ff reported", out.endswith(report) and
-                   len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
+        case.check("the program ran, then error ff reported on a line of its own",
+                   out.endswith("\r\n" + report) and len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
         case.check("exit code 255", rc == "255", repr(rc))
+    elif sc.error == "memory":
+        message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"
+        case.check("not enough memory reported", re.fullmatch(re.escape(BANNER) + r"\r\n" + message, out), repr(out))
+        case.check("exit code 8", rc == "8", repr(rc))
     elif sc.error is not None:
         report = f"{BANNER}\r\nerror {sc.error} detected -> please refer your manual.. :)\r\n"
         case.check(f"start-up error {sc.error} reported", out == report, repr(out))
-        case.check("exit code 0", rc == "0", repr(rc))
+        case.check(f"exit code {int(sc.error, 16)}, the error number", rc == str(int(sc.error, 16)), repr(rc))
     elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
         check_svcheck(case, host, out, rc, before, sc.cpu_class)
     elif program == "fatal":
         check_fatal_report(case, out, rc)
-        check_fatal_sound(case, work)
+        check_fatal_sound(case, read_dosbox_audio(work) if sc.machine == "dosbox" else read_qemu_wav(work))
     else:  # exit, intro: nothing but the banner and exit_realmode's line
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
-    check_state(case, host, before, after, any("DENY" in c for c in sc.setup))
+    check_state(case, sc.machine, host, before, after, any("DENY" in c for c in sc.setup))
     if sc.real_pc:
         seen = (read(work, "REALPC.TXT") or "").strip()
-        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*; (\d+) initialisations unmasked", seen)
+        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
         case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
-        case.check("both controllers initialised while traced", m and int(m.group(2)) >= 2, seen)
-    if program == "intro":
+    if program == "intro" and sc.error is None and sc.machine == "qemu":
+        check_qemu_sound(case, sc, work, bin_dir)
+        if sc.display != "escape":
+            check_qemu_screens(case, screens, work, bin_dir)
+    elif program == "intro" and sc.error is None:
         if sc.display == "escape":
             # The program's start, the key and the way out take a few seconds at most.
             case.check("ESC ends the intro well before its timeline", seconds < ESCAPE_SECONDS + 10,
@@ -632,17 +816,21 @@ def run_case(name, bin_dir, work, timeout):
             case.check("the intro runs its whole timeline", seconds >= INTRO_SECONDS,
                        f"DOSBox ran {seconds:.1f} s, the timeline is {INTRO_SECONDS:.1f} s")
         if record:
-            check_intro_sound(case, sc, work, bin_dir)
+            check_intro_sound(case, sc, work)
         if sc.display == "screens":
             check_intro_screens(case, work, bin_dir)
     return case
+
+
+DEFAULT_TIMEOUT = {"dosbox": 90, "qemu": 180}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
     parser.add_argument("--work", help="scratch folder for this case (recreated)")
-    parser.add_argument("--timeout", type=int, default=90, help="seconds before DOSBox is killed")
+    parser.add_argument("--timeout", type=int, help="seconds before the emulator is killed (default: DOSBox 90, "
+                        "QEMU 180: TCG slows down on a loaded machine, a whole intro has taken 70 s)")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
@@ -651,7 +839,13 @@ def main():
         return 0
     if not (args.bin and args.work and args.case):
         parser.error("--bin, --work and CASE are required")
-    case = run_case(args.case, args.bin, args.work, args.timeout)
+    if args.case not in SCENARIOS:
+        parser.error(f"unknown case {args.case} (see --list)")
+    try:
+        case = run_case(args.case, args.bin, args.work, args.timeout or DEFAULT_TIMEOUT[SCENARIOS[args.case].machine])
+    except Skip as skip:
+        print(f"{args.case}: skipped: {skip}")
+        return SKIP
     print(f"{case.name}: {'passed' if not case.failures else str(len(case.failures)) + ' failed'}"
           f" (files in {args.work})")
     return 0 if not case.failures else 1

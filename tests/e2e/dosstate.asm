@@ -1,10 +1,14 @@
 ; DOSSTATE.COM -- prints what a program must give back to DOS, as one line:
-;   state ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS
+;   state low=BYTES ext=KB xms=LARGEST/TOTAL vcpi=PAGES tick=N pic=MMSS a20=on|off video=MM
+; low: the block DOS gave this program (the largest free one, as any program
+; started from the same shell gets), PSP included;
 ; ext: INT 15h AH=88h; xms: driver function 08h ("none" without a driver);
 ; vcpi: DE03h free pages ("none" when DE00h does not answer); tick: how far
 ; the BIOS tick at 0040:006Ch moves during two seconds of the real-time
 ; clock (about 36 at DOS's timer rate, 0 when the clock is stopped); pic: the
-; master and slave interrupt mask registers. Run before and after a program
+; master and slave interrupt mask registers; a20: whether linear 1004F0h
+; is other memory than 0004F0h (the word there is put back); video: the
+; BIOS video mode (INT 10h AH=0Fh), hexadecimal. Run before and after a program
 ; in the same DOSBox session: apart from the tick count the two lines must
 ; be equal.
 BITS 16
@@ -14,6 +18,15 @@ CPU 386
 start:
         mov dx, msg_state
         call print
+        ; conventional memory: from the PSP to the end of its block
+        mov dx, msg_low
+        call print
+        mov ax, [2]
+        mov bx, cs
+        sub ax, bx
+        movzx eax, ax
+        shl eax, 4
+        call print_decimal
         ; extended memory as the BIOS reports it
         mov dx, msg_ext
         call print
@@ -103,6 +116,19 @@ start:
         call print_hex_byte
         in al, 0A1h
         call print_hex_byte
+        mov dx, msg_a20
+        call print
+        call a20_enabled
+        mov dx, msg_on
+        jnz .a20_known
+        mov dx, msg_off
+.a20_known:
+        call print
+        mov dx, msg_video
+        call print
+        mov ah, 0Fh
+        int 10h
+        call print_hex_byte
         mov dx, msg_crlf
         call print
         mov ax, 4C00h
@@ -121,6 +147,36 @@ rtc_seconds:
         xor al, al
         out 70h, al
         in al, 71h
+        ret
+
+; a20_enabled -- ZF clear when the A20 line is enabled: of two different
+; words written at 0000:04F0, one at least does not show at FFFF:0500 (one
+; alone might equal what lies at 1004F0h by chance). The word keeps its value.
+a20_enabled:
+        push ds
+        push es
+        xor ax, ax
+        mov ds, ax
+        dec ax
+        mov es, ax
+        pushf
+        cli
+        mov bx, [04F0h]
+        mov ax, bx
+        inc ax
+        mov [04F0h], ax
+        cmp ax, [es:0500h]
+        jne .restore
+        not ax
+        mov [04F0h], ax
+        cmp ax, [es:0500h]
+.restore:
+        mov [04F0h], bx
+        lahf
+        popf                            ; the caller's interrupt flag
+        sahf                            ; ZF of the last comparison
+        pop es
+        pop ds
         ret
 
 %include "print.inc"
@@ -142,11 +198,16 @@ print_hex_byte:
         jmp print_char
 
 msg_state       db "state$"
+msg_low         db " low=$"
 msg_ext         db " ext=$"
 msg_xms         db " xms=$"
 msg_vcpi        db " vcpi=$"
 msg_tick        db " tick=$"
 msg_pic         db " pic=$"
+msg_a20         db " a20=$"
+msg_video       db " video=$"
+msg_on          db "on$"
+msg_off         db "off$"
 msg_none        db "none$"
 msg_crlf        db 13, 10, "$"
 xms_entry       dd 0

@@ -11,9 +11,16 @@ exact tick):
 - fade-in: the palette is the stored one scaled by one fade level, darker
   than the full picture's, and every pixel index equals the full-picture
   screenshot's;
+- caption: the glyph columns left to right (the columns of its rows that
+  are all glyph pixels) equal the host's full-picture frame's, whatever the
+  spacing between them;
 - blob spiral: where the picture has colour 0 the pixel shows the blob layer
   (index 40h to 7Fh, not all 40h), elsewhere the picture's index; colours
   there equal the host's blob-phase frame.
+
+Screens read as colours only (QEMU's screendump) are classified instead
+(ColourPhases): the phase is told from the colours against the host's
+frames, each pixel's index taken from the host's full-picture frame.
 
 Decoded with zlib only (no imaging library).
 
@@ -106,6 +113,18 @@ def outside_caption():
                 yield x, y
 
 
+def caption_columns(shot, is_caption):
+    """The caption's glyph columns left to right, as 6-bit colours: the
+    columns whose caption rows are all glyph pixels (the glyph boxes are
+    opaque), so the breathing space between letters, which depends on the
+    exact tick, drops out."""
+    columns = []
+    for x in range(WIDTH):
+        if all(is_caption(x, y) for y in CAPTION_ROWS):
+            columns.append(tuple(shot.dac(x, y) for y in CAPTION_ROWS))
+    return columns
+
+
 def fade_level_of(faded, full):
     """The fade level f (0 to 255) for which every written DAC entry of
     `faded` is its stored 6-bit component c times f / 256, or None. The full
@@ -129,10 +148,7 @@ def compare(shots, host_dir):
     def check(what, bad, total, example=""):
         results.append((what, bad == 0, f"{bad} of {total} pixels differ{example}"))
 
-    host_frames = {}
-    for phase, tick in HOST_FRAME_TICKS.items():
-        names = sorted(f for f in os.listdir(host_dir) if f.startswith("frame_") and int(f[6:11], 16) >= tick)
-        host_frames[phase] = Png(os.path.join(host_dir, names[0]))
+    frames = host_frames(host_dir)
     full, blob = Png(shots["full_picture"][0]), Png(shots["blob_spiral"][0])
     fades = [Png(path) for path in shots["fade_in"]]
     for phase, shot in [("full_picture", full), ("blob_spiral", blob)] + [("fade_in", f) for f in fades]:
@@ -143,10 +159,22 @@ def compare(shots, host_dir):
         return results
 
     pixels = list(outside_caption())
-    host = host_frames["full_picture"]
+    host = frames["full_picture"]
     bad = [(x, y) for x, y in pixels if full.dac(x, y) != host.dac(x, y)]
     check("full picture: colours equal the host's frame outside the caption", len(bad), len(pixels),
           f", first at {bad[0]}: {full.dac(*bad[0])} vs {host.dac(*bad[0])}" if bad else "")
+
+    # The caption: glyph pixels are indices 20h to 3Fh on the screen; in the
+    # host's frame they are the colours of those DAC entries.
+    ramp = {tuple(c >> 2 for c in full.palette[e]) for e in range(0x20, 0x40)}
+    shown = caption_columns(full, lambda x, y: 0x20 <= full.rows[y][x] < 0x40)
+    drawn = caption_columns(host, lambda x, y: host.dac(x, y) in ramp)
+    detail = f"{len(shown)} glyph columns on the screen, {len(drawn)} in the host's frame"
+    if shown != drawn:
+        first = next((k for k, (a, b) in enumerate(zip(shown, drawn)) if a != b), min(len(shown), len(drawn)))
+        detail += f", first difference at glyph column {first}"
+    results.append(("full picture: the caption's glyph columns equal the host's frame's",
+                    bool(shown) and shown == drawn, detail))
 
     # Levels 252 to 255 give the same 6-bit colours: darker than the full
     # picture's palette is what tells a faded one.
@@ -161,7 +189,7 @@ def compare(shots, host_dir):
         check(f"fade-in (level {levels[faded[0]]}): pixel indices equal the full picture's outside the caption",
               len(bad), len(pixels))
 
-    host = host_frames["blob_spiral"]
+    host = frames["blob_spiral"]
     picture = [(x, y) for x, y in pixels if full.rows[y][x] != 0]
     background = [(x, y) for x, y in pixels if full.rows[y][x] == 0]
     bad = [(x, y) for x, y in picture if blob.rows[y][x] != full.rows[y][x]]
@@ -174,6 +202,58 @@ def compare(shots, host_dir):
     results.append(("blob spiral: blobs visible through colour 0", lit > 0 and len(background) > 0,
                      f"{lit} of {len(background)} colour-0 pixels above 40h"))
     return results
+
+
+class ColourPhases:
+    """Tells the phase a screen read as 6-bit DAC colours (rows of (r, g, b))
+    shows, against the host's full-picture and blob-spiral frames (palette
+    PNGs), outside the caption's rows:
+    - full picture: every colour equals the host's;
+    - fade-in: pixels of one host index share one colour, and all are the
+      stored components scaled by one level below 252 (above, the colours
+      are the full picture's), not all black;
+    - blob spiral: where the host's picture is not colour 0 the colours equal
+      the host's blob-phase frame; elsewhere they are colours of the blob
+      layer (entries 40h to 7Fh), not all of entry 40h."""
+
+    def __init__(self, full, blob):
+        self.pixels = list(outside_caption())
+        self.index = [full.rows[y][x] for x, y in self.pixels]
+        self.full = [full.dac(x, y) for x, y in self.pixels]
+        self.blob = [blob.dac(x, y) for x, y in self.pixels]
+        self.stored = [tuple(c + 1 if c else 0 for c in (v >> 2 for v in full.palette[e])) for e in range(256)]
+        self.layer = {tuple(c >> 2 for c in blob.palette[e]) for e in range(BLOB_FIRST, BLOB_LAST + 1)}
+        self.empty = tuple(c >> 2 for c in blob.palette[BLOB_FIRST])
+
+    def classify(self, shot):
+        """("full_picture", 255), ("fade_in", level), ("blob_spiral", 255) or (None, None)."""
+        colours = [shot[y][x] for x, y in self.pixels]
+        if colours == self.full:
+            return "full_picture", 255
+        seen = {}
+        if all(seen.setdefault(e, c) == c for e, c in zip(self.index, colours)) and any(map(any, seen.values())):
+            for level in range(252):
+                if all(tuple((c * level) >> 8 for c in self.stored[e]) == colour for e, colour in seen.items()):
+                    return "fade_in", level
+        lit = 0
+        for e, colour, want in zip(self.index, colours, self.blob):
+            if e != 0:
+                if colour != want:
+                    return None, None
+            elif colour not in self.layer:
+                return None, None
+            else:
+                lit += colour != self.empty
+        return ("blob_spiral", 255) if lit else (None, None)
+
+
+def host_frames(host_dir):
+    """phase -> the host's frame at or past HOST_FRAME_TICKS[phase]."""
+    frames = {}
+    for phase, tick in HOST_FRAME_TICKS.items():
+        names = sorted(f for f in os.listdir(host_dir) if f.startswith("frame_") and int(f[6:11], 16) >= tick)
+        frames[phase] = Png(os.path.join(host_dir, names[0]))
+    return frames
 
 
 def main():

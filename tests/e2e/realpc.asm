@@ -1,17 +1,12 @@
-; REALPC.COM -- resident test fixture: two things a real PC does that DOSBox
-; does not, played on the runtime's real-mode start-up.
-;
-; 1. A keyboard interrupt at the worst moment of the A20 sequence. Between the
-;    8042 command D1h (write output port) and its data byte DFh, a keyboard
-;    handler that talks to the controller (as a BIOS does when it sets the
-;    keyboard's lights: EDh to port 60h) has its byte taken as the output
-;    port, with A20 off. Right after an "out 64h, al" with AL = D1h the
-;    fixture does what such a handler would do, if the interrupted code had
-;    interrupts enabled.
-; 2. A real 8259A's initialisation clears its mask register: every line
-;    unmasked (DOSBox keeps the old masks). After the last byte of each
-;    initialisation sequence (ICW1 to port 20h/A0h, then ICW2 and, as ICW1
-;    announces them, ICW3 and ICW4 to port 21h/A1h) the fixture writes mask 0.
+; REALPC.COM -- resident test fixture: what a real PC can do and no emulator
+; here shows, played on the runtime's real-mode start-up: a keyboard
+; interrupt at the worst moment of the A20 sequence. Between the 8042 command
+; D1h (write output port) and its data byte DFh, a keyboard handler that
+; talks to the controller (as a BIOS does when it sets the keyboard's lights:
+; EDh to port 60h) has its byte taken as the output port, with A20 off. Right
+; after an "out 64h, al" with AL = D1h the fixture does what such a handler
+; would do, if the interrupted code had interrupts enabled. (The 8259's masks
+; cleared by its initialisation are shown by the QEMU machine's own chip.)
 ;
 ; DOSBox cannot aim a real interrupt at one instruction, so the fixture
 ; traces: from the runtime's banner on (INT 21h AH=09h with "KESTO") it
@@ -21,7 +16,7 @@
 ;
 ; The first run stays resident; a later run prints what the resident copy
 ; saw and exits, for example
-;   "56187 steps: D1h seen with interrupts disabled; 2 initialisations unmasked"
+;   "56187 steps: D1h seen with interrupts disabled"
 ; with "enabled, EDh sent to port 60h" or "D1h not seen" instead.
 ;   nasm -f bin -I tests/e2e/ realpc.asm -o REALPC.COM
 BITS 16
@@ -39,9 +34,6 @@ start:
         jmp install
 marker          db "REALPC01"           ; finds a resident copy
 seen            db SEEN_NONE
-icw_left_master db 0                    ; initialisation bytes still to come
-icw_left_slave  db 0
-unmasked        dd 0                    ; initialisations that cleared the mask
 steps           dd 0                    ; traps taken
 old_int21       dd 0
 old_int01       dd 0
@@ -66,32 +58,6 @@ int21_hook:
 .pass:
         jmp far [cs:old_int21]
 
-; after_icw1 -- AL = ICW1, BX = the controller's counter. Clobbers AH.
-%macro after_icw1 1
-        mov ah, 1                       ; ICW2
-        test al, 02h                    ; not single: ICW3 follows
-        jnz %%single
-        inc ah
-%%single:
-        test al, 01h                    ; ICW4 follows
-        jz %%no_icw4
-        inc ah
-%%no_icw4:
-        mov [cs:%1], ah
-%endmacro
-
-; after_icw_data -- a data port byte: the last one of a sequence unmasks.
-%macro after_icw_data 2                 ; counter, data port
-        cmp byte [cs:%1], 0
-        je .next
-        dec byte [cs:%1]
-        jnz .next
-        xor al, al
-        out %2, al                      ; the mask a real 8259A comes out with
-        inc dword [cs:unmasked]
-        jmp .next
-%endmacro
-
 ; int01_hook -- single-step trap.
 int01_hook:
         push bp
@@ -103,19 +69,8 @@ int01_hook:
         lds si, [bp + 2]                ; CS:IP of the next instruction
         cmp byte [si - 2], OUT_IMM8_AL  ; just executed: out imm8, al
         jne .next
-        mov ah, [si - 1]                ; the port
-        cmp ah, 64h
-        je .kbc_command
-        cmp ah, 20h
-        je .master_command
-        cmp ah, 0A0h
-        je .slave_command
-        cmp ah, 21h
-        je .master_data
-        cmp ah, 0A1h
-        je .slave_data
-        jmp .next
-.kbc_command:
+        cmp byte [si - 1], 64h          ; the port
+        jne .next
         cmp al, 0D1h
         jne .next
         cmp byte [cs:seen], SEEN_NONE
@@ -126,21 +81,6 @@ int01_hook:
         mov byte [cs:seen], SEEN_ENABLED
         mov al, 0EDh                    ; a keyboard handler setting the lights
         out 60h, al
-        jmp .next
-.master_command:
-        test al, 10h
-        jz .next
-        after_icw1 icw_left_master
-        jmp .next
-.slave_command:
-        test al, 10h
-        jz .next
-        after_icw1 icw_left_slave
-        jmp .next
-.master_data:
-        after_icw_data icw_left_master, 21h
-.slave_data:
-        after_icw_data icw_left_slave, 0A1h
 .next:
         ; Before LIDT: real mode takes its vectors through the IDTR too, and
         ; the trap must not go through the protected-mode table.
@@ -195,10 +135,6 @@ install:
         mov dx, msg_enabled
 .print:
         call print
-        mov eax, [es:unmasked]
-        call print_decimal
-        mov dx, msg_unmasked
-        call print
         mov ax, 4C00h
         int 21h
 .install_new:
@@ -224,7 +160,6 @@ install:
 
 msg_installed   db "realpc resident", 13, 10, "$"
 msg_steps       db " steps: $"
-msg_not_seen    db "D1h not seen; $"
-msg_disabled    db "D1h seen with interrupts disabled; $"
-msg_enabled     db "D1h seen with interrupts enabled, EDh sent to port 60h; $"
-msg_unmasked    db " initialisations unmasked", 13, 10, "$"
+msg_not_seen    db "D1h not seen", 13, 10, "$"
+msg_disabled    db "D1h seen with interrupts disabled", 13, 10, "$"
+msg_enabled     db "D1h seen with interrupts enabled, EDh sent to port 60h", 13, 10, "$"

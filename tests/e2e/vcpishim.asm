@@ -11,6 +11,8 @@
 ;   DENY    DE00h answers AH = 84h (no VCPI)           (the switch is refused)
 ;   BACK    the first DE0Ch from V86 passes, every later one is refused (the
 ;           switch back after a real-mode call)
+;   LATE    the first two pass, every later one is refused (the intro: the
+;           switch back after its second real-mode call, the music playing)
 ; EMS clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so
 ; the resident part is addressed from a segment 10h paragraphs above the
 ; PSP, where offset 0Ah falls on the signature (the PSP's own offset 0Ah
@@ -26,6 +28,7 @@ MODE_NOMAP      equ 2
 MODE_REFUSE     equ 3
 MODE_DENY       equ 4
 MODE_BACK       equ 5
+MODE_LATE       equ 6
 
 start:
         mov ax, cs
@@ -37,7 +40,7 @@ start:
         db "EMMXXXX0"
 shim_marker     db "KVCPISHIM"          ; finds a resident copy
 mode            db MODE_ANSWER
-switches        db 0                    ; DE0Ch calls from V86 seen in mode BACK
+switches        db 0                    ; DE0Ch calls from V86 passed in mode BACK or LATE
 old_int67       dd 0
 
 int67_hook:
@@ -55,9 +58,16 @@ int67_hook:
         cmp byte [cs:mode], MODE_REFUSE
         je .refuse
         cmp byte [cs:mode], MODE_BACK
+        je .count
+        cmp byte [cs:mode], MODE_LATE
         jne .pass
-        cmp byte [cs:switches], 0
-        jne .refuse
+        cmp byte [cs:switches], 2
+        jae .refuse
+        jmp .passed
+.count:
+        cmp byte [cs:switches], 1
+        jae .refuse
+.passed:
         inc byte [cs:switches]
         jmp .pass
 .refuse:
@@ -169,6 +179,7 @@ mode_names:                             ; name (zero-padded), mode
         db "REFUSE", 0, 0, MODE_REFUSE
         db "DENY", 0, 0, 0, 0, MODE_DENY
         db "BACK", 0, 0, 0, 0, MODE_BACK
+        db "LATE", 0, 0, 0, 0, MODE_LATE
         db 0
 
 msg_installed   db "VCPI shim resident", 13, 10, "$"

@@ -1,9 +1,20 @@
 """A private Xvfb server for the tests that need a display: the free display
-number is chosen by Xvfb itself, so cases run in parallel."""
+number is chosen by Xvfb itself, so cases run in parallel.
+
+-noreset: by default the server resets whenever its last client leaves (each
+xdotool call, SDL's own probe connection) and drops connections still in
+their set-up; a program whose first connection is dropped that way falls
+back to an invisible video driver and runs without a window. The clients
+are started with SDL_VIDEODRIVER=x11 (see X11_ENV) so that an X failure is
+an error, never an invisible run."""
 import os
 import shutil
 import subprocess
 import time
+
+
+# For SDL 1.2 and SDL 2 alike: the X11 driver or an error, no fallback.
+X11_ENV = {"SDL_VIDEODRIVER": "x11"}
 
 
 class PrivateXvfb:
@@ -17,7 +28,7 @@ class PrivateXvfb:
                 raise SystemExit(f"{tool} not found (Debian packages xvfb, xdotool)")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
-                                        *self.extra_args, "-nolisten", "tcp"], pass_fds=(write_end,),
+                                        *self.extra_args, "-noreset", "-nolisten", "tcp"], pass_fds=(write_end,),
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:

@@ -9,6 +9,7 @@
 #include "intro/content.h"
 #include "intro/display.h"
 #include "intro/frame_loop.h"
+#include "intro/memory_plan.h"
 #include "player/player.h"
 #include "player/state.h"
 #include "player/tick_count.h"
@@ -19,8 +20,6 @@ extern "C" void fatalchk_divide_insn();
 namespace {
 
 constexpr std::uint32_t FAULT_TICK = 0x2000;
-
-alignas(4) std::uint8_t pattern_area[player::PATTERN_AREA_BYTES];
 
 [[noreturn]] __attribute__((noinline)) void divide_by_zero() {
   asm volatile(
@@ -45,7 +44,8 @@ extern "C" void program_main() {
         << " - EXECUTION ABORTED !!";
   check::line(fault);
   const intro::ModuleSource module = intro::module_source();
-  player::player_start(module.image, module.length, nullptr, pattern_area);  // plays from the image
+  const intro::MemoryPlan memory = intro::place_buffers(module.length);
+  player::player_start(module.image, module.length, nullptr, memory.pattern_area);  // plays from the image
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   while (player::tick_count < FAULT_TICK) {

@@ -2,6 +2,7 @@
 // maximum over the whole blob phase, and the composition behind the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -135,7 +136,7 @@ TEST(BlobCompose, OnlyColourZeroTakesTheLayer) {
 TEST(BlobCompose, BackgroundShowsFortyHexWhereNoBlobLies) {
   player::tick_count = 0x6000;
   draw_blobs();
-  for (std::uint8_t& pixel : frame_buffer) pixel = 0;
+  std::fill(frame_buffer, frame_buffer + SCREEN_PIXELS, 0);
   compose_blobs();
   EXPECT_EQ(frame_buffer[0], BLOB_LAYER_BASE);
   EXPECT_EQ(frame_buffer[100 * SCREEN_WIDTH + 176], layer_at(176, 100));

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> synthetic_sheet() {
 }
 
 void clear_frame() {
-  for (std::uint8_t& pixel : frame_buffer) pixel = UNTOUCHED;
+  std::fill(frame_buffer, frame_buffer + SCREEN_PIXELS, UNTOUCHED);
 }
 
 TEST(CaptionSpacing, AtTickZeroFollowsTheLetterPhases) {

@@ -227,6 +227,34 @@ TEST(gus_mix, OneLongRenderEqualsRenderingFrameByFrame) {
   }
 }
 
+// The card renders a voice when it is seen: a driver polling one voice while
+// another plays, memory written under the one playing and a change of the
+// card's rate must give what rendering everything at every access gives.
+TEST(gus_mix, PollingOneVoiceLeavesTheOthersOnTheirFrames) {
+  const auto scene = [](Bench& b, bool poll) {
+    for (std::uint32_t i = 0; i < 64; ++i) b.poke(0x4000 + i, static_cast<std::uint8_t>(i * 37 + 11));
+    b.play(0, 0x4000, 64, 700, true, 3);
+    b.play(1, 0x4000, 32, 1100, true, 12);
+    for (int step = 1; step <= 3000; ++step) {
+      b.now += 40;
+      if (poll) {
+        b.read(0, REG_READ | REG_VOLUME);
+      } else {
+        b.card.render_until(b.now);
+      }
+      if (step % 500 == 0) b.poke(0x4000 + static_cast<std::uint32_t>(step / 500), 0x80);  // under voice 1
+      if (step == 1500) b.global8(REG_ACTIVE_VOICES, 0xDF);                               // 32 voices
+    }
+    b.card.render_until(b.now);
+  };
+  Bench polled, whole;
+  scene(polled, true);
+  scene(whole, false);
+  ASSERT_EQ(polled.card.output(), whole.card.output());
+  EXPECT_GT(peak(whole.channel(1, 0)), 0);
+  EXPECT_EQ(polled.card.voice(1).position, whole.card.voice(1).position);
+}
+
 TEST(gus_loop, OvershootIsKeptAndTheLengthIsEndMinusStart) {
   Bench b;
   const std::uint32_t start = 0x2000 * 512, end = 0x200A * 512 + 0x1E0;  // 10 15/16 bytes

@@ -72,7 +72,7 @@ TEST(intro_wide_blobs, LayerEqualsTheByteSums) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     player::tick_count = c.tick;
-    std::memset(blob_layer, 0xA5, sizeof blob_layer);  // whatever the last frame left
+    std::memset(blob_layer, 0xA5, BLOB_LAYER_BYTES);  // whatever the last frame left
     draw_blobs_with(c.sprite.data());
     const std::vector<std::uint8_t> want = reference_layer(c.sprite.data(), c.tick);
     for (int k = 0; k < LAYER_BYTES; ++k) ASSERT_EQ(blob_layer[k], want[k]) << "byte " << k;
@@ -89,7 +89,7 @@ TEST(intro_wide_blobs, EmbeddedSpriteLayerEqualsTheByteSums) {
   for (const std::uint32_t tick : ticks) {
     SCOPED_TRACE(testing::Message() << std::hex << "tick " << tick);
     player::tick_count = tick;
-    std::memset(blob_layer, 0xA5, sizeof blob_layer);
+    std::memset(blob_layer, 0xA5, BLOB_LAYER_BYTES);
     draw_blobs();
     const std::vector<std::uint8_t> want = reference_layer(assets::blob_sprite, tick);
     for (int k = 0; k < LAYER_BYTES; ++k) ASSERT_EQ(blob_layer[k], want[k]) << "byte " << k;
@@ -181,7 +181,7 @@ TEST(intro_wide_caption, GlyphPixelsAreDrawnAs20hPlusTheirValueModulo256) {
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     player::tick_count = 0x1234;
-    std::memset(frame_buffer, 0, sizeof frame_buffer);
+    std::memset(frame_buffer, 0, SCREEN_PIXELS);
     draw_caption_with(sheet.data(), text);
     // The same caption drawn byte by byte.
     std::vector<std::uint8_t> want(SCREEN_PIXELS, 0);
@@ -265,16 +265,16 @@ TEST(intro_wide_picture, StoredPictureDecodesAsByteByByte) {
   const std::vector<std::uint8_t> codes = stored_codes();
   std::vector<std::uint8_t> want(SCREEN_PIXELS);
   picture_cases::decode(codes, want.data());
-  std::memset(frame_buffer, 0x77, sizeof frame_buffer);
+  std::memset(frame_buffer, 0x77, SCREEN_PIXELS);
   decode_picture();
   for (int k = 0; k < SCREEN_PIXELS; ++k) ASSERT_EQ(frame_buffer[k], want[k]) << "pixel " << k;
 
   for (const std::uint32_t tick : {BLOB_START_TICK, 0x7777u, 0x9A40u, END_TICK - 1}) {
     SCOPED_TRACE(testing::Message() << std::hex << "layer of tick " << tick);
     const std::vector<std::uint8_t> layer = reference_layer(assets::blob_sprite, tick);
-    std::memcpy(blob_layer, layer.data(), sizeof blob_layer);
+    std::memcpy(blob_layer, layer.data(), BLOB_LAYER_BYTES);
     picture_cases::decode(codes, want.data(), layer.data());
-    std::memset(frame_buffer, 0x77, sizeof frame_buffer);
+    std::memset(frame_buffer, 0x77, SCREEN_PIXELS);
     decode_picture_over_blobs();
     for (int k = 0; k < SCREEN_PIXELS; ++k) ASSERT_EQ(frame_buffer[k], want[k]) << "pixel " << k;
   }
@@ -334,7 +334,7 @@ TEST(intro_wide_frame, BuildFrameEqualsDecodeCaptionBlobsCompose) {
     pc::Machine machine;
     platform::host::MachineBinding binding(machine);
     player::tick_count = tick;
-    std::memset(frame_buffer, 0x5A, sizeof frame_buffer);
+    std::memset(frame_buffer, 0x5A, SCREEN_PIXELS);
     build_frame();
     for (int k = 0; k < SCREEN_PIXELS; ++k) ASSERT_EQ(frame_buffer[k], want[k]) << "pixel " << k;
   }

@@ -116,7 +116,10 @@ TEST(program_run, AudioComesInPiecesThatJoinToTheWholeMix) {
   const std::span<const std::int16_t> rest = run.take_audio();
   joined.insert(joined.end(), rest.begin(), rest.end());
   EXPECT_GT(pieces, 10u);
-  EXPECT_EQ(joined, run.machine().audio());
+  EXPECT_LT(run.machine().audio().size(), joined.size() / 10) << "what was taken is not kept";
+  ProgramRun whole(escape_at(900'000));
+  whole.run();
+  EXPECT_EQ(joined, whole.machine().audio());
   EXPECT_GT(joined.size(), 2u * 44'100 / 5);
 }
 

@@ -10,6 +10,7 @@
 
 #include "blob_shape.h"
 #include "tools/fileio/files.h"
+#include "tools/fileio/quoted.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool parse_settings(const std::string& text, const std::string& file, blobgen::B
     if (line.empty()) continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) {
-      error = where + "expected 'key = value', got '" + line + "'";
+      error = where + "expected 'key = value', got " + fileio::quoted(line);
       return false;
     }
     const std::string name = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
@@ -55,15 +56,15 @@ bool parse_settings(const std::string& text, const std::string& file, blobgen::B
       if (name == k.name) key = &k;
     }
     if (key == nullptr) {
-      error = where + "unknown key '" + name + "'";
+      error = where + "unknown key " + fileio::quoted(name);
       return false;
     }
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
     if (value.empty() || *end != '\0' || key->seen || !(v >= key->low && v <= key->high)) {
-      error = where + "'" + name + "' must be given once, as a number from " +
+      error = where + fileio::quoted(name) + " must be given once, as a number from " +
               std::to_string(static_cast<int>(key->low)) + " to " +
-              std::to_string(static_cast<int>(key->high)) + ", got '" + value + "'";
+              std::to_string(static_cast<int>(key->high)) + ", got " + fileio::quoted(value);
       return false;
     }
     shape.*key->field = v;
@@ -71,7 +72,7 @@ bool parse_settings(const std::string& text, const std::string& file, blobgen::B
   }
   for (const Key& k : keys) {
     if (!k.seen) {
-      error = file + ": missing key '" + k.name + "'";
+      error = file + ": missing key " + fileio::quoted(k.name);
       return false;
     }
   }
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     fileio::refuse_output_over_input(settings_path, out_path);
     blobgen::BlobShape shape;
     std::string error;
-    if (!parse_settings(fileio::read_text_file(settings_path), settings_path, shape, error)) {
+    if (!parse_settings(fileio::read_text_file(settings_path, fileio::SETTINGS_FILE), settings_path, shape, error)) {
       throw std::runtime_error(error);
     }
     fileio::write_file(out_path, blobgen::blob_sprite(shape));

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +19,12 @@ namespace {
 // fill is reached through pointers set up before, so nothing is skipped.
 struct LibpngMessage {
   char text[200] = "";
+  int system_error = 0;  // errno when libpng gave up, the reason of a failed write
 };
 
 void on_error(png_structp png, png_const_charp message) {
   auto* out = static_cast<LibpngMessage*>(png_get_error_ptr(png));
+  out->system_error = errno;
   std::snprintf(out->text, sizeof out->text, "%s", message);
   png_longjmp(png, 1);
 }
@@ -166,6 +169,8 @@ void write_png(const std::string& path, int width, int height, int colour_type, 
   if (!s.info) throw FileError(path, "out of memory");
   if (!write_rows(file.stream(), &s, width, height, colour_type, palette.empty() ? nullptr : palette.data(),
                   static_cast<int>(palette.size()), pixels, row_bytes, options.compression_level)) {
+    // A failed write is worded by the system ("No space left on device").
+    if (std::ferror(file.stream()) && message.system_error != 0) throw FileError(path, std::strerror(message.system_error));
     throw FileError(path, message.text);
   }
   file.commit();

@@ -67,9 +67,11 @@ int main(int argc, char** argv) {
     for (const std::string& output : {out_path, preview_path}) {
       if (!output.empty()) fileio::refuse_output_over_input(settings_path, output);
     }
+    fileio::refuse_shared_outputs({{"the sheet", out_path}, {"--preview", preview_path}});
     std::string error;
     glyphsheet::Settings settings;
-    if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path), settings_path, settings, error)) {
+    const std::string text = fileio::read_text_file(settings_path, fileio::SETTINGS_FILE);
+    if (!glyphsheet::parse_settings(text, settings_path, settings, error)) {
       throw std::runtime_error(error);
     }
     if (!settings.font_path.empty() && settings.font_path[0] != '/') {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tools/fileio/quoted.h"
+
 namespace glyphsheet {
 
 namespace {
@@ -61,7 +63,7 @@ bool parse_settings(const std::string& text, const std::string& file_name, Setti
     line = trim(line);
     if (line.empty()) continue;
     const auto eq = line.find('=');
-    if (eq == std::string::npos) return fail("expected 'key = value', got '" + line + "'");
+    if (eq == std::string::npos) return fail("expected 'key = value', got " + fileio::quoted(line));
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     if (key == "font") {
       if (seen_font) return fail("'font' given twice");
@@ -74,14 +76,14 @@ bool parse_settings(const std::string& text, const std::string& file_name, Setti
     for (std::size_t k = 0; k < std::size(INT_KEYS); ++k) {
       if (key != INT_KEYS[k].name) continue;
       known = true;
-      if (seen_int[k]) return fail("'" + key + "' given twice");
+      if (seen_int[k]) return fail(fileio::quoted(key) + " given twice");
       if (!parse_int(value, INT_KEYS[k].low, INT_KEYS[k].high, parsed.*INT_KEYS[k].field)) {
-        return fail("'" + key + "' must be a whole number from " + std::to_string(INT_KEYS[k].low) +
-                    " to " + std::to_string(INT_KEYS[k].high) + ", got '" + value + "'");
+        return fail(fileio::quoted(key) + " must be a whole number from " + std::to_string(INT_KEYS[k].low) +
+                    " to " + std::to_string(INT_KEYS[k].high) + ", got " + fileio::quoted(value));
       }
       seen_int[k] = true;
     }
-    if (!known) return fail("unknown key '" + key + "'");
+    if (!known) return fail("unknown key " + fileio::quoted(key));
   }
   number = 0;
   if (!seen_font) return fail("missing key 'font'");

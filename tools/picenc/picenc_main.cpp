@@ -54,8 +54,12 @@ int encode(const std::string& in_path, const std::string& out_path) {
   return 0;
 }
 
+// Every pixel a run of its own behind a code byte, the palette and the
+// header: well under this.
+constexpr fileio::InputLimit STORED_PICTURE{256u << 10, "a stored picture"};
+
 picture::StoredPicture load(const std::string& path, std::size_t& file_bytes) {
-  const std::vector<std::uint8_t> bytes = fileio::read_file(path);
+  const std::vector<std::uint8_t> bytes = fileio::read_file(path, STORED_PICTURE);
   file_bytes = bytes.size();
   try {
     return picture::load_stored_picture(bytes);

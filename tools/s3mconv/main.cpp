@@ -11,6 +11,9 @@
 
 namespace {
 
+// 99 samples of 64 KB, the most s3mconv takes, and patterns beside them.
+constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
+
 constexpr const char* USAGE =
     "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
     "\n"
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     // --info reads and converts all it can and then lists every problem;
     // a conversion stops at the first.
     warnings.collect_problems = info;
-    const auto bytes = fileio::read_file(input);
+    const auto bytes = fileio::read_file(input, S3M_FILE);
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);

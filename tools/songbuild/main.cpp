@@ -21,6 +21,9 @@ constexpr const char* USAGE =
 
 }  // namespace
 
+// Half a million lines; our song is 7 KB.
+constexpr fileio::InputLimit SONG_SOURCE{16u << 20, "a song source"};
+
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << USAGE;
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
   const std::string output = argv[2];
   try {
     fileio::refuse_output_over_input(input, output);
-    const songbuild::SongSource song = songbuild::parse_song(fileio::read_text_file(input), input);
+    const songbuild::SongSource song = songbuild::parse_song(fileio::read_text_file(input, SONG_SOURCE), input);
     const s3m::Module module = songbuild::build_module(song, input);
     fileio::write_file(output, s3m::write_s3m(module));
   } catch (const std::exception& e) {

@@ -1,11 +1,21 @@
 #include "song_source.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <sstream>
 
+#include "player/module_format.h"
+#include "tools/fileio/quoted.h"
+
 namespace songbuild {
 namespace {
+
+// The S3M holds a name of 28 bytes, which a UTF-8 name of fewer letters can
+// exceed.
+std::string bytes_over(const std::string& name) {
+  return "is " + std::to_string(name.size()) + " bytes; an S3M holds 28 (a letter outside ASCII takes 2 or more)";
+}
 
 constexpr const char* NOTE_NAMES[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
 
@@ -39,7 +49,7 @@ unsigned parse_unsigned(const std::string& text, unsigned max, const std::string
   unsigned value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   if (ec != std::errc() || end != text.data() + text.size() || value > max) {
-    throw SourceError(what + " '" + text + "' is not a number in 0.." + std::to_string(max));
+    throw SourceError(what + " " + fileio::quoted(text) + " is not a number in 0.." + std::to_string(max));
   }
   return value;
 }
@@ -51,13 +61,13 @@ double parse_double(const std::string& text, const std::string& what) {
     if (used == text.size()) return v;
   } catch (const std::exception&) {
   }
-  throw SourceError(what + " '" + text + "' is not a number");
+  throw SourceError(what + " " + fileio::quoted(text) + " is not a number");
 }
 
 bool parse_bool(const std::string& text, const std::string& what) {
   if (text == "yes" || text == "on") return true;
   if (text == "no" || text == "off") return false;
-  throw SourceError(what + " '" + text + "' is neither yes nor no");
+  throw SourceError(what + " " + fileio::quoted(text) + " is neither yes nor no");
 }
 
 std::uint8_t parse_note(const std::string& text) {
@@ -68,7 +78,7 @@ std::uint8_t parse_note(const std::string& text) {
       if (name == NOTE_NAMES[s]) return static_cast<std::uint8_t>(((text[2] - '0') << 4) | s);
     }
   }
-  throw SourceError("note '" + text + "' is not like C-4, C#4, ^^^ or ...");
+  throw SourceError("note " + fileio::quoted(text) + " is not like C-4, C#4, ^^^ or ...");
 }
 
 // Row field "RR" or "RR-RR/S" (decimal): the rows a cell line applies to.
@@ -80,7 +90,7 @@ std::vector<unsigned> parse_rows(const std::string& text) {
   const unsigned last = parse_unsigned(text.substr(dash + 1, slash == std::string::npos ? std::string::npos : slash - dash - 1),
                                        63, "last row");
   const unsigned step = slash == std::string::npos ? 1 : parse_unsigned(text.substr(slash + 1), 63, "row step");
-  if (step == 0 || last < first) throw SourceError("row range '" + text + "' is empty");
+  if (step == 0 || last < first) throw SourceError("row range " + fileio::quoted(text) + " is empty");
   std::vector<unsigned> rows;
   for (unsigned r = first; r <= last; r += step) rows.push_back(r);
   return rows;
@@ -140,11 +150,11 @@ class Parser {
     if (block_ == Block::pattern) return pattern_line(w);
     const std::string& key = w[0];
     auto need = [&](std::size_t n) {
-      if (w.size() != n) throw SourceError("'" + key + "' takes " + std::to_string(n - 1) + " value(s)");
+      if (w.size() != n) throw SourceError(fileio::quoted(key) + " takes " + std::to_string(n - 1) + " value(s)");
     };
     if (key == "title") {
       need(2);
-      if (w[1].size() > 28) throw SourceError("title is longer than 28 characters");
+      if (w[1].size() > 28) throw SourceError("title " + bytes_over(w[1]));
       song_.title = w[1];
     } else if (key == "speed") {
       need(2);
@@ -169,13 +179,13 @@ class Parser {
       need(2);
       block_line_ = line_no_;
       if (key == "track") {
-        if (song_.tracks.count(w[1])) throw SourceError("track '" + w[1] + "' is defined twice");
+        if (song_.tracks.count(w[1])) throw SourceError("track " + fileio::quoted(w[1]) + " is defined twice");
         current_track_ = &song_.tracks[w[1]];
         current_track_->name = w[1];
         block_ = Block::track;
       } else {
         for (const PatternDef& p : song_.patterns) {
-          if (p.name == w[1]) throw SourceError("pattern '" + w[1] + "' is defined twice");
+          if (p.name == w[1]) throw SourceError("pattern " + fileio::quoted(w[1]) + " is defined twice");
         }
         song_.patterns.push_back({w[1], {}, line_no_});
         block_ = Block::pattern;
@@ -185,7 +195,7 @@ class Parser {
       song_.order.insert(song_.order.end(), w.begin() + 1, w.end());
       order_line_ = line_no_;
     } else {
-      throw SourceError("unknown keyword '" + key + "'");
+      throw SourceError("unknown keyword " + fileio::quoted(key));
     }
   }
 
@@ -194,9 +204,9 @@ class Parser {
     if (w.size() != 4) throw SourceError("channel takes: NUMBER left|right PAN");
     const unsigned n = parse_unsigned(w[1], 16, "channel number");
     if (n != song_.channels.size() + 1) {
-      throw SourceError("channel " + w[1] + " out of sequence; next is " + std::to_string(song_.channels.size() + 1));
+      throw SourceError("channel " + std::to_string(n) + " out of sequence; next is " + std::to_string(song_.channels.size() + 1));
     }
-    if (w[2] != "left" && w[2] != "right") throw SourceError("channel side '" + w[2] + "' is not left or right");
+    if (w[2] != "left" && w[2] != "right") throw SourceError("channel side " + fileio::quoted(w[2]) + " is not left or right");
     song_.channels.push_back({w[2] == "right", parse_unsigned(w[3], 15, "pan")});
   }
 
@@ -206,18 +216,18 @@ class Parser {
     InstrumentDef def;
     def.number = parse_unsigned(w[1], 99, "instrument number");
     if (def.number != song_.instruments.size() + 1) {
-      throw SourceError("instrument " + w[1] + " out of sequence; next is " +
+      throw SourceError("instrument " + std::to_string(def.number) + " out of sequence; next is " +
                         std::to_string(song_.instruments.size() + 1));
     }
-    if (w[2].size() > 28) throw SourceError("instrument name is longer than 28 characters");
+    if (w[2].size() > 28) throw SourceError("instrument name " + bytes_over(w[2]));
     def.name = w[2];
     def.generator = w[3];
     def.line = line_no_;
     for (std::size_t i = 4; i < w.size(); ++i) {
       const std::size_t eq = w[i].find('=');
-      if (eq == std::string::npos || eq == 0) throw SourceError("'" + w[i] + "' is not key=value");
+      if (eq == std::string::npos || eq == 0) throw SourceError(fileio::quoted(w[i]) + " is not key=value");
       const std::string key = w[i].substr(0, eq);
-      if (def.params.count(key)) throw SourceError("parameter '" + key + "' given twice");
+      if (def.params.count(key)) throw SourceError("parameter " + fileio::quoted(key) + " given twice");
       def.params[key] = parse_double(w[i].substr(eq + 1), key);
     }
     song_.instruments.push_back(std::move(def));
@@ -229,7 +239,7 @@ class Parser {
     const s3m::Cell cell = parse_cell(w[1], w[2], w[3], w[4]);
     for (unsigned r : parse_rows(w[0])) {
       if (!current_track_->rows[r].empty()) {
-        throw SourceError("row " + std::to_string(r) + " of track '" + current_track_->name + "' is given twice");
+        throw SourceError("row " + std::to_string(r) + " of track " + fileio::quoted(current_track_->name) + " is given twice");
       }
       current_track_->rows[r] = cell;
     }
@@ -240,7 +250,7 @@ class Parser {
     if (w.size() < 2) throw SourceError("a pattern line is: CHANNEL TRACK [TRACK ...]");
     const unsigned ch = parse_unsigned(w[0], 32, "channel");
     PatternDef& p = song_.patterns.back();
-    if (p.channels.count(ch)) throw SourceError("channel " + w[0] + " is given twice in pattern '" + p.name + "'");
+    if (p.channels.count(ch)) throw SourceError("channel " + std::to_string(ch) + " is given twice in pattern " + fileio::quoted(p.name));
     p.channels[ch].assign(w.begin() + 1, w.end());
   }
 
@@ -251,18 +261,18 @@ class Parser {
     for (const PatternDef& p : song_.patterns) {
       for (const auto& [ch, tracks] : p.channels) {
         if (ch == 0 || ch > song_.channels.size()) {
-          throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern '" + p.name + "' uses channel " +
+          throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern " + fileio::quoted(p.name) + " uses channel " +
                             std::to_string(ch) + ", but " + std::to_string(song_.channels.size()) +
                             " channels are defined");
         }
         for (const std::string& t : tracks) {
           if (!song_.tracks.count(t)) {
-            throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern '" + p.name +
-                              "' names unknown track '" + t + "'");
+            throw SourceError(file_ + ":" + std::to_string(p.line) + ": pattern " + fileio::quoted(p.name) +
+                              " names unknown track " + fileio::quoted(t));
           }
           for (const s3m::Cell& cell : song_.tracks.at(t).rows) {
             if (cell.has_note && cell.instrument > song_.instruments.size()) {
-              throw SourceError(file_ + ": track '" + t + "' uses instrument " + std::to_string(cell.instrument) +
+              throw SourceError(file_ + ": track " + fileio::quoted(t) + " uses instrument " + std::to_string(cell.instrument) +
                                 ", but " + std::to_string(song_.instruments.size()) + " are defined");
             }
           }
@@ -270,13 +280,38 @@ class Parser {
       }
     }
     if (song_.order.empty()) throw SourceError(where + "no 'order' line");
+    check_order_markers();
     for (const std::string& name : song_.order) {
       if (name == "skip" || name == "end") continue;
       bool found = false;
       for (const PatternDef& p : song_.patterns) found = found || p.name == name;
       if (!found) {
-        throw SourceError(file_ + ":" + std::to_string(order_line_) + ": order names unknown pattern '" + name + "'");
+        throw SourceError(file_ + ":" + std::to_string(order_line_) + ": order names unknown pattern " + fileio::quoted(name));
       }
+    }
+  }
+
+  // What the player needs of the order list: a pattern before the first end
+  // marker (play starts at the first pattern) and at most 255 entries with
+  // the end marker the module gets after the last one.
+  void check_order_markers() const {
+    const std::string where = file_ + ":" + std::to_string(order_line_) + ": order ";
+    std::size_t entries = song_.order.size();
+    while (entries > 0 && song_.order[entries - 1] == "end") --entries;
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (song_.order[i] == "end") {
+        throw SourceError(where + "entry " + std::to_string(i + 1) + " is 'end', before any pattern");
+      }
+      if (song_.order[i] != "skip") break;
+    }
+    const auto marker = [](const std::string& name) { return name == "skip" || name == "end"; };
+    if (std::all_of(song_.order.begin(), song_.order.end(), marker)) {
+      throw SourceError(where + "names no pattern (only skip and end)");
+    }
+    constexpr std::size_t MAX_ENTRIES = player::MAX_ORDERS - 1;
+    if (entries > MAX_ENTRIES) {
+      throw SourceError(where + "has " + std::to_string(entries) + " entries; a module takes at most " +
+                        std::to_string(MAX_ENTRIES) + " before its end marker");
     }
   }
 
@@ -306,7 +341,7 @@ s3m::Cell parse_cell(const std::string& note, const std::string& instrument, con
   }
   if (effect != "...") {
     if (effect.size() != 3 || effect[0] < 'A' || effect[0] > 'Z') {
-      throw SourceError("effect '" + effect + "' is not like D04 (letter and two hex digits) or ...");
+      throw SourceError("effect " + fileio::quoted(effect) + " is not like D04 (letter and two hex digits) or ...");
     }
     cell.has_effect = true;
     cell.command = static_cast<std::uint8_t>(effect[0] - 'A' + 1);

@@ -39,6 +39,18 @@ end
 order p skip p
 )";
 
+// A song of one pattern p whose order line (line 10) is `order ORDER`.
+std::string song_with_order(const std::string& order) {
+  return "channel 1 left 7\ninstrument 1 \"t\" kick length=0.01\ntrack a\n  00 C-4 01 .. ...\nend\n"
+         "pattern p\n  1 a\nend\n\norder " + order + "\n";
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string error_of(const std::string& text) {
   try {
     parse_song(text, "t.song");
@@ -95,10 +107,21 @@ TEST(SongSource, ErrorsNameTheFileLineAndProblem) {
       {head + "track a\n  00 C-4 02 .. ...\nend\npattern p\n  1 a\nend\norder p\n", "uses instrument 2, but 1 are defined"},
       {head + "order q\n", "t.song:3: order names unknown pattern 'q'"},
       {"channel 2 left 7\n", "t.song:1: channel 2 out of sequence"},
+      // Order lists the module or the converter cannot take.
+      {song_with_order("end p"), "t.song:10: order entry 1 is 'end', before any pattern"},
+      {song_with_order("skip end p"), "order entry 2 is 'end', before any pattern"},
+      {song_with_order("skip skip end"), "t.song:10: order names no pattern (only skip and end)"},
+      {song_with_order(repeated("p ", 255)), "order has 255 entries; a module takes at most 254 before its end marker"},
+      {song_with_order(repeated("p ", 254) + "end end"), ""},
+      {song_with_order("skip p end p"), ""},
   };
   for (const Case& c : cases) {
     const std::string message = error_of(c.text);
-    EXPECT_NE(message.find(c.message), std::string::npos) << "got \"" << message << "\" for:\n" << c.text;
+    if (*c.message == '\0') {
+      EXPECT_EQ(message, "") << c.text;
+    } else {
+      EXPECT_NE(message.find(c.message), std::string::npos) << "got \"" << message << "\" for:\n" << c.text;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "player/module_format.h"
+#include "tools/fileio/quoted.h"
 
 namespace songbuild {
 namespace {
@@ -39,8 +40,8 @@ class Params {
       if (!p) {
         std::string known;
         for (const Param& q : params_) known += std::string(" ") + q.name;
-        throw std::invalid_argument("generator '" + generator + "' has no parameter '" + key +
-                                    "' (it takes:" + known + ")");
+        throw std::invalid_argument("generator " + fileio::quoted(generator) + " has no parameter " + fileio::quoted(key) +
+                                    " (it takes:" + known + ")");
       }
       if (!(value >= p->low && value <= p->high) || (p->whole && value != std::floor(value))) {
         throw std::invalid_argument(key + " must be " + (p->whole ? "a whole number " : "") + "from " +
@@ -196,6 +197,53 @@ double settle(double t, double length, double shape) {
   return std::pow(1.0 - t / length, shape);
 }
 
+// The most partial-samples (partials summed over the voices, times the
+// sample's length) a tone may take: about a second of synthesis on a current
+// PC (bench/songbuild.sh), and the bound on every tone's build time.
+constexpr double MAX_PARTIAL_SAMPLES = 1e8;
+
+// One partial of one voice: harmonic h of a voice with `cycles` whole cycles
+// per loop.
+struct Partial {
+  int voice, h;
+  double cycles, weight, hz;
+};
+
+// Every partial of every voice under the interpolation's limit. A voice that
+// the detune takes to or below 0 Hz has no partials that ever pass the limit,
+// so it is refused; so is a tone with more work than MAX_PARTIAL_SAMPLES.
+std::vector<Partial> tone_partials(const Params& p, double cycles, double rate, std::size_t loop_length,
+                                   std::size_t samples) {
+  const int voices = static_cast<int>(p["voices"]);
+  const int wave = static_cast<int>(p["wave"]);
+  const double nyquist_limit = 0.42 * rate;  // leaves room for the card's interpolation
+  std::vector<Partial> partials;
+  for (int v = 0; v < voices; ++v) {
+    // Voices spread symmetrically by whole cycles per loop: -d, 0, +d, -2d ...
+    const int step = (v + 1) / 2 * (v % 2 ? 1 : -1);
+    const double voice_cycles = cycles + step * std::round(p["detune"]);
+    if (voice_cycles < 1) {
+      throw std::invalid_argument("voices and detune take voice " + std::to_string(v + 1) + " to " +
+                                  number_text(voice_cycles) + " cycles per loop (at or below 0 Hz; the loop holds " +
+                                  number_text(cycles) + "); lower detune or voices, or raise pitch_hz or loop");
+    }
+    for (int h = 1;; ++h) {
+      const double f = h * voice_cycles * rate / static_cast<double>(loop_length);
+      if (f > nyquist_limit) break;
+      const double w = wave_weight(wave, h);
+      if (w != 0) partials.push_back({v, h, voice_cycles, w, f});
+    }
+  }
+  const double work = static_cast<double>(partials.size()) * static_cast<double>(samples);
+  if (work > MAX_PARTIAL_SAMPLES) {
+    throw std::invalid_argument(std::to_string(partials.size()) + " partials over " + std::to_string(samples) +
+                                " samples is more than songbuild synthesizes (" + number_text(MAX_PARTIAL_SAMPLES) +
+                                " partial-samples); use fewer voices, a higher pitch_hz, a shorter loop or attack, "
+                                "or a wave with fewer partials");
+  }
+  return partials;
+}
+
 // An additive tone: `voices` detuned copies of a wave whose every partial
 // completes a whole number of cycles in the loop, preceded by an attack part
 // in which loudness and brightness settle to their loop values.
@@ -212,9 +260,8 @@ SynthResult tone(const Params& p) {
                                 number_text(RATE.low) + " to " + number_text(RATE.high));
   }
   const auto attack_length = count_for(p["attack"], rate);
-  const int voices = static_cast<int>(p["voices"]);
-  const int wave = static_cast<int>(p["wave"]);
   checked_length(attack_length + loop_length);
+  const std::vector<Partial> partials = tone_partials(p, cycles, rate, loop_length, attack_length + loop_length);
 
   SynthResult r;
   r.rate_hz = static_cast<std::uint32_t>(rate);
@@ -223,32 +270,31 @@ SynthResult tone(const Params& p) {
   r.loop_end = static_cast<std::uint32_t>(attack_length + loop_length);
   r.samples.assign(attack_length + loop_length, 0.0f);
   std::vector<double> out(r.samples.size(), 0.0);
-  const double nyquist_limit = 0.42 * rate;  // leaves room for the card's interpolation
-  for (int v = 0; v < voices; ++v) {
-    // Voices spread symmetrically by whole cycles per loop: -d, 0, +d, -2d ...
-    const int step = (v + 1) / 2 * (v % 2 ? 1 : -1);
-    const double voice_cycles = cycles + step * std::round(p["detune"]);
+  // The attack envelope and the low-pass corner of every sample; once the
+  // envelope has settled to 0 the corner, and so each partial's filter gain,
+  // no longer changes.
+  std::vector<double> envelope(out.size()), cutoff(out.size());
+  std::size_t settled = out.size();
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    envelope[i] = settle(static_cast<double>(i) / rate, p["attack"], p["shape"]);
+    cutoff[i] = p["cutoff_hz"] + (p["attack_cutoff_hz"] - p["cutoff_hz"]) * envelope[i];
+    if (envelope[i] == 0 && settled == out.size()) settled = i;
+  }
+  const double slope2 = 2 * p["slope"];
+  for (const Partial& q : partials) {
+    const int v = q.voice;
     const double phase0 = TAU * (0.137 * v * v + 0.31 * v);
-    for (int h = 1;; ++h) {
-      const double f = h * voice_cycles * rate / static_cast<double>(loop_length);
-      if (f > nyquist_limit) break;
-      const double w = wave_weight(wave, h);
-      if (w == 0) continue;
-      const double phase_step = TAU * h * voice_cycles / static_cast<double>(loop_length);
-      for (std::size_t i = 0; i < out.size(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double e = settle(t, p["attack"], p["shape"]);
-        const double cutoff = p["cutoff_hz"] + (p["attack_cutoff_hz"] - p["cutoff_hz"]) * e;
-        const double filter = 1.0 / (1.0 + std::pow(f / cutoff, 2 * p["slope"]));
-        out[i] += w * filter * std::sin(phase0 * h + phase_step * static_cast<double>(i));
-      }
+    const double phase_step = TAU * q.h * q.cycles / static_cast<double>(loop_length);
+    const double settled_filter = 1.0 / (1.0 + std::pow(q.hz / p["cutoff_hz"], slope2));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const double filter = i < settled ? 1.0 / (1.0 + std::pow(q.hz / cutoff[i], slope2)) : settled_filter;
+      out[i] += q.weight * filter * std::sin(phase0 * q.h + phase_step * static_cast<double>(i));
     }
   }
   double peak = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double e = settle(t, p["attack"], p["shape"]);
-    const double amplitude = p["sustain"] + (p["start"] - p["sustain"]) * e;
+    const double amplitude = p["sustain"] + (p["start"] - p["sustain"]) * envelope[i];
     out[i] *= amplitude * std::min(1.0, t / 0.002);
     peak = std::max(peak, std::abs(out[i]));
   }
@@ -292,7 +338,7 @@ SynthResult synthesize(const std::string& generator, const std::map<std::string,
                         hz("attack_cutoff_hz", 3000), Param{"slope", 1, 0.1, 8}, amount("start", 1),
                         amount("sustain", 1), Param{"shape", 2, 0.1, 8}, LEVEL}));
   }
-  throw std::invalid_argument("unknown generator '" + generator + "' (known: kick, snare, hat, tone)");
+  throw std::invalid_argument("unknown generator " + fileio::quoted(generator) + " (known: kick, snare, hat, tone)");
 }
 
 std::vector<std::uint8_t> to_unsigned8(const std::vector<float>& samples) {

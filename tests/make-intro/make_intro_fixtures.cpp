@@ -1,0 +1,125 @@
+// Inputs for make-intro's end-to-end test, made here rather than taken from
+// anyone:
+//   make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT
+//       a photograph-like picture: a sky-blue background with sensor noise
+//       around a sunlit hill of smooth gradients and a dark tree;
+//   make-intro-fixtures big-song OUT.s3m [SAMPLE_BYTES]
+//       a valid S3M of that many sample bytes (default 360,000, more than
+//       any DOS program has room for).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "s3m_model.h"
+#include "s3m_write.h"
+#include "tools/fileio/files.h"
+#include "tools/fileio/png.h"
+
+namespace {
+
+RgbImage photo(int w, int h) {
+  RgbImage image(w, h);
+  std::mt19937 noise(12345);
+  std::normal_distribution<double> grain(0.0, 3.0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double u = double(x) / w, v = double(y) / h;
+      double r = 120, g = 170, b = 230;  // the sky: the picture's border
+      const double hill = 0.62 + 0.12 * std::sin(u * 5.0) - 0.08 * u;
+      const double tx = (u - 0.7) / 0.06, ty = (v - 0.45) / 0.18;
+      if (tx * tx + ty * ty < 1.0) {
+        r = 40 + 20 * v, g = 70 + 30 * v, b = 30;  // the tree's crown
+      } else if (v > hill) {
+        const double light = 0.6 + 0.4 * std::cos((u - 0.3) * 3.0) * (1.0 - (v - hill));
+        r = 90 + 120 * light * (1 - v), g = 140 + 90 * light, b = 40 + 30 * v;
+      } else if (std::hypot(u - 0.2, v - 0.22) < 0.07) {
+        r = 255, g = 240, b = 180;  // the sun
+      }
+      std::uint8_t* p = image.pixel(x, y);
+      const double n = grain(noise);
+      const auto clamp = [](double c) {
+        return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, c))));
+      };
+      p[0] = clamp(r + n), p[1] = clamp(g + n), p[2] = clamp(b + n);
+    }
+  }
+  return image;
+}
+
+void write_jpeg(const std::string& path, const RgbImage& image) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(image.width);
+  info.image_height = static_cast<JDIMENSION>(image.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<std::uint8_t*>(image.pixel(0, static_cast<int>(info.next_scanline)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  fileio::write_file(path, std::vector<std::uint8_t>(buffer, buffer + size));
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+}
+
+// `sample_bytes` of samples in instruments of at most 60,000 bytes, every one played.
+std::vector<std::uint8_t> big_song(std::size_t sample_bytes) {
+  s3m::Module m;
+  m.title = "too large";
+  m.channel_settings.fill(s3m::CHANNEL_UNUSED);
+  m.channel_settings[0] = 0;
+  s3m::Pattern p;
+  for (int k = 0; sample_bytes > 0; ++k) {
+    s3m::Instrument i;
+    i.type = s3m::InstrumentType::sample;
+    i.name = "noise " + std::to_string(k + 1);
+    i.data.resize(std::min<std::size_t>(sample_bytes, 60000));
+    sample_bytes -= i.data.size();
+    for (std::size_t n = 0; n < i.data.size(); ++n) i.data[n] = static_cast<std::uint8_t>((n * (k + 3) * 37) >> 3);
+    m.instruments.push_back(i);
+    s3m::Cell& c = p.rows[k * 8][0];
+    c.has_note = true, c.note = 0x40, c.instrument = static_cast<std::uint8_t>(k + 1);
+  }
+  m.patterns = {p};
+  m.orders = {0, s3m::ORDER_END};
+  return s3m::write_s3m(m);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 4 && args[0] == "photo") {
+      const RgbImage image = photo(std::stoi(args[2]), std::stoi(args[3]));
+      if (args[1].size() > 4 && args[1].substr(args[1].size() - 4) == ".jpg")
+        write_jpeg(args[1], image);
+      else
+        fileio::write_rgb_png(args[1], image);
+      return 0;
+    }
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "big-song") {
+      fileio::write_file(args[1], big_song(args.size() == 3 ? std::stoul(args[2]) : 360000));
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make-intro-fixtures: %s\n", e.what());
+    return 1;
+  }
+  std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n", stderr);
+  return 2;
+}

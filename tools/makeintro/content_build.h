@@ -1,0 +1,29 @@
+// make-intro's own build folder: the content files, a CMake build of the
+// tree configured to embed them, and the programs it runs there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace makeintro {
+
+// Runs `argv` with stdout and stderr appended to `log`; returns its exit code
+// (or 128 + the signal that ended it).
+int run_logged(const std::vector<std::string>& argv, const std::string& log);
+
+// Writes `bytes` to `path` only when the file holds something else, so that
+// unchanged content keeps its time and the build does not redo its part.
+void write_if_changed(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+struct MeasuredRoom {
+  std::uint32_t dos_block = 0;
+  std::uint32_t besides_module = 0;
+  std::uint32_t module_room = 0;
+};
+
+// Reads the constants of a module_room.h the DOS build wrote; throws
+// fileio::FileError when one is missing.
+MeasuredRoom read_room_header(const std::string& path);
+
+}  // namespace makeintro

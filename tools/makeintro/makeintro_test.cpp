@@ -1,0 +1,254 @@
+// make-intro's parts: the caption rule, fitting and reducing a picture, the
+// song's length, the release texts and the archive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "caption_rule.h"
+#include "picture_fit.h"
+#include "picture_reduce.h"
+#include "release_text.h"
+#include "release_zip.h"
+#include "s3m_model.h"
+#include "song_length.h"
+#include "tools/fileio/files.h"
+
+using namespace makeintro;
+
+namespace {
+
+const std::vector<std::uint8_t>& our_glyph_sheet() {
+  static const std::vector<std::uint8_t> sheet = fileio::read_file(KESTO_SOURCE_DIR "/assets/glyphs.hsi");
+  return sheet;
+}
+
+RgbImage filled(int w, int h, picture::Rgb c) {
+  RgbImage image(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = image.pixel(x, y);
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+TEST(CaptionRule, FoldsUpperCaseAndNamesTheFirstOtherCharacter) {
+  EXPECT_EQ(fold_caption("Tasmir GUNEC"), "tasmir gunec");
+  const struct {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"abc1", "character 4, '1',"},         {"a-b", "character 2, '-',"}, {"caf\xc3\xa9 x", "character 4, U+00E9,"},
+      {"tab\there", "character 4, U+0009,"}, {"", "the caption is empty"},
+  };
+  for (const auto& c : refused) {
+    try {
+      fold_caption(c.text);
+      ADD_FAILURE() << c.text << " was accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CaptionRule, WidthAtTheWidestSpacingFromOurSheet) {
+  const std::array<int, 26> widths = glyph_widths(our_glyph_sheet());
+  for (int w : widths) EXPECT_GT(w, 2);
+  // Letters count their glyph and 12 columns, spaces 10.
+  EXPECT_EQ(caption_width("a", widths), widths[0] + 12);
+  EXPECT_EQ(caption_width("ab a", widths), 2 * widths[0] + widths[1] + 3 * 12 + 10);
+  EXPECT_LE(caption_width("tasmir gunec", widths), CAPTION_ROOM);
+  EXPECT_GT(caption_width("mmmmmmmmmmmmmmmm", widths), CAPTION_ROOM);
+}
+
+TEST(CaptionRule, SheetWithoutMarkersIsRefused) {
+  std::vector<std::uint8_t> sheet = our_glyph_sheet();
+  std::replace(sheet.begin() + 800 + 30 * 320, sheet.begin() + 800 + 31 * 320, std::uint8_t{0x20}, std::uint8_t{0});
+  EXPECT_THROW(glyph_widths(sheet), std::runtime_error);
+}
+
+TEST(PictureFit, RefusesPicturesThatWouldBeEnlargedMoreThanTwice) {
+  const struct {
+    int w, h;
+    Fit fit;
+    bool ok;
+  } cases[] = {
+      {16, 16, Fit::crop, false},       {16, 16, Fit::letterbox, false}, {160, 100, Fit::crop, true},
+      {159, 99, Fit::letterbox, false}, {1000, 10, Fit::crop, false},    {1000, 10, Fit::letterbox, true},
+      {4000, 3000, Fit::crop, true},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = check_fit(RgbImage(c.w, c.h), c.fit);
+    EXPECT_EQ(problem.empty(), c.ok) << c.w << " x " << c.h << ": " << problem;
+    if (!c.ok) {
+      EXPECT_NE(problem.find(std::to_string(c.w) + " x " + std::to_string(c.h)), std::string::npos);
+    }
+  }
+}
+
+TEST(PictureFit, CropFillsAndLetterboxLeavesBarsOfTheBackground) {
+  // 640 x 200: left half red, right half blue.
+  RgbImage wide = filled(640, 200, {255, 0, 0});
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 320; x < 640; ++x) wide.pixel(x, y)[0] = 0, wide.pixel(x, y)[2] = 255;
+  }
+  const picture::Rgb bars{1, 2, 3};
+  const RgbImage crop = fit_picture(wide, Fit::crop, bars);
+  ASSERT_EQ(crop.width, 320);
+  ASSERT_EQ(crop.height, 200);
+  // Cropped to the middle 320 columns at full scale: red up to 159, blue from 160.
+  EXPECT_EQ(crop.pixel(159, 100)[0], 255);
+  EXPECT_EQ(crop.pixel(160, 100)[2], 255);
+  EXPECT_EQ(crop.pixel(0, 0)[1], 0);
+  const RgbImage box = fit_picture(wide, Fit::letterbox, bars);
+  // Halved to 320 x 100, centred: bars in rows 0-49 and 150-199.
+  for (int y : {0, 49, 150, 199}) EXPECT_EQ(box.pixel(10, y)[2], 3) << "row " << y;
+  EXPECT_EQ(box.pixel(10, 50)[0], 255);
+  EXPECT_EQ(box.pixel(310, 149)[2], 255);
+  // Downscaling averages: the column pair straddling the halves is one of each.
+  const RgbImage half = fit_picture(filled(640, 400, {200, 100, 0}), Fit::crop, bars);
+  EXPECT_EQ(half.pixel(100, 100)[0], 200);
+}
+
+TEST(PictureFit, BorderColourIsTheCommonestAlongTheEdgesDespiteNoise) {
+  RgbImage image = filled(64, 40, {30, 200, 40});
+  for (int x = 0; x < 64; x += 2) image.pixel(x, 0)[0] = 33;  // noise within one bucket
+  for (int y = 10; y < 30; ++y) image.pixel(0, y)[2] = 250;   // another colour on part of the edge
+  for (int y = 1; y < 39; ++y) {
+    for (int x = 1; x < 63; ++x) image.pixel(x, y)[0] = 255;  // the inside does not count
+  }
+  const picture::Rgb c = border_colour(image);
+  EXPECT_NEAR(c.r, 31, 1);
+  EXPECT_EQ(c.g, 200);
+  EXPECT_EQ(c.b, 40);
+}
+
+TEST(PictureFit, ParsesColours) {
+  EXPECT_EQ(parse_colour("#FF8000"), (picture::Rgb{255, 128, 0}));
+  EXPECT_EQ(parse_colour("ff8000"), (picture::Rgb{255, 128, 0}));
+  EXPECT_EQ(parse_colour("1,2,3"), (picture::Rgb{1, 2, 3}));
+  for (const char* bad : {"", "#FF80", "256,0,0", "1,2", "red", "#GG0000", "1,2,3,4"}) {
+    EXPECT_FALSE(parse_colour(bad).has_value()) << bad;
+  }
+}
+
+TEST(PictureReduce, BackgroundBecomesColourZeroAndTheRestAtMostTwelveColours) {
+  // A smooth two-way gradient (many colours) on a grey frame 20 pixels wide.
+  const picture::Rgb grey{128, 128, 128};
+  RgbImage image = filled(320, 200, grey);
+  for (int y = 20; y < 180; ++y) {
+    for (int x = 20; x < 300; ++x) {
+      std::uint8_t* p = image.pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 255 / 320), p[1] = static_cast<std::uint8_t>(y * 255 / 200), p[2] = 20;
+    }
+  }
+  for (const bool dither : {false, true}) {
+    const ReducedPicture r = reduce_picture(image, {grey, 8, dither});
+    EXPECT_EQ(r.picture.palette[0], picture::WHITE);
+    EXPECT_TRUE(check_picture(r.picture).empty()) << check_picture(r.picture);
+    EXPECT_EQ(r.drawing_colours, 12);
+    std::set<int> inside;
+    std::size_t zeros = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const int v = r.picture.pixels[y * 320 + x];
+        const bool frame = x < 20 || x >= 300 || y < 20 || y >= 180;
+        if (frame) {
+          EXPECT_EQ(v, 0) << x << "," << y;
+        }
+        if (!frame) inside.insert(v);
+        zeros += v == 0;
+      }
+    }
+    EXPECT_EQ(zeros, r.background_pixels);
+    EXPECT_EQ(inside.count(0), 0u) << "no gradient pixel is near grey within 8";
+    EXPECT_GE(inside.size(), 10u);
+    // Each drawn colour is near what it stands for: the top left of the gradient is dark red-ish.
+    const picture::Rgb c = r.picture.palette[r.picture.pixels[25 * 320 + 25]];
+    EXPECT_LT(c.r, 80);
+    EXPECT_LT(c.g, 80);
+  }
+}
+
+TEST(SongLength, FollowsSpeedTempoJumpsAndStopsWhereItComesBack) {
+  s3m::Module m;
+  m.initial_speed = 6;
+  m.initial_tempo = 125;
+  m.patterns.resize(2);
+  const auto effect = [&](int pattern, int row, int command, int info) {
+    s3m::Cell& c = m.patterns[pattern].rows[row][0];
+    c.has_effect = true, c.command = static_cast<std::uint8_t>(command), c.info = static_cast<std::uint8_t>(info);
+  };
+  // Two plain patterns: 128 rows of 6 ticks at 125 (2.5 / 125 s each).
+  m.orders = {0, 1, s3m::ORDER_END};
+  EXPECT_NEAR(song_seconds(m), 128 * 6 * 0.02, 1e-9);
+  // Pattern 1 breaks at row 31 to row 0 of the next order and speeds to 3
+  // there; the order list then jumps back to order 0 (B00): the song ends.
+  effect(1, 0, 1, 3);
+  effect(1, 31, 3, 0x00);
+  m.orders = {0, 1, 1, s3m::ORDER_SKIP, 0};
+  const double first = 64 * 6 * 0.02, second = 32 * 3 * 0.02, third = 32 * 3 * 0.02;
+  EXPECT_NEAR(song_seconds(m), first + second + third + 64 * 3 * 0.02, 1e-9);
+  // A row delay SE2 plays its row three times.
+  effect(0, 5, 19, 0xE2);
+  EXPECT_NEAR(song_seconds(m), first + 2 * 6 * 0.02 + second + third + 64 * 3 * 0.02 + 2 * 3 * 0.02, 1e-9);
+}
+
+TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
+  ReleaseFacts f;
+  f.title = "A title that is much longer than forty-five characters, really";
+  f.song_title = "caf\xc3\xa9  \x01song";
+  f.memory_bytes = 512000;
+  f.card_kb = 512;
+  f.song_seconds = 125.4;
+  f.exe_bytes = 250000;
+  const std::string diz = file_id_diz(f);
+  const std::string readme = readme_txt(f);
+  for (const std::string* text : {&diz, &readme}) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text->size();) {
+      const std::size_t end = text->find("\r\n", at);
+      ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+      const std::string line = text->substr(at, end - at);
+      EXPECT_LE(line.size(), text == &diz ? 45u : 80u) << line;
+      for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+      ++lines;
+      at = end + 2;
+    }
+    if (text == &diz) {
+      EXPECT_LE(lines, 10u);
+    }
+  }
+  EXPECT_NE(diz.find("Song: caf?? song"), std::string::npos) << diz;
+  EXPECT_NE(diz.find("500 KB"), std::string::npos) << diz;
+  EXPECT_NE(readme.find("SET ULTRASND=240,3,3,5,5"), std::string::npos);
+  EXPECT_NE(readme.find("2:05"), std::string::npos);
+}
+
+TEST(ReleaseText, ArchiveNameIsEightThree) {
+  EXPECT_EQ(archive_name("tasmir gunec"), "TASMIRGU.ZIP");
+  EXPECT_EQ(archive_name("A-1 b"), "A1B.ZIP");
+  EXPECT_EQ(archive_name("!!!"), "INTRO.ZIP");
+}
+
+TEST(ReleaseZip, WritesTheEntriesAndReadsThemBack) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("makeintro_test_" + std::to_string(::getpid()) + ".zip")).string();
+  std::vector<std::uint8_t> big(100000);
+  for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::uint8_t>(k * 7 / 5);
+  write_zip(path, {{"INTRO.EXE", big}, {"FILE_ID.DIZ", {'a', '\r', '\n'}}});
+  const std::vector<ZipEntry> back = read_zip(path);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0].name, "INTRO.EXE");
+  EXPECT_EQ(back[0].bytes, big);
+  EXPECT_EQ(back[1].name, "FILE_ID.DIZ");
+  EXPECT_LT(std::filesystem::file_size(path), big.size()) << "deflated";
+  std::filesystem::remove(path);
+  EXPECT_THROW(write_zip("/nonexistent/folder/X.ZIP", {{"A", {}}}), fileio::FileError);
+}
