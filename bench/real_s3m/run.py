@@ -177,13 +177,35 @@ def render_ours(module_render, image, out, seconds):
     return out
 
 
+def semitone_bands(spectrogram_db):
+    """The same frames summed into semitone-wide bands from 60 Hz: a few
+    cents of tuning (the card's integer frequency control) move a high
+    harmonic by a bin, not by a band."""
+    bins = MAX_HZ * FRAME // audio_compare.RATE - 1
+    edges = [60.0]
+    while edges[-1] < MAX_HZ:
+        edges.append(edges[-1] * 2 ** (1 / 12))
+    spans = []
+    for lo, hi in zip(edges, edges[1:]):
+        a = int(lo * FRAME / audio_compare.RATE)
+        spans.append((a - 1, max(a + 1, int(hi * FRAME / audio_compare.RATE)) - 1))
+    out = []
+    for k in range(len(spectrogram_db) // bins):
+        power = [10 ** (v / 10) for v in spectrogram_db[k * bins:(k + 1) * bins]]
+        out.extend(10 * math.log10(sum(power[a:b]) + 1.0) for a, b in spans)
+    return out
+
+
 def aligned_correlation(s3m, ours, ref, seconds):
-    """Spectrogram correlation at lag 0 and with our clock's drift removed."""
+    """Spectrogram correlation at lag 0, with our clock's drift removed, and
+    the latter in semitone bands."""
     reference = spectrogram(ref, seconds)
     plain = audio_compare.pearson(spectrogram(ours, seconds), reference)
     times = [k * HOP_S for k in range(int(seconds / HOP_S))]
     aligned = spectrogram(ours, seconds, our_times(s3m, times, seconds))
-    return plain, audio_compare.pearson(aligned, reference[:len(aligned)])
+    reference = reference[:len(aligned)]
+    return (plain, audio_compare.pearson(aligned, reference),
+            audio_compare.pearson(semitone_bands(aligned), semitone_bands(reference)))
 
 
 def reference_correlation(module_render, s3m, image, work, seconds):
@@ -287,10 +309,11 @@ def dosbox_against_host(intro_render, image, raw, work):
 
 def compare_with_reference(args, path, image, work, row, options=()):
     bin_dir = os.path.join(args.build, "bin")
-    plain, aligned = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
-                                           os.path.join(work, "reference"), args.seconds)
+    plain, aligned, bands = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
+                                                  os.path.join(work, "reference"), args.seconds)
     row["spectrogram r"] = plain
     row["r, tempo-drift corrected"] = aligned
+    row["r, semitone bands"] = bands
     row["channels"] = channel_summary(channels_alone(bin_dir, path, os.path.join(work, "channels"),
                                                      args.seconds, options))
 
@@ -351,10 +374,11 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    corrected = sorted(r["r, tempo-drift corrected"] for r in rows if "r, tempo-drift corrected" in r)
-    if corrected:
-        print("\n%d songs against the reference, tempo-drift corrected spectrogram r: median %.3f, lowest %.3f"
-              % (len(corrected), statistics.median(corrected), corrected[0]))
+    for key in ("r, tempo-drift corrected", "r, semitone bands"):
+        found = sorted(r[key] for r in rows if key in r)
+        if found:
+            print("%d songs against the reference, spectrogram %s: median %.3f, lowest %.3f"
+                  % (len(found), key, statistics.median(found), found[0]))
 
 
 if __name__ == "__main__":

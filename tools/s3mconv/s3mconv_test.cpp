@@ -480,6 +480,23 @@ TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) 
   EXPECT_NE(w.find("instrument without note: its volume at once"), std::string::npos) << w;
 }
 
+// A pattern reached again where the tracker's memory holds another value
+// keeps what its first play needed, and says so.
+TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsWarned) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[1][0] = effect('E', 0x00);  // first play: nothing remembered
+  m.patterns.push_back({});
+  m.patterns[1].rows[10][0] = effect('F', 0x08);  // then E00 means E08
+  m.orders = {0, 1, 0, ORDER_END};
+  const Result r = convert(m);
+  EXPECT_EQ(cell_text(unpack(body_of(r.module), r.module.patterns[0].offset)[1][0]), cell_text(effect('E', 0x00)));
+  const std::string w = all_warnings(r.warnings);
+  EXPECT_NE(w.find("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                   "played as the first time (1 time, at pattern 0)"),
+            std::string::npos)
+      << w;
+}
+
 // INTRO.EXE's room for the image, as the DOS build measured it: an image of
 // exactly that size converts, one byte more is refused with both sizes.
 TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
