@@ -8,7 +8,7 @@ given rows (where the row before has ended): the pitch in cents from the
 reference's, the level in dB from the render's own plain tone (so the two
 mixes' gains do not count), or the vibrato's swing (half the distance from
 the lowest to the highest pitch over three rows from the given one, in
-cents).
+cents), or the tremolo's (highest minus lowest level over three rows, in dB).
 
   effect_cases.py [--build DIR] [--work DIR] [--detail]
 
@@ -57,6 +57,9 @@ CASES = {
     "H48 at 8363": ("00 C-4 02 .. ...|02-05 ... .. .. H48", "swing", [2]),
     "H00 after D01 (own memory)": ("00 C-4 01 .. ...|02-05 ... .. .. H48|06 ... .. .. D01|07-10 ... .. .. H00",
                                    "swing", [7]),
+    "R48 tremolo": ("00 C-4 01 .. ...|02-05 ... .. .. R48", "tremolo", [2]),
+    "R00 after D01 (shared memory)": ("00 C-4 01 .. ...|02-05 ... .. .. R48|06 ... .. .. D01|07-10 ... .. .. R00",
+                                      "tremolo", [7]),
     "D04, D00": ("00 C-4 01 .. ...|02 ... .. .. D04|03 ... .. .. D00", "level", [3, 4]),
     "D00 after E04 (shared memory)": ("00 C-4 01 .. ...|02 ... .. .. E04|03-04 ... .. .. D00", "level", [4, 5]),
     "K04, K00 after D02": ("00 C-4 01 .. ...|02 ... .. .. H01|03 ... .. .. K04|04 ... .. .. D02|05 ... .. .. K00",
@@ -106,6 +109,10 @@ def measure(render, which, row, kind):
         found = [audio.pitch(render, t + k * 0.01, t + k * 0.01 + 0.02) for k in range(int(3 * row_s / 0.01) - 2)]
         found = [f for f in found if f]
         return 600 * math.log2(max(found) / min(found)) if found else None
+    if kind == "tremolo":
+        levels = [audio.db(audio.rms(render.mono, render.index(t + k * 0.005), render.index(t + k * 0.005 + 0.01)))
+                  for k in range(int(3 * row_s / 0.005) - 2)]
+        return max(levels) - min(levels)
     if kind == "pitch":
         return audio.pitch(render, t + 0.004, t + 0.019)
     return audio.db(audio.rms(render.mono, render.index(t + 0.004), render.index(t + 0.019)))
@@ -140,11 +147,14 @@ def main():
             elif kind == "swing":
                 d = o - r
                 cells.append("row %d swing %.0f / %.0f cents" % (row, o, r))
+            elif kind == "tremolo":
+                d = o - r
+                cells.append("row %d level swing %.1f / %.1f dB" % (row, o, r))
             else:
                 d = o - r
                 cells.append("row %d %+.1f dB" % (row, d) + (" (%.1f / %.1f dB)" % (o, r) if args.detail else ""))
             worst = max(worst, abs(d))
-        unit = {"pitch": "cents", "swing": "cents", "level": "dB"}[kind]
+        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB"}[kind]
         print("%-36s %-6s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, unit))
     return 0
 

@@ -440,7 +440,9 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {9, effect('L', 0x00), effect('L', 0x00)},
         {10, effect('D', 0x00), effect('D', 0x00)},
         {11, effect('F', 0x00), effect('F', 0x08)},
-        {12, effect('Q', 0x00), effect('Q', 0x02)}}},
+        {12, effect('Q', 0x00), effect('Q', 0x02)},
+        {13, effect('R', 0x00), effect('R', 0x02)},
+        {14, effect('R', 0x48), effect('R', 0x58)}}},
       {"nothing remembered yet", {{2, effect('D', 0x00), effect('D', 0x00)}}},
   };
   for (const Case& c : cases) {

@@ -46,7 +46,7 @@ struct ChannelTrack {
   unsigned sounding = 0;            // instrument of the tracker's playing note: its C2Spd scales slides
   int volume = -1;                  // the tracker's channel volume, -1 where a slide left it unknown
   std::uint8_t shared = 0;          // the tracker's parameter memory
-  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0;  // the player's memories
+  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;  // the player's memories
   std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
   bool operator==(const ChannelTrack&) const = default;
 };
@@ -158,6 +158,13 @@ class Walker {
     return out;
   }
 
+  // Vibrato and tremolo speed x: the tracker's position moves twice our step
+  // per tick, and not on a row's first tick.
+  long oscillation_rate(std::uint8_t v) const { return std::lround(2.0 * (v >> 4) * (speed_ - 1) / speed_); }
+  std::uint8_t oscillation(std::uint8_t v) const {
+    return static_cast<std::uint8_t>(std::min(oscillation_rate(v), 15L) << 4 | (v & 0xF));
+  }
+
   // G (speed) and H, U (depth, the low digit) step the period too; each has
   // a memory of its own in both players, but ours holds the rescaled value.
   void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const std::string& where) {
@@ -174,15 +181,16 @@ class Walker {
       clamped = speed > 0xFF;
       want = static_cast<std::uint8_t>(std::clamp(speed, 1L, 0xFFL));
     } else {
-      // The tracker's vibrato moves twice our step per tick, and not on a
-      // row's first tick.
-      const unsigned x = v >> 4, y = v & 0xF;
-      const long rate = std::lround(2.0 * x * (speed_ - 1) / speed_);
+      const unsigned y = v & 0xF;
       const long depth = std::lround(y * scale);
-      clamped = depth > 15 || rate > 15;
-      want = static_cast<std::uint8_t>(std::min(rate, 15L) << 4 | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
+      clamped = depth > 15 || oscillation_rate(v) > 15;
+      want = static_cast<std::uint8_t>((oscillation(v) & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
     }
     if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
+    if (want == 0) {
+      cell.has_effect = false;  // a vibrato that never moves (speed 1, no depth); 0 would recall
+      return;
+    }
     if (cell.info == 0 && player == want) return;  // the player recalls the same
     cell.info = want;
     player = want;
@@ -204,12 +212,21 @@ class Walker {
       case CMD_F: memory = &ch.player_f; break;
       case CMD_K: case CMD_L: memory = &ch.player_kl; break;
       case CMD_Q: memory = &ch.player_q; break;
+      case CMD_R: memory = &ch.player_r; break;
       default: return;
     }
     // Nothing remembered yet: both do nothing (the player's memories only
     // ever hold what a parameter gave, which the tracker's memory took too).
     if (v == 0) return;
     if (cmd == CMD_E || cmd == CMD_F) want = slide(v, ch, slot, where);
+    if (cmd == CMD_R) {
+      want = oscillation(v);
+      if (oscillation_rate(v) > 15) tally_.add("R faster than the player's tremolo goes: at its fastest", where);
+      if (want == 0) {
+        cell.has_effect = false;  // a tremolo that never moves (speed 1, no depth); 0 would recall
+        return;
+      }
+    }
     if (given == 0 && *memory == want) return;  // the player recalls the same
     cell.info = want;
     *memory = want;
