@@ -217,7 +217,7 @@ const tests = {
 
   async 'a song chosen before Start plays as intro-render plays s3mconv\'s image of it, fetching nothing'(browser, origin, problems) {
     const song = songFile('effects.s3m');
-    const { image } = s3mconvHostOnly('effects.s3m');
+    const { image, lines } = s3mconvHostOnly('effects.s3m');
     const page = await openPage(browser, origin, `/?record&stop=${SONG_STOP.toString(16)}`, problems);
     const requests = [];
     page.on('request', (r) => requests.push(r.url()));
@@ -231,13 +231,14 @@ const tests = {
     const { tick, rgba } = await canvasNow(page);
     sameFrame(rgba, tick, image);
     await sameSound(page, image);
-    if ((await messages(page)).length) throw new Error(`the page says ${await messages(page)} of a song converted cleanly`);
+    const shown = await messages(page);
+    if (shown.join('\n') !== lines.join('\n')) throw new Error(`the page says ${shown}, s3mconv ${lines}`);
     await page.context().close();
   },
 
   async 'a song dropped while the intro plays starts it again with that song'(browser, origin, problems) {
     const song = songFile('effects.s3m');
-    const { image } = s3mconvHostOnly('effects.s3m');
+    const { image, lines } = s3mconvHostOnly('effects.s3m');
     const page = await openPage(browser, origin, `/?record&stop=${SONG_STOP.toString(16)}`, problems);
     await start(page);
     await dropFile(page, song, 'effects.s3m');
