@@ -30,7 +30,9 @@ Region region_of(platform::Memory memory) {
   return {memory.base + skip, memory.size - skip};
 }
 
-std::uint32_t round_up(std::uint32_t bytes) { return (bytes + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT; }
+std::uint32_t round_up(std::uint32_t bytes) {
+  return static_cast<std::uint32_t>((std::uint64_t{bytes} + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT);
+}
 
 // Decimal digits of `value` at `out`; returns the end.
 char* put_decimal(char* out, std::uint32_t value) {
@@ -55,7 +57,10 @@ MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, std::uint3
   MemoryPlan plan{true, 0, nullptr, nullptr, nullptr, nullptr};
   Region in_heap = region_of(heap);
   Region in_spare = region_of(spare);
-  if (body_bytes <= in_heap.left) plan.module_scratch = in_heap.take(round_up(body_bytes));
+  // The copy is a convenience (the player can read the image in place), the
+  // buffers are not: the copy takes heap only where the buffers fit behind it.
+  const std::uint64_t with_copy = std::uint64_t{round_up(body_bytes)} + PLACED_BYTES;
+  if (body_bytes <= in_heap.left && with_copy <= in_heap.left) plan.module_scratch = in_heap.take(round_up(body_bytes));
   std::uint8_t** targets[] = {&plan.pattern_area, &plan.frame_buffer, &plan.blob_layer};
   std::uint32_t missing = 0;
   for (int k = 0; k < 3; ++k) {

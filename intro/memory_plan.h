@@ -1,7 +1,7 @@
 // Where the intro's large buffers go: the module copy, the pattern copies and
 // the two frame buffers are not part of the executable's memory. The heap
-// takes them first (the module copy at its start), and what it cannot hold
-// goes to the conventional memory behind the program; so the executable asks
+// takes them first, and what it cannot hold goes to the conventional memory
+// behind the program (the module copy is left out instead); so the executable asks
 // DOS only for its image and small data, and a machine without extended
 // memory still plays when its conventional memory has room.
 #pragma once
@@ -29,7 +29,8 @@ struct MemoryPlan {
 };
 
 // The plan for a module body of `body_bytes` in `heap` and `spare`. The
-// module copy is made only in the heap and only when it fits there whole.
+// module copy is made only at the heap's start, and only when the buffers
+// fit behind it.
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, std::uint32_t body_bytes);
 
 // Plans for the module `image_length` (prefix included) with the machine's

@@ -6,9 +6,9 @@
 // ports 3X4/3X5; card memory through the DRAM I/O address (43h/44h) and 3X7.
 // An access renders what it can see up to its time, so a register change
 // lands on the right sample: a voice register that voice, a change to the
-// whole chip or to its memory every voice. Voices do not affect one another,
-// so each runs on its own until it is seen and long runs stay long while the
-// driver polls one voice.
+// whole chip every voice, a memory write the voices playing. Voices do not
+// affect one another, so each runs on its own until it is seen, and runs
+// stay long while the driver polls one voice.
 #pragma once
 
 #include <array>

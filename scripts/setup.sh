@@ -32,5 +32,22 @@ if [ ! -d native/web/tests/node_modules/playwright-core ]; then
   npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
 fi
 
+# SETUP_QUIET=1 (./run): the build's output goes to build/setup.log, shown
+# only when the build fails.
+if [ "${SETUP_QUIET:-0}" = 1 ]; then
+  mkdir -p build
+  log=build/setup.log
+  echo "setup: building into build/ (log: $log)" >&2
+  if ! { cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" &&
+         cmake --build build -j"$(nproc)"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: the build failed; its log above is also in $log" >&2
+    exit 1
+  fi
+  web=
+  [ ! -f build/web/index.html ] || web=", the web page in build/web/"
+  echo "setup: built INTRO.EXE and the tools in build/bin/$web" >&2
+  exit 0
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -9,60 +9,51 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() {
-  cat <<'TEXT'
-usage: ./run [--native | --web | --headless | --video | --make] [--all-frames] [--help] [-- OPTIONS]
+source scripts/run_options.sh
+parse_run_options "$@"
 
-  --native       the intro on the emulated PC in a window with its sound, in
-                 real time (build/bin/intro-play; options after -- go to it,
-                 e.g. ./run --native -- --aspect 4:3)
-  --web          serve the web page (build/web/) on localhost and, with a
-                 display, open it in a browser; WEB_PORT sets the port (8000)
-  --headless     render into out/ even when a display is available
-  --video        render the intro as out/intro.mp4 (H.264 and AAC, 1280 x 800,
-                 70 frames a second); options after -- go to intro-render,
-                 e.g. ./run --video -- --aspect 4:3
-  --make         make your own intro: build/bin/make-intro with the options
-                 after -- (./run --make -- --help lists them)
-  --all-frames   write every frame shown (about 2,200 PNGs), not only one
-                 every 400h ticks; the contact sheet is thinned from them
-TEXT
+# Opens the page in Chromium (Debian's, installed by the set-up), or says why
+# nothing opened. As root Chromium starts only without its sandbox, and then
+# with a profile of its own, apart from the user's.
+open_browser() {
+  local url=$1
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "show: no display (DISPLAY is not set), so no browser was opened: open $url in one"
+    return
+  fi
+  if ! command -v chromium >/dev/null; then
+    echo "show: chromium is not installed (scripts/setup.sh installs it), so no browser was opened: open $url in one"
+    return
+  fi
+  local flags=(--new-window)
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$out/chromium-profile"
+    flags+=(--no-sandbox "--user-data-dir=$(cd "$out/chromium-profile" && pwd)")
+  fi
+  mkdir -p "$out"
+  chromium "${flags[@]}" "$url" >"$out/chromium.log" 2>&1 &
+  local browser=$!
+  sleep 2
+  if kill -0 "$browser" 2>/dev/null; then
+    echo "show: opened it in Chromium${flags[1]:+ (as root: without its sandbox, profile $out/chromium-profile)}"
+  elif wait "$browser"; then
+    echo "show: handed it to a running Chromium"
+  else
+    echo "show: Chromium did not start (its messages: $out/chromium.log): open $url in a browser"
+  fi
 }
 
-headless=0
-video=0
-native=0
-all_frames=0
-web=0
-make=0
-play_options=()
-while (($#)); do
-  arg=$1
-  shift
-  case "$arg" in
-    --) play_options=("$@"); break ;;
-    --native) native=1 ;;
-    --headless) headless=1 ;;
-    --video) video=1 ;;
-    --web) web=1 ;;
-    --make) make=1 ;;
-    --all-frames) all_frames=1 ;;
-    --help|-h) usage; exit 0 ;;
-    *) echo "show: unknown option $arg" >&2; usage >&2; exit 2 ;;
-  esac
-done
-
 bin=${BUILD_DIR:-build}/bin  # BUILD_DIR: another build tree than build/
-out=out
+out=${OUT_DIR:-out}  # OUT_DIR: another folder for what it makes than out/
 
-if [ "$make" -eq 1 ]; then
+if [ "$mode" = make ]; then
   # From the folder ./run was started in, so that relative paths are the user's.
   make_intro=$(cd "$bin" && pwd)/make-intro
   cd "${RUN_CALLER_DIR:-.}"
   exec "$make_intro" "${play_options[@]}"
 fi
 
-if [ "$video" -eq 1 ]; then
+if [ "$mode" = video ]; then
   if [ ! -x "$bin/intro-render" ]; then
     echo "show: $bin/intro-render is missing; build first (./run builds it)" >&2
     exit 1
@@ -75,7 +66,7 @@ if [ "$video" -eq 1 ]; then
   exit 0
 fi
 
-if [ "$native" -eq 1 ]; then
+if [ "$mode" = native ]; then
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "show: --native needs a display (DISPLAY is not set)" >&2
     exit 1
@@ -88,7 +79,7 @@ if [ "$native" -eq 1 ]; then
   exec "$bin/intro-play" "${play_options[@]}"
 fi
 
-if [ "$web" -eq 1 ]; then
+if [ "$mode" = web ]; then
   page=${BUILD_DIR:-build}/web
   if [ ! -f "$page/index.html" ]; then
     echo "show: $page/index.html is missing; build first (./run builds it with emscripten)" >&2
@@ -105,20 +96,12 @@ if [ "$web" -eq 1 ]; then
     exit 1
   fi
   echo "show: the web page is at $url (Ctrl-C stops the server)"
-  if [ -n "${DISPLAY:-}" ]; then
-    if command -v xdg-open >/dev/null; then
-      xdg-open "$url" >/dev/null 2>&1 &
-    elif command -v chromium >/dev/null; then
-      sandbox=()
-      [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)  # Chromium refuses root without it
-      chromium "${sandbox[@]}" "$url" >/dev/null 2>&1 &
-    fi
-  fi
+  open_browser "$url"
   wait "$server"
   exit 0
 fi
 
-if [ "$headless" -eq 0 ] && [ -n "${DISPLAY:-}" ]; then
+if [ "$mode" = dosbox ]; then
   if [ ! -f "$bin/INTRO.EXE" ]; then
     echo "show: $bin/INTRO.EXE is missing; build first (./run builds it)" >&2
     exit 1

@@ -145,10 +145,19 @@ ln -s ../link_target.bin "$work/links/relative"
 "$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/relative" || fail "writing through a symbolic link failed"
 [ -L "$work/links/relative" ] || fail "the symbolic link was replaced"
 cmp -s "$work/link_target.bin" "$work/module.bin" || fail "the link's target is not the module image"
+# A video and a WAV are finished by seeking back: through a link to their
+# file, never into a FIFO.
+ln -s ../video.mkv "$work/links/video.mkv"
+"$bin/intro-render" --keys 0:1 --video "$work/links/video.mkv" 2>/dev/null || fail "a video through a link failed"
+[ -L "$work/links/video.mkv" ] && [ -s "$work/video.mkv" ] || fail "the video did not go to the link's target"
+mkfifo "$work/links/fifo.mkv"
+expect video_fifo "fifo.mkv: is not a regular file, which a video needs" "$bin/intro-render" --video "$work/links/fifo.mkv"
+expect wav_fifo "links/fifo: is not a regular file, which a WAV file needs" "$bin/module-render" "$work/module.bin" "$work/links/fifo"
 if [ -c /dev/full ]; then
   ln -s /dev/full "$work/links/full"
   expect full_device "links/full: No space left on device" "$bin/s3mconv" --quiet "$work/song.s3m" "$work/links/full"
   expect_error 1 "links/full: No space left on device" "$bin/intro-render" --trace "$work/links/full"
+  [ "$(wc -l <"$work/stderr")" -le 2 ] || fail "the full trace was noticed only after the run: $(head -3 "$work/stderr")"
   [ -L "$work/links/full" ] || fail "the link to /dev/full was replaced"
 fi
 

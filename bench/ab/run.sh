@@ -8,6 +8,7 @@
 #
 # Effects module: compare_effects.py (add --detail for every tick of every group).
 # Song: compare_song.py on the whole mix, compare_notes.py per channel.
+# Per-effect cases with and without parameter memory: effect_cases.py.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,6 +60,9 @@ PY
   render "solo$c" 32
 done
 
+echo "== per-effect cases (ours against the reference, row by row)"
+python3 "$here/effect_cases.py" --build "$build" --work "$work/cases"
+echo
 echo "== effects module"
 python3 "$here/compare_effects.py" "$work/effects.s3m" "$work/effects.ours.wav" "$work/effects.ref.wav"
 echo

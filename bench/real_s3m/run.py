@@ -11,17 +11,26 @@ module given by -DMODULE_IMAGE) and run to its end in DOSBox with the card
 (banner, "realmode", its sound recorded); the intro's sound on the emulated PC
 (intro-render) against DOSBox's (envelope correlation at the best lag); and
 the song on the emulated PC (module-render) against openmpt123, as the
-correlation of their log-power spectrograms at lag 0.
+correlation of their log-power spectrograms: at lag 0, and with our frames
+taken at the times our clock plays the reference's (the timer's tempo
+rounding removed, tempo changes followed); and every played channel alone
+(the others disabled in the S3M) in both players, its level in each, so that
+a channel silent in ours where the reference plays shows by itself.
 
-usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N]
+usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--no-dos] [FILE.s3m ...]
+  --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
+  FILE      other S3M files instead of the packages' (read where they are)
 """
 import argparse
+import bisect
 import concurrent.futures
 import glob
 import math
 import os
 import re
 import shutil
+import statistics
+import struct
 import subprocess
 import sys
 import wave
@@ -29,11 +38,15 @@ import wave
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import audio_compare  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
+import s3m as s3m_walk  # noqa: E402
 
 PACKAGES = ["bb", "pachi-data"]
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
 MAX_HZ = 8000
+HOP_S = 0.1
+SILENT_DBFS = -70.0   # a channel alone below this plays nothing
 
 
 def fetch():
@@ -112,30 +125,175 @@ exit
     return out, raw
 
 
-def spectrogram(path, seconds):
-    """Log power (dB) of the FFT bins up to MAX_HZ, one frame every 0.1 s."""
+def spectrogram(path, seconds, times=None):
+    """Log power (dB) of the FFT bins up to MAX_HZ of frames starting every
+    HOP_S s, or at the given times."""
     mono = audio_compare.read_wav(path)
     rate = audio_compare.RATE
     hann = [0.5 - 0.5 * math.cos(2 * math.pi * k / FRAME) for k in range(FRAME)]
     top = MAX_HZ * FRAME // rate
+    if times is None:
+        times = [k * HOP_S for k in range(int(seconds / HOP_S))]
     out = []
-    for start in range(0, min(len(mono), int(seconds * rate)) - FRAME, rate // 10):
+    for t in times:
+        start = int(round(t * rate))
+        if start < 0 or start + FRAME > min(len(mono), int(seconds * rate)):
+            break
         spectrum = audio_compare.fft([mono[start + k] * hann[k] for k in range(FRAME)])
         out.extend(10 * math.log10(abs(c) ** 2 + 1.0) for c in spectrum[1:top])
     return out
 
 
+def our_times(s3m, reference_times, seconds):
+    """Where on our timeline each reference time falls: both players' tick
+    times along the played path (tempo changes and pattern delays followed),
+    linear within a tick, and at the last ticks' ratio after the path ends."""
+    rows = s3m_walk.played_rows(s3m_walk.Module(s3m), seconds + 1)
+    ticks = [t for r in rows for t in r.ticks]
+    ref = [t[0] for t in ticks]
+    ours = [t[1] for t in ticks]
+    out = []
+    for t in reference_times:
+        i = max(0, min(len(ref) - 2, bisect.bisect_right(ref, t) - 1))
+        ratio = (ours[i + 1] - ours[i]) / (ref[i + 1] - ref[i])
+        out.append(ours[i] + (t - ref[i]) * ratio)
+    return out
+
+
+def render_reference(s3m, work, seconds):
+    copy = os.path.join(work, os.path.basename(s3m))
+    if os.path.abspath(s3m) != os.path.abspath(copy):
+        shutil.copy(s3m, copy)
+    # Linear interpolation, as the card's voices play samples.
+    subprocess.run(["openmpt123", "--quiet", "--render", "--force", "--samplerate", "44100", "--no-float",
+                    "--filter", "2", "--output-type", "wav", "--subsong", "0", "--end-time", str(seconds), copy],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return copy + ".wav"
+
+
+def render_ours(module_render, image, out, seconds):
+    subprocess.run([module_render, "--seconds", str(seconds), image, out], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return out
+
+
+def semitone_bands(spectrogram_db):
+    """The same frames summed into semitone-wide bands from 60 Hz: a few
+    cents of tuning (the card's integer frequency control) move a high
+    harmonic by a bin, not by a band."""
+    bins = MAX_HZ * FRAME // audio_compare.RATE - 1
+    edges = [60.0]
+    while edges[-1] < MAX_HZ:
+        edges.append(edges[-1] * 2 ** (1 / 12))
+    spans = []
+    for lo, hi in zip(edges, edges[1:]):
+        a = int(lo * FRAME / audio_compare.RATE)
+        spans.append((a - 1, max(a + 1, int(hi * FRAME / audio_compare.RATE)) - 1))
+    out = []
+    for k in range(len(spectrogram_db) // bins):
+        power = [10 ** (v / 10) for v in spectrogram_db[k * bins:(k + 1) * bins]]
+        out.extend(10 * math.log10(sum(power[a:b]) + 1.0) for a, b in spans)
+    return out
+
+
+def aligned_correlation(s3m, ours, ref, seconds):
+    """Spectrogram correlation at lag 0, with our clock's drift removed, and
+    the latter in semitone bands."""
+    reference = spectrogram(ref, seconds)
+    plain = audio_compare.pearson(spectrogram(ours, seconds), reference)
+    times = [k * HOP_S for k in range(int(seconds / HOP_S))]
+    aligned = spectrogram(ours, seconds, our_times(s3m, times, seconds))
+    reference = reference[:len(aligned)]
+    return (plain, audio_compare.pearson(aligned, reference),
+            audio_compare.pearson(semitone_bands(aligned), semitone_bands(reference)))
+
+
 def reference_correlation(module_render, s3m, image, work, seconds):
     os.makedirs(work, exist_ok=True)
-    ours = os.path.join(work, "ours.wav")
-    subprocess.run([module_render, "--seconds", str(seconds), image, ours], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    copy = os.path.join(work, "song.s3m")
-    shutil.copy(s3m, copy)
-    subprocess.run(["openmpt123", "--quiet", "--render", "--force", "--samplerate", "44100", "--no-float",
-                    "--output-type", "wav", "--subsong", "0", "--end-time", str(seconds), copy],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return audio_compare.pearson(spectrogram(ours, seconds), spectrogram(copy + ".wav", seconds))
+    ours = render_ours(module_render, image, os.path.join(work, "ours.wav"), seconds)
+    return aligned_correlation(s3m, ours, render_reference(s3m, work, seconds), seconds)
+
+
+def level_dbfs(path):
+    mono = audio_compare.read_wav(path)
+    return 20 * math.log10(max(audio_compare.rms(mono), 1e-3) / 32768)
+
+
+GLOBAL_EFFECTS = (1, 2, 3, 20, 22)  # A, B, C, T, V (and S with SB, SE below): the song's flow
+
+
+def solo(data, keep):
+    """The S3M with every sample channel but `keep` made silent: notes,
+    instruments and volumes gone and only the effects that steer the whole
+    song left (disabling the channels would drop those too), in place in the
+    packed patterns."""
+    out = bytearray(data)
+    ordnum, insnum, patnum = struct.unpack_from("<HHH", data, 0x20)
+    pointers = struct.unpack_from("<%dH" % patnum, data, 0x60 + ordnum + 2 * insnum)
+    for pointer in pointers:
+        p = pointer * 16 + 2
+        if pointer == 0:
+            continue
+        for _ in range(64):
+            while p < len(out):
+                flag = out[p]
+                p += 1
+                if flag == 0:
+                    break
+                other = (flag & 31) != keep
+                if flag & 0x20:
+                    if other:
+                        out[p], out[p + 1] = 255, 0
+                    p += 2
+                if flag & 0x40:
+                    if other:
+                        out[p] = 0
+                    p += 1
+                if flag & 0x80:
+                    command, info = out[p], out[p + 1]
+                    steering = command in GLOBAL_EFFECTS or (command == 19 and info >> 4 in (0xB, 0xE))
+                    if other and not steering:
+                        out[p] = 0
+                    p += 2
+    return out
+
+
+def channels_alone(bin_dir, s3m, work, seconds, options):
+    """Each played channel alone in both players: (channel, ours dBFS, reference dBFS, r)."""
+    data = open(s3m, "rb").read()
+    played = [c for c in range(32) if data[0x40 + c] < 16]
+    out = []
+    for keep in played:
+        solo_data = solo(data, keep)
+        cwork = os.path.join(work, "channel%02d" % (keep + 1))
+        os.makedirs(cwork, exist_ok=True)
+        path = os.path.join(cwork, "solo.s3m")
+        open(path, "wb").write(solo_data)
+        image = os.path.join(cwork, "solo.bin")
+        run = subprocess.run([os.path.join(bin_dir, "s3mconv"), "--quiet", *options, path, image],
+                             capture_output=True)
+        if run.returncode != 0:
+            continue
+        ours = render_ours(os.path.join(bin_dir, "module-render"), image, os.path.join(cwork, "ours.wav"), seconds)
+        ref = render_reference(path, cwork, seconds)
+        level_ours, level_ref = level_dbfs(ours), level_dbfs(ref)
+        r = aligned_correlation(path, ours, ref, seconds)[1] if max(level_ours, level_ref) > SILENT_DBFS else None
+        out.append((keep + 1, level_ours, level_ref, r))
+    return out
+
+
+def channel_summary(levels):
+    silent = [c for c, o, r, _ in levels if o < SILENT_DBFS <= r]
+    text = "%d channels alone; silent in ours where the reference plays: %s" % (
+        len(levels), ", ".join(map(str, silent)) if silent else "none")
+    worst = max(levels, key=lambda x: abs(x[1] - x[2]), default=None)
+    if worst:
+        text += "; largest level difference: channel %d, %.1f dBFS ours, %.1f reference" % worst[:3]
+    scored = [x for x in levels if x[3] is not None]
+    if scored:
+        low = min(scored, key=lambda x: x[3])
+        text += "; lowest r alone: channel %d, %.3f" % (low[0], low[3])
+    return text
 
 
 def dosbox_against_host(intro_render, image, raw, work):
@@ -147,6 +305,17 @@ def dosbox_against_host(intro_render, image, raw, work):
     if not os.path.exists(raw) or os.path.getsize(raw) < 44100 * 4:
         return "no sound recorded"
     return audio_compare.compare(raw, host).summary()
+
+
+def compare_with_reference(args, path, image, work, row, options=()):
+    bin_dir = os.path.join(args.build, "bin")
+    plain, aligned, bands = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
+                                                  os.path.join(work, "reference"), args.seconds)
+    row["spectrogram r"] = plain
+    row["r, tempo-drift corrected"] = aligned
+    row["r, semitone bands"] = bands
+    row["channels"] = channel_summary(channels_alone(bin_dir, path, os.path.join(work, "channels"),
+                                                     args.seconds, options))
 
 
 def one_file(args, path):
@@ -164,12 +333,12 @@ def one_file(args, path):
             return row
         row["host-only image"] = os.path.getsize(image)
         row["host-only pitch"] = host["pitch"]
-        row["spectrogram r"] = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
-                                                     os.path.join(work, "reference"), args.seconds)
+        compare_with_reference(args, path, image, work, row, ["--host-only"])
         return row
     row["image"] = os.path.getsize(image)
-    row["spectrogram r"] = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
-                                                 os.path.join(work, "reference"), args.seconds)
+    compare_with_reference(args, path, image, work, row)
+    if args.no_dos:
+        return row
     exe = build_intro(os.path.join(work, "build"), image, os.path.join(work, "build.log"))
     if not exe:
         row["intro"] = "build failed: " + open(os.path.join(work, "build.log")).read().strip().splitlines()[-1]
@@ -187,13 +356,15 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--work", default="/tmp/kesto-real-s3m/work")
     p.add_argument("--seconds", type=int, default=30)
+    p.add_argument("--no-dos", action="store_true")
+    p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):
         if not os.access(os.path.join(args.build, "bin", tool), os.X_OK):
             sys.exit(f"real_s3m: {args.build}/bin/{tool} not built")
-    if not shutil.which("openmpt123") or not shutil.which("dosbox"):
+    if not shutil.which("openmpt123") or not (args.no_dos or shutil.which("dosbox")):
         sys.exit("real_s3m: openmpt123 and dosbox are needed")
-    files = fetch()
+    files = [os.path.abspath(f) for f in args.files] or fetch()
     # The intro builds share nothing but the sources; DOSBox runs in real time.
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         rows = list(pool.map(lambda f: one_file(args, f), files))
@@ -203,6 +374,11 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
+    for key in ("r, tempo-drift corrected", "r, semitone bands"):
+        found = sorted(r[key] for r in rows if key in r)
+        if found:
+            print("%d songs against the reference, spectrogram %s: median %.3f, lowest %.3f"
+                  % (len(found), key, statistics.median(found), found[0]))
 
 
 if __name__ == "__main__":

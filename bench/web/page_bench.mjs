@@ -1,19 +1,27 @@
 // The web page against its targets, in the system Chromium (headless) with
 // the page served from localhost, over whole runs of the intro:
-//   - the page's files together at most 1.5 MB;
-//   - the first frame on the canvas within 1 s of pressing Start;
+//   - the page's files together at most 1 MB;
+//   - the first frame on the canvas within 200 ms of pressing Start;
 //   - the browser's CPU use while the intro plays at most 25 % of one core
 //     (all of Chromium's processes: page, compositing, sound);
-//   - no underrun of the sound output over the whole run.
+//   - no underrun of the sound output over the whole run;
+//   - a song given to the page converted within 1 s for 300 KB: the S3M
+//     files of 250 KB and more from the Debian packages bb and pachi-data
+//     (fetched into /tmp by bench/real_s3m/run.py's fetch; not ours, never
+//     in the tree), each within 1 s whatever its size, and our own song.
 //   node page_bench.mjs PAGE_DIR [RUNS]
+import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, openPage, servePage } from '../../native/web/tests/page_harness.mjs';
 
 const [pageDir, runsText] = process.argv.slice(2);
 const RUNS = Number(runsText || 3);
-const TARGET_BYTES = 1.5e6, TARGET_FIRST_MS = 1000, TARGET_CPU = 0.25;
+const TARGET_BYTES = 1 << 20, TARGET_FIRST_MS = 200, TARGET_CPU = 0.25, TARGET_CONVERSION_MS = 1000;
+const MIN_SONG_BYTES = 250e3;
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '../..');
 const CLOCK_TICKS = 100;  // USER_HZ of /proc/<pid>/stat
 
 // CPU seconds of every process under ours (the browser and its helpers).
@@ -46,8 +54,16 @@ if (!browser) {
   console.log(`SKIP: the benchmark needs Chromium: ${reason}`);
   process.exit(77);
 }
+// The real-world songs of 250 KB and more, and ours.
+function songs() {
+  const fetched = execFileSync('python3', ['-c',
+    'import sys; sys.path.insert(0, sys.argv[1]); import run; print("\\n".join(run.fetch()))', join(ROOT, 'bench/real_s3m')],
+    { encoding: 'utf8' }).split('\n').filter((f) => f && statSync(f).size >= MIN_SONG_BYTES);
+  return [...fetched, join(ROOT, 'assets/src/song.s3m')];
+}
+
 const server = await servePage(pageDir);
-const results = [];
+const results = [], conversions = [];
 try {
   for (let run = 0; run < RUNS; ++run) {
     const problems = [];
@@ -68,6 +84,22 @@ try {
                 `${stats.underruns} underruns${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
     await page.context().close();
   }
+
+  // Conversions: each song through the file control of a fresh page, timed
+  // by the page around the converter's call.
+  for (const file of songs()) {
+    const problems = [];
+    const page = await openPage(browser, server.origin, '/', problems);
+    await page.setInputFiles('#song-file', file);
+    await page.waitForFunction(() => window.introStats.conversionMs !== null, null, { timeout: 30000 });
+    const ms = await page.evaluate(() => window.introStats.conversionMs);
+    const refused = (await page.$$eval('#messages li', (l) => l.map((i) => i.textContent))).some((t) => /cannot be played/.test(t));
+    const bytes = statSync(file).size;
+    conversions.push({ file, bytes, ms, problems });
+    console.log(`conversion: ${file.split('/').pop()} ${bytes} bytes, ${ms.toFixed(0)} ms${refused ? ' (refused)' : ''}` +
+                `${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
+    await page.context().close();
+  }
 } finally {
   await browser.close();
   server.stop();
@@ -79,6 +111,8 @@ const verdicts = [
   ['first frame (worst run)', `${worst('first').toFixed(0)} ms`, worst('first') <= TARGET_FIRST_MS],
   ['CPU while playing (worst run)', `${(100 * worst('cpu')).toFixed(1)} % of one core`, worst('cpu') <= TARGET_CPU],
   ['underruns (all runs)', `${results.reduce((n, r) => n + r.underruns, 0)}`, results.every((r) => r.underruns === 0)],
+  ['conversion (slowest song)', `${Math.max(...conversions.map((c) => c.ms)).toFixed(0)} ms`,
+   conversions.length > 0 && conversions.every((c) => c.ms <= TARGET_CONVERSION_MS)],
 ];
 for (const [what, value, ok] of verdicts) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${value}`);
-process.exit(verdicts.every(([, , ok]) => ok) && results.every((r) => !r.problems.length) ? 0 : 1);
+process.exit(verdicts.every(([, , ok]) => ok) && [...results, ...conversions].every((r) => !r.problems.length) ? 0 : 1);

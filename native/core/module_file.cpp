@@ -183,10 +183,10 @@ void check_module_image(const std::vector<std::uint8_t>& image, const std::strin
 
 // The largest image: every instrument record and order entry, a full pattern
 // area and samples filling the card's memory.
-constexpr fileio::InputLimit MODULE_IMAGE{MODULE_PREFIX_BYTES + HEADER_BYTES + INSTRUMENT_RECORD_BYTES * INSTRUMENT_SLOTS +
-                                              4 * MAX_ORDERS + PATTERN_AREA_BYTES +
-                                              gus::DRAM_MAX_BANKS * gus::DRAM_BANK_BYTES,
-                                          "a module image"};
+constexpr std::uint32_t MAX_IMAGE_BYTES = MODULE_PREFIX_BYTES + HEADER_BYTES +
+                                          INSTRUMENT_RECORD_BYTES * INSTRUMENT_SLOTS + 4 * MAX_ORDERS +
+                                          PATTERN_AREA_BYTES + gus::DRAM_MAX_BANKS * gus::DRAM_BANK_BYTES;
+constexpr fileio::InputLimit MODULE_IMAGE{MAX_IMAGE_BYTES, "a module image"};
 
 std::vector<std::uint8_t> read_module_image(const std::string& path) {
   std::vector<std::uint8_t> bytes = fileio::read_file(path, MODULE_IMAGE);

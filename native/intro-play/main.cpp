@@ -110,7 +110,12 @@ int run_play(const play::Options& options) {
     std::this_thread::sleep_for(duration);
   };
   realtime::RealtimeRun realtime_run(run, audio ? &ring : nullptr, frames, keys, sleep);
+  // Frames as intro-render counts them: those the program drew (copied to
+  // video memory); the window shows the screen as it is at each retrace.
+  std::atomic<std::uint64_t> frames_drawn{0}, retraces{0};
+  run.on_present = [&](const core::Frame&) { ++frames_drawn; };
   realtime_run.on_frame_posted = [&] {
+    ++retraces;
     if (stop) throw core::StopRun{};
     wakeup.frame();
   };
@@ -143,7 +148,7 @@ int run_play(const play::Options& options) {
            realtime::MIX_RATE_HZ / 1'000'000;
   };
   realtime::ShownFrame shown;
-  std::uint64_t frames_shown = 0;
+  std::uint64_t retraces_shown = 0;
   bool frozen = false, closed = false;
   std::bitset<SDL_NUM_SCANCODES> held_for_window;
   for (SDL_Event event; !closed && SDL_WaitEvent(&event);) {
@@ -151,7 +156,7 @@ int run_play(const play::Options& options) {
       wakeup.frame_seen();
       if (frozen || !frames.take(shown)) continue;
       window.show(shown);
-      ++frames_shown;
+      ++retraces_shown;
       frozen = options.freeze_at && shown.tick >= *options.freeze_at;
       if (frozen) {
         window.set_title(tick_title(shown.tick, true));
@@ -203,13 +208,15 @@ int run_play(const play::Options& options) {
   if (options.stats) {
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     const double cpu = cpu_seconds();
-    std::fprintf(stderr, "intro-play: %llu frames shown, %.2f s emulated, %.2f s wall\n",
-                 static_cast<unsigned long long>(frames_shown),
+    std::fprintf(stderr, "intro-play: %llu frames drawn, %llu of %llu retraces shown, %.2f s emulated, %.2f s wall\n",
+                 static_cast<unsigned long long>(frames_drawn), static_cast<unsigned long long>(retraces_shown),
+                 static_cast<unsigned long long>(retraces),
                  static_cast<double>(run.machine().now()) / pc::INPUT_CLOCK_HZ, wall);
     if (audio) {
       const std::uint32_t device = audio->buffer_frames();
       std::fprintf(stderr,
-                   "intro-play: audio driver %s: %llu frames played, %llu underruns (%llu frames of silence), "
+                   "intro-play: audio driver %s: %llu sample frames played, %llu underruns "
+                   "(%llu sample frames of silence), "
                    "latency at most %.1f ms (ring at most %zu frames, device buffer %u)\n",
                    audio->driver().c_str(), static_cast<unsigned long long>(ring.frames_played()),
                    static_cast<unsigned long long>(ring.underruns()),

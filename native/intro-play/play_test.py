@@ -298,6 +298,11 @@ def case_whole_run(binary, intro_render, work, display):
         played = f.read()
     case.check("the mix the device took equals intro-render --wav", played == rendered,
                f"{len(played)} bytes against {len(rendered)}")
+    # "Frames" mean the same in both: those the program drew.
+    counted = subprocess.run([intro_render], capture_output=True, text=True, check=False).stderr
+    drawn = [re.findall(r"(\d+) frames drawn", log)[-1:] for log in (player.log(), counted)]  # the last line's
+    case.check("intro-play counts the frames drawn as intro-render does", drawn[0] and drawn[0] == drawn[1],
+               f"intro-play: {drawn[0]}, intro-render: {drawn[1]}")
     with open(raw, "rb") as f:
         disk = f.read()
     # Around the mix SDL wrote silence (before the first frame, after the

@@ -107,11 +107,17 @@ if [ -c /dev/full ]; then
   mkdir "$work/full"
   middle=$(ls "$work/a" | grep png | sed -n 3p)
   ln -s /dev/full "$work/full/$middle"
+  ln -s /dev/full "$work/full/trace_link"
   expect_error 1 "$middle: No space left on device" -- "$render" --module "$work/tiny.mod" --out "$work/full" \
     --frames all --wav "$work/full.wav"
-  [ "$(ls "$work/full")" = "$middle" ] || fail "the failed --frames all left: $(ls "$work/full" | head -5) ..."
+  [ "$(ls "$work/full" | grep -v trace_link)" = "$middle" ] || fail "the failed --frames all left: $(ls "$work/full" | head -5) ..."
   [ -L "$work/full/$middle" ] || fail "the link to /dev/full was replaced"
   [ -e "$work/full.wav" ] && fail "the failed run left its WAV behind"
+  # A trace on the full device: the run stops; the folder it made goes too.
+  expect_error 1 "trace_link: No space left on device" -- "$render" --module "$work/tiny.mod" --out "$work/fresh" \
+    --frames all --trace "$work/full/trace_link"
+  [ -e "$work/fresh" ] && fail "the failed run left the folder it made: $(ls "$work/fresh" | head -3)"
+  grep -q "the program failed" "$work/stderr" && fail "a full disk is called the program's failure: $(cat "$work/stderr")"
 fi
 
 # The contact sheet from those frames, and its own errors.

@@ -30,16 +30,16 @@ int run_render(const render::Options& options) {
   fileio::refuse_shared_outputs({{"--wav", options.wav_path.value_or("")},
                                  {"--trace", options.trace_path.value_or("")},
                                  {"--video", options.video_path.value_or("")}});
-  if (options.wav_path) fileio::check_writable(*options.wav_path);
   if (options.machine.module_path) {
     for (const auto& output : {options.wav_path, options.trace_path, options.video_path}) {
       if (output) fileio::refuse_output_over_input(*options.machine.module_path, *output);
     }
   }
   core::ProgramRun run(options.machine);
+  bool made_out_dir = false;  // taken back, if still empty, by a failed run
   if (options.out_dir) {
     std::error_code error;
-    std::filesystem::create_directories(*options.out_dir, error);
+    made_out_dir = std::filesystem::create_directories(*options.out_dir, error);
     if (error || !std::filesystem::is_directory(*options.out_dir)) {
       throw std::runtime_error("cannot make the output directory " + *options.out_dir +
                                (error ? ": " + error.message() : ""));
@@ -52,7 +52,8 @@ int run_render(const render::Options& options) {
 
   std::optional<video::VideoFile> video;
   if (options.video_path) {
-    video.emplace(*options.video_path,
+    // The container is finished by seeking back.
+    video.emplace(fileio::seekable_output(*options.video_path, "a video"),
                   video::VideoSettings{options.scale_x, options.scale_y, options.crf, static_cast<int>(options.rate_hz)});
   }
 
@@ -69,6 +70,7 @@ int run_render(const render::Options& options) {
   render::Progress progress(video.has_value());
   render::FrameCapture capture(options, [&](std::uint32_t tick, std::uint64_t shown, std::uint64_t written) {
     progress.update({tick, seconds(machine.now()), shown, written, video ? video->frames() : 0});
+    if (trace && trace->failed()) throw core::StopRun{};  // no sense running on: commit() reports it
   });
   run.on_present = [&capture](const core::Frame& frame) { capture.present(frame); };
   if (video || wav) {
@@ -85,6 +87,9 @@ int run_render(const render::Options& options) {
   try {
     try {
       exit_code = run.run().exit_code;
+    } catch (const fileio::FileError&) {  // an output written during the run
+      progress.end_line();
+      throw;
     } catch (const std::exception& e) {
       progress.end_line();
       throw std::runtime_error(std::string("the program failed: ") + e.what());
@@ -111,18 +116,20 @@ int run_render(const render::Options& options) {
   } catch (...) {
     capture.discard();
     for (const std::string& path : written) fileio::remove_output(path);
+    std::error_code ignored;
+    if (made_out_dir) std::filesystem::remove(*options.out_dir, ignored);  // only when empty
     throw;
   }
 
   for (std::uint32_t tick : capture.ticks_not_reached()) {
     std::fprintf(stderr, "intro-render: warning: no frame was shown at or past tick %Xh\n", tick);
   }
-  std::fprintf(stderr, "intro-render: %llu frames shown, %llu written, %.2f s emulated, exit code %d\n",
+  std::fprintf(stderr, "intro-render: %llu frames drawn, %llu written, %.2f s emulated, exit code %d\n",
                static_cast<unsigned long long>(capture.frames_shown()),
                static_cast<unsigned long long>(capture.frames_written()),
                seconds(machine.now()), exit_code);
   if (video) {
-    std::fprintf(stderr, "intro-render: wrote %s: %llu frames at 70 per second, %.2f s, %.1f MB\n",
+    std::fprintf(stderr, "intro-render: wrote %s: %llu pictures, one per retrace (70 a second), %.2f s, %.1f MB\n",
                  options.video_path->c_str(), static_cast<unsigned long long>(video->frames()),
                  static_cast<double>(video->frames()) / video::FRAMES_PER_SECOND,
                  static_cast<double>(video->file_bytes()) / 1e6);

@@ -15,8 +15,9 @@ and writes what it showed and played. The exit code is the program's.
 
   --out DIR           directory for the frames and console.txt (created if needed)
   --frames all|T,T,.. which frames to write as DIR/frame_XXXXX.png: every frame
-                      shown, or for each hex tick T the first frame shown whose
-                      tick_count (read at the start of the frame) is at or past T.
+                      the program draws (copies to video memory), or for each
+                      hex tick T the first one whose tick_count (read at the
+                      start of the frame) is at or past T.
                       XXXXX is that tick_count in five upper-case hex digits.
                       Needs --out. Without --frames no PNG is made.
   --wav FILE          the card's stereo 16-bit mix as a WAV file

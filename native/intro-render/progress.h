@@ -10,7 +10,7 @@ namespace render {
 struct Status {
   std::uint32_t tick;          // of the frame last shown
   double seconds;              // emulated
-  std::uint64_t shown;         // frames shown so far
+  std::uint64_t shown;         // frames the program drew (copied to video memory) so far
   std::uint64_t written;       // PNG frames written
   std::uint64_t video_frames;  // pictures in the video, when one is made
 };

@@ -27,7 +27,9 @@ void put_tag(std::uint8_t*& out, const char* tag) {
 
 }  // namespace
 
-WavWriter::WavWriter(const std::string& path, std::uint32_t sample_rate) : file_(path), sample_rate_(sample_rate) {
+// The sizes in the header are written last.
+WavWriter::WavWriter(const std::string& path, std::uint32_t sample_rate)
+    : file_(fileio::seekable_output(path, "a WAV file")), sample_rate_(sample_rate) {
   write_header();  // sizes 0 until finish()
 }
 

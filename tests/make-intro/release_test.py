@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """make-intro end to end: one release from a photograph-like picture of our
 fixture tool, a caption and our song, then
-- the release holds every file, and the archive INTRO.EXE, FILE_ID.DIZ and
+- the release holds every file (intro.mp4 an MP4 file), and the archive INTRO.EXE, FILE_ID.DIZ and
   README.TXT exactly as written beside it, under 8.3 names;
 - FILE_ID.DIZ and README.TXT keep their conventions (ASCII, CR LF, at most
   10 lines of 45 columns; 80 columns) and name the title and the song;
@@ -97,12 +97,15 @@ def main():
 
     song = os.path.join(args.source, "assets/src/song.s3m")
     made = subprocess.run([args.make_intro, "--picture", photo, "--caption", CAPTION, "--title", TITLE, "--song", song,
-                           "--no-video", "--out", release, "--build-dir", build], capture_output=True, text=True)
+                           "--out", release, "--build-dir", build], capture_output=True, text=True)
     print(made.stdout, end="")
     if not check("make-intro made the release", made.returncode == 0, made.stderr.strip()):
         return 1
-    for name in ["INTRO.EXE", "FILE_ID.DIZ", "README.TXT", "poster.png", "web/index.html", "web/intro.wasm"]:
+    for name in ["INTRO.EXE", "FILE_ID.DIZ", "README.TXT", "poster.png", "intro.mp4", "web/index.html",
+                 "web/intro.wasm"]:
         check(f"the release holds {name}", os.path.exists(os.path.join(release, name)))
+    with open(os.path.join(release, "intro.mp4"), "rb") as f:
+        check("intro.mp4 is an MP4 file", f.read(12)[4:8] == b"ftyp")
     check("make-intro summed up sizes, memory, length and pitch error",
           all(w in made.stdout for w in ["INTRO.EXE", "conventional memory", "about 0:", "worst pitch error"]))
     check_texts(release)
@@ -129,7 +132,9 @@ def main():
               run.stderr.strip()[-400:])
 
     page_test = os.path.join(args.source, "native/web/tests/page_test.mjs")
-    page = subprocess.run(["node", page_test, os.path.join(release, "web"), os.path.join(bin_dir, "intro-render")],
+    # The page's own song tests convert with the tree's s3mconv and songbuild.
+    page = subprocess.run(["node", page_test, os.path.join(release, "web"), os.path.join(bin_dir, "intro-render"),
+                           os.path.join(args.bin, "s3mconv"), os.path.join(args.bin, "songbuild"), args.source],
                           capture_output=True, text=True, env=dict(os.environ, NODE_PATH="/usr/share/nodejs"))
     print(page.stdout, end="")
     if page.returncode == SKIPPED:

@@ -1,6 +1,6 @@
-// Where the intro's buffers go: the module copy only in the heap and only
-// whole, each other buffer in the heap's rest, else behind the program, and
-// the shortfall when neither has room.
+// Where the intro's buffers go: the module copy only at the heap's start and
+// only with the buffers behind it, each buffer in the heap's rest, else behind
+// the program, and the shortfall when neither has room.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,10 +29,11 @@ TEST(MemoryPlan, PlacesEachBufferInTheFirstRegionWithRoom) {
       {"heap for everything", BODY + PLACED_BYTES, 0, true, HEAP, HEAP, HEAP, 0},
       {"no heap", 0, PLACED_BYTES, false, SPARE, SPARE, SPARE, 0},
       {"heap one byte short of the module: the buffers go there", BODY - 1, PLACED_BYTES, false, HEAP, HEAP, HEAP, 0},
-      {"heap holds the module and the patterns", BODY + PATTERNS + FRAME - 16, FRAME + LAYER, true, HEAP, SPARE, SPARE, 0},
+      {"heap one paragraph short of module and buffers", BODY + PLACED_BYTES - 16, 0, false, HEAP, HEAP, HEAP, 0},
+      {"heap for the patterns and the frame only", PATTERNS + FRAME, LAYER, false, HEAP, HEAP, SPARE, 0},
       {"nothing anywhere", 0, 0, false, NONE, NONE, NONE, PLACED_BYTES},
       {"spare one paragraph short", 0, PLACED_BYTES - 16, false, SPARE, SPARE, NONE, 16},
-      {"heap takes the module, spare too small", BODY, PATTERNS, true, SPARE, NONE, NONE, FRAME + LAYER},
+      {"heap and spare too small", PATTERNS + FRAME, LAYER - 16, false, HEAP, HEAP, NONE, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 
 #include "intro/content.h"
 #include "intro/embedded_assets.h"
+#include "intro/memory_plan.h"
 #include "intro/program_main.h"
 #include "intro/timeline.h"
 #include "intro_test_support.h"
@@ -64,15 +65,16 @@ TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
 }
 
 // The embedded module on the card: its body goes to the heap when the heap
-// holds it, and is read where it lies otherwise; the intro plays either way.
-TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFits) {
+// holds it with the intro's buffers behind it, and is read where it lies
+// otherwise; the intro plays either way.
+TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFitsBesideTheBuffers) {
   const std::uint32_t body = assets::module_image_size - player::MODULE_PREFIX_BYTES;
   if (assets::module_image_size <= player::MODULE_PREFIX_BYTES) GTEST_SKIP() << "assets/module.bin is not there yet";
-  const std::uint32_t fits_kb = (body + 1023) / 1024;
+  const std::uint32_t fits_kb = ((body + 15) / 16 * 16 + PLACED_BYTES + 1023) / 1024;
   const struct {
     std::uint32_t heap_kb;
     bool copied;
-  } cases[] = {{15'360, true}, {fits_kb, true}, {fits_kb - 1, false}, {0, false}};
+  } cases[] = {{15'360, true}, {fits_kb, true}, {fits_kb - 1, false}, {(body + 1023) / 1024, false}, {0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.heap_kb << " KB of heap");
     pc::MachineConfig config;

@@ -89,6 +89,32 @@ TEST_F(player_decoder, NoteFFWithInstrumentKeepsTheNoteAndTakesTheInstrument) {
   EXPECT_EQ(c.trigger_tick, 0);
 }
 
+// A channel's sample stays with it from the entry that named its instrument,
+// with or without a note, through later notes without one: the decoder loses
+// no instrument. (The converter writes a lone instrument as a volume value
+// and the instrument on the next note; both forms are here.)
+TEST_F(player_decoder, InstrumentStaysForLaterNotesWithoutOne) {
+  load_rows({{.row = 0, .channel = 0, .note = note(5, 0), .instrument = 1},
+             {.row = 1, .channel = 0, .volume = 30},
+             {.row = 2, .channel = 0, .note = note(5, 2), .instrument = 2},
+             {.row = 3, .channel = 0, .note = note(5, 4)},
+             {.row = 0, .channel = 1, .note = 0xFF, .instrument = 2},
+             {.row = 2, .channel = 1, .note = note(4, 0)}});
+  decode(2);
+  EXPECT_EQ(channel(0).sample_start, 64u << 9);  // a volume value leaves the sample playing
+  EXPECT_EQ(channel(0).volume, 30);
+  EXPECT_EQ(channel(0).trigger_tick, player::NO_TRIGGER);
+  decode(2);
+  for (int c : {0, 1}) {
+    EXPECT_EQ(channel(c).sample_start, 0x40000u) << c;
+    EXPECT_EQ(channel(c).rate_constant, 0x20000u) << c;
+    EXPECT_EQ(channel(c).volume, 30) << c;
+  }
+  EXPECT_EQ(channel(0).note, 64);
+  EXPECT_EQ(channel(0).trigger_tick, 0);
+  EXPECT_EQ(channel(1).note, 48);
+}
+
 TEST_F(player_decoder, NoteCutRestartsSilentlyOnTheDefaultSlot) {
   load_rows({{.row = 0, .channel = 0, .note = note(5, 0), .instrument = 1},
              {.row = 1, .channel = 0, .note = 0xFE, .instrument = 1}});

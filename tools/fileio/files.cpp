@@ -64,6 +64,17 @@ void rename_into_place(const std::string& temporary, const std::string& target, 
   }
 }
 
+// Whether two outputs, existing or not, are one file.
+bool same_output(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+  const auto where = [](const std::string& path) {
+    std::error_code error;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(output_target(path).path), error);
+  };
+  return where(a) == where(b);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> read_file(const std::string& path, InputLimit limit) {
@@ -96,20 +107,6 @@ void refuse_output_over_input(const std::string& input, const std::string& outpu
   }
 }
 
-namespace {
-
-bool same_output(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
-  const auto where = [](const std::string& path) {
-    std::error_code error;
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(output_target(path).path), error);
-  };
-  return where(a) == where(b);
-}
-
-}  // namespace
-
 void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t k = 0; k < i; ++k) {
@@ -119,6 +116,12 @@ void refuse_shared_outputs(const std::vector<NamedOutput>& outputs) {
       }
     }
   }
+}
+
+std::string seekable_output(const std::string& path, const std::string& what) {
+  const OutputTarget target = output_target(path);
+  if (target.direct) throw FileError(path, "is not a regular file, which " + what + " needs");
+  return target.path;
 }
 
 void check_writable(const std::string& path) {

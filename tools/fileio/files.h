@@ -54,6 +54,10 @@ struct OutputTarget {
 };
 OutputTarget output_target(const std::string& path);
 
+// For a file finished by seeking back (`what`: "a WAV file"): `path`, or its
+// links' target; a device or FIFO is refused.
+std::string seekable_output(const std::string& path, const std::string& what);
+
 // Takes back a complete output: removes the regular file it was written to
 // (through its links); a device or FIFO is left as it is.
 void remove_output(const std::string& path);
@@ -102,6 +106,8 @@ class OutputStream {
   OutputStream& operator=(const OutputStream&) = delete;
 
   std::ostream& stream() { return stream_; }
+  // A write failed (a full disk): commit() will throw its reason.
+  bool failed() const { return !stream_; }
   void commit();
 
  private:

@@ -5,10 +5,12 @@
 
 #include "byte_io.h"
 #include "card_memory.h"
+#include "design_differences.h"
 #include "pattern_convert.h"
 #include "resample.h"
 #include "player/module_format.h"
 #include "sample_records.h"
+#include "tracker_meaning.h"
 
 namespace s3m {
 namespace {
@@ -222,12 +224,12 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
-  for (unsigned i = 0; i < instrument_count; ++i) {
-    limits.instrument_volumes.push_back(
-        static_cast<std::uint8_t>(std::min<unsigned>(m.instruments[i].volume, player::MAX_VOLUME)));
-  }
 
   WarningTally tally;
+  const TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, tally);
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+    if (cm.channels[c].record != player::NOT_PLAYED) cm.slides_inexact[c] = meaning.slides_inexact[c];
+  }
   PatternUsage usage;
   usage.warnings = &warnings;
   std::vector<int> converted_index(m.patterns.size(), -1);
@@ -236,7 +238,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     converted_index[static_cast<std::size_t>(o)] = static_cast<int>(cm.patterns.size());
     ConvertedPattern p;
     p.index = static_cast<unsigned>(o);
-    p.packed = convert_pattern(m.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
+    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
     cm.pattern_bytes += p.packed.size();
     cm.patterns.push_back(std::move(p));
   }
@@ -244,6 +246,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   usage.problems.flush_problems(warnings);
   if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
   cm.effects_used = usage.effects;
+  cm.design_differences = design_differences(m, orders);
   cm.note_cut_used = usage.note_cut;
   if (usage.note_cut && instrument_count > MAX_INSTRUMENTS_WITH_NOTE_CUT) {
     warnings.problem("instruments: " + std::to_string(instrument_count) +

@@ -47,7 +47,9 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
     const ChannelSetting& ch = m.channels[c];
     if (ch.record == player::NOT_PLAYED) continue;
     out << "  " << std::setw(2) << c + 1 << ": record " << std::setw(2) << unsigned(ch.record) << ", pan "
-        << unsigned(ch.pan) << "\n";
+        << unsigned(ch.pan);
+    if (m.slides_inexact[c] != 0) out << ", E/F slides at the nearest step " << m.slides_inexact[c] << " times";
+    out << "\n";
   }
 
   out << "\ninstruments (DRAM bytes; voice addresses; loop bytes)\n";
@@ -90,6 +92,8 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
   for (const auto& [name, count] : m.effects_used) out << " " << name << " (" << count << ")";
   if (m.note_cut_used) out << "; note cut";
   out << "\n";
+  out << "\ndifferent from the tracker by the player's design\n";
+  for (const std::string& d : m.design_differences) out << "  " << d << "\n";
 }
 
 }  // namespace s3m

@@ -120,17 +120,8 @@ bool convert_note(Cell& cell, const std::string& where, const PatternLimits& lim
                            where);
     return false;
   }
-  if (cell.note == NOTE_NONE) {
-    if (cell.instrument == 0) return false;
-    // An instrument without a note resets the volume in S3M players; the
-    // player would restart the voice, so carry it as a volume value instead.
-    if (!cell.has_volume) {
-      cell.has_volume = true;
-      cell.volume = limits.instrument_volumes[cell.instrument - 1u];
-    }
-    tally.add("instrument without note carried as a volume setting", where);
-    return false;
-  }
+  // An instrument without a note has become a volume value (carry_tracker_meaning).
+  if (cell.note == NOTE_NONE) return false;
   const unsigned octave = cell.note >> 4;
   const unsigned semitone = cell.note & 0xF;
   if (octave > 7 || semitone > 11) {

@@ -18,7 +18,6 @@ struct PatternLimits {
   std::array<bool, CHANNEL_SLOTS> played{};  // module channel slots that play
   unsigned instrument_count = 0;
   unsigned order_count = 0;                          // of the converted order list
-  std::vector<std::uint8_t> instrument_volumes;      // default volume per instrument
 };
 
 struct PatternUsage {

@@ -42,6 +42,7 @@ struct Cell {
   std::uint8_t info = 0;
 
   bool empty() const { return !has_note && !has_volume && !has_effect; }
+  bool operator==(const Cell&) const = default;
 };
 
 using Row = std::array<Cell, CHANNEL_SLOTS>;
@@ -62,6 +63,7 @@ struct Instrument {
   std::uint32_t loop_end = 0;  // exclusive
   std::uint8_t volume = 64;
   std::uint32_t c2spd = 8363;  // rate at which note C-4 plays the sample
+  bool sixteen_bit = false;    // stored as 16-bit in the file (held here as 8-bit)
 };
 
 struct Module {

@@ -87,6 +87,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   const bool is16 = (flags & L::INS_FLAG_16BIT) != 0;
   const bool stereo = (flags & L::INS_FLAG_STEREO) != 0;
   if (is16) warnings.add(what + ": 16-bit sample converted to 8 bits");
+  ins.sixteen_bit = is16;
   if (stereo) warnings.add(what + ": stereo sample mixed down to mono");
   ins.loop = (flags & L::INS_FLAG_LOOP) != 0;
   ins.loop_begin = in.u32(at + L::INS_LOOP_BEGIN, what);

@@ -353,6 +353,152 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
   EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
 
+// One channel part by part: a note byte (-1: no note part), instrument,
+// volume (-1: none) and effect letter with its parameter.
+Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
+  Cell c;
+  if (note >= 0) c = {.has_note = true, .note = static_cast<std::uint8_t>(note), .instrument = static_cast<std::uint8_t>(instrument)};
+  if (volume >= 0) {
+    c.has_volume = true;
+    c.volume = static_cast<std::uint8_t>(volume);
+  }
+  if (letter != 0) {
+    c.has_effect = true;
+    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
+    c.info = static_cast<std::uint8_t>(info);
+  }
+  return c;
+}
+Cell effect(char letter, int info) { return entry(-1, 0, -1, letter, info); }
+
+std::string cell_text(const Cell& c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%02X %02u %s%02u %c%02X", c.has_note ? "" : "-", c.note, c.instrument,
+                c.has_volume ? "" : "-", c.volume, c.has_effect ? command_letter(c.command) : '-', c.info);
+  return text;
+}
+
+// What the tracker means, carried by the player's rules: the lone
+// instrument, period steps at the sample's rate and the shared parameter memory. Channel 1 plays C-4
+// with instrument 1 (C2Spd 8363, volume 40) on row 0 unless a case says else;
+// instrument 2 has C2Spd 22050 and volume 64.
+TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
+  struct Step {
+    int row;
+    Cell in, out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Cell c4 = entry(0x40, 1);
+  const std::vector<Case> cases = {
+      {"instrument without note: volume now, instrument on the next note only",
+       {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
+        {4, entry(0x42), entry(0x42, 2)},
+        {6, entry(0x44), entry(0x44)}}},
+      {"its volume value goes to the next note",
+       {{2, entry(NOTE_NONE, 2, 20), entry(-1, 0, 20)}, {4, entry(0x42), entry(0x42, 2, 20)}}},
+      {"the channel's own instrument: only the volume",
+       {{2, entry(NOTE_NONE, 1), entry(-1, 0, 40)}, {4, entry(0x42), entry(0x42)}}},
+      {"first on its channel",
+       {{0, entry(NOTE_NONE, 2), entry(-1, 0, 64)}, {1, entry(0x40), entry(0x40, 2)}}},
+      {"a glide does not take the sample; the next played note does",
+       {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
+        {4, entry(0x42, 0, -1, 'G', 4), entry(0x42, 0, -1, 'G', 4)},
+        {6, entry(0x44), entry(0x44, 2)}}},
+      {"after a note cut a note is silent in both; one with a volume gets its instrument back",
+       {{2, entry(NOTE_CUT), entry(NOTE_CUT)}, {4, entry(0x42), entry(0x42)}, {6, entry(0x44, 0, 30), entry(0x44, 1, 30)}}},
+      {"E/F at C2Spd 8363: 4 x p, and the nearest where that does not fit",
+       {{2, effect('E', 0x08), effect('E', 0x20)},
+        {3, effect('F', 0x37), effect('F', 0xDC)},
+        {4, effect('E', 0x40), effect('E', 0xDF)},
+        {5, effect('E', 0xF3), effect('E', 0xF3)},
+        {6, effect('F', 0xE2), effect('F', 0xE2)}}},
+      {"E/F at C2Spd 22050: steps scaled with the rate",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {2, effect('E', 0x08), effect('E', 0x54)},
+        {3, effect('F', 0xE3), effect('F', 0xE8)},
+        {4, effect('E', 0xF4), effect('E', 0xFB)}}},
+      {"G speed, H and U depth at C2Spd 22050, scaled, vibrato speed at speed 3; their own memories",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {2, effect('G', 0x08), effect('G', 0x15)},
+        {3, effect('G', 0x00), effect('G', 0x00)},
+        {4, effect('H', 0x48), effect('H', 0x5F)},
+        {5, effect('H', 0x00), effect('H', 0x00)},
+        {6, effect('U', 0x44), effect('U', 0x5B)},
+        {8, entry(0x42, 1), entry(0x42, 1)},
+        {9, effect('G', 0x00), effect('G', 0x08)}}},
+      {"one memory in the tracker, one per effect in the player",
+       {{2, effect('F', 0x08), effect('F', 0x20)},
+        {3, effect('E', 0x00), effect('E', 0x20)},
+        {4, effect('D', 0x04), effect('D', 0x04)},
+        {5, effect('K', 0x00), effect('K', 0x04)},
+        {6, effect('H', 0x02), effect('H', 0x02)},
+        {7, effect('D', 0x00), effect('D', 0x02)},
+        {8, effect('K', 0x00), effect('K', 0x02)},
+        {9, effect('L', 0x00), effect('L', 0x00)},
+        {10, effect('D', 0x00), effect('D', 0x00)},
+        {11, effect('F', 0x00), effect('F', 0x08)},
+        {12, effect('Q', 0x00), effect('Q', 0x02)},
+        {13, effect('R', 0x00), effect('R', 0x02)},
+        {14, effect('R', 0x48), effect('R', 0x58)}}},
+      {"nothing remembered yet", {{2, effect('D', 0x00), effect('D', 0x00)}}},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    auto& rows = m.patterns[0].rows;
+    rows[0][0] = c4;
+    for (const Step& s : c.steps) rows[static_cast<std::size_t>(s.row)][0] = s.in;
+    const Result r = convert(m);
+    const auto out = unpack(body_of(r.module), r.module.patterns[0].offset);
+    for (const Step& s : c.steps) {
+      EXPECT_EQ(cell_text(out[static_cast<std::size_t>(s.row)][0]), cell_text(s.out)) << c.name << ", row " << s.row;
+    }
+  }
+}
+
+// The pending instrument crosses into the next pattern of the order list; the
+// steps the player cannot make are counted per channel and warned once.
+TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[0][0] = entry(0x40, 1);
+  m.patterns[0].rows[60][0] = entry(NOTE_NONE, 2);
+  m.patterns[0].rows[61][0] = effect('E', 0x40);
+  m.patterns.push_back({});
+  m.patterns[1].rows[3][0] = entry(0x40);
+  m.patterns[1].rows[4][0] = effect('E', 0xF4);
+  m.orders = {0, 1, ORDER_END};
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  EXPECT_EQ(cell_text(unpack(body, r.module.patterns[1].offset)[3][0]), cell_text(entry(0x40, 2)));
+  EXPECT_EQ(r.module.slides_inexact[0], 2u);
+  EXPECT_EQ(r.module.slides_inexact[1], 0u);
+  const std::string w = all_warnings(r.warnings);
+  EXPECT_NE(w.find("E/F slides the player cannot step as the tracker does, at the nearest step it has (2 times, "
+                   "first at pattern 0 row 61 channel 1)"),
+            std::string::npos)
+      << w;
+  EXPECT_NE(w.find("instrument without note: its volume at once"), std::string::npos) << w;
+}
+
+// A pattern reached again where the tracker's memory holds another value
+// keeps what its first play needed, and says so.
+TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsWarned) {
+  Module m = fixture::small_module();
+  m.patterns[0].rows[1][0] = effect('E', 0x00);  // first play: nothing remembered
+  m.patterns.push_back({});
+  m.patterns[1].rows[10][0] = effect('F', 0x08);  // then E00 means E08
+  m.orders = {0, 1, 0, ORDER_END};
+  const Result r = convert(m);
+  EXPECT_EQ(cell_text(unpack(body_of(r.module), r.module.patterns[0].offset)[1][0]), cell_text(effect('E', 0x00)));
+  const std::string w = all_warnings(r.warnings);
+  EXPECT_NE(w.find("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                   "played as the first time (1 time, at pattern 0)"),
+            std::string::npos)
+      << w;
+}
+
 // INTRO.EXE's room for the image, as the DOS build measured it: an image of
 // exactly that size converts, one byte more is refused with both sizes.
 TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
@@ -437,7 +583,24 @@ TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
     const Module read = read_s3m(bytes, w);
     EXPECT_EQ(read.instruments[1].data, c.expected) << c.warning;
     EXPECT_NE(all_warnings(w).find(c.warning), std::string::npos) << all_warnings(w);
+    EXPECT_EQ(read.instruments[1].sixteen_bit, c.flags == layout::INS_FLAG_16BIT) << c.warning;
   }
+}
+
+// --info's list of what plays differently by design names the module's own
+// tempos (the initial one and every T the order list plays) and 16-bit samples.
+TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
+  Module m = fixture::small_module();
+  m.initial_tempo = 125;
+  m.patterns[0].rows[5][0] = {.has_effect = true, .command = 20, .info = 0xFF};
+  m.instruments[1].sixteen_bit = true;
+  Warnings w;
+  std::string all;
+  for (const std::string& d : convert_module(m, w).design_differences) all += d + "\n";
+  EXPECT_NE(all.find("tempo 125 at 125.12 (+0.10 %), 255 at 255.39 (+0.15 %)\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("16-bit samples stored as 8-bit (the card's 8-bit voices): instruments 2\n"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find("volume 1 is silent"), std::string::npos) << all;
 }
 
 TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {

@@ -187,6 +187,10 @@ class Parser {
         for (const PatternDef& p : song_.patterns) {
           if (p.name == w[1]) throw SourceError("pattern " + fileio::quoted(w[1]) + " is defined twice");
         }
+        // Order bytes 254 and 255 are the skip and end markers.
+        if (song_.patterns.size() == s3m::ORDER_SKIP) {
+          throw SourceError("pattern " + fileio::quoted(w[1]) + " is the 255th; an S3M's order list names at most 254");
+        }
         song_.patterns.push_back({w[1], {}, line_no_});
         block_ = Block::pattern;
       }
@@ -281,14 +285,34 @@ class Parser {
     }
     if (song_.order.empty()) throw SourceError(where + "no 'order' line");
     check_order_markers();
+    bool note_played = false;
     for (const std::string& name : song_.order) {
       if (name == "skip" || name == "end") continue;
-      bool found = false;
-      for (const PatternDef& p : song_.patterns) found = found || p.name == name;
-      if (!found) {
+      const auto p = std::find_if(song_.patterns.begin(), song_.patterns.end(),
+                                  [&](const PatternDef& d) { return d.name == name; });
+      if (p == song_.patterns.end()) {
         throw SourceError(file_ + ":" + std::to_string(order_line_) + ": order names unknown pattern " + fileio::quoted(name));
       }
+      note_played = note_played || holds_a_note(*p);
     }
+    if (!note_played) {
+      throw SourceError(file_ + ":" + std::to_string(order_line_) +
+                        ": order plays no note: its patterns hold none in octaves 0..7");
+    }
+  }
+
+  // A note the player plays: not a cut, in its period table's octaves 0..7.
+  bool holds_a_note(const PatternDef& p) const {
+    for (const auto& [channel, tracks] : p.channels) {
+      for (const std::string& t : tracks) {
+        for (const s3m::Cell& cell : song_.tracks.at(t).rows) {
+          if (cell.has_note && cell.note != s3m::NOTE_NONE && cell.note != s3m::NOTE_CUT && (cell.note >> 4) <= 7) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
   }
 
   // What the player needs of the order list: a pattern before the first end

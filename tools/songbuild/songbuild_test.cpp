@@ -51,6 +51,13 @@ std::string repeated(const std::string& text, int times) {
   return out;
 }
 
+// Patterns p0, p1, ... of track a.
+std::string numbered_patterns(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += "pattern p" + std::to_string(i) + "\n  1 a\nend\n";
+  return out;
+}
+
 std::string error_of(const std::string& text) {
   try {
     parse_song(text, "t.song");
@@ -114,6 +121,10 @@ TEST(SongSource, ErrorsNameTheFileLineAndProblem) {
       {song_with_order(repeated("p ", 255)), "order has 255 entries; a module takes at most 254 before its end marker"},
       {song_with_order(repeated("p ", 254) + "end end"), ""},
       {song_with_order("skip p end p"), ""},
+      {head + "track a\n  00 ^^^ .. .. ...\n  01 C-8 01 .. ...\n  02 ... 01 .. A06\nend\npattern p\n  1 a\nend\norder p\n",
+       "t.song:11: order plays no note: its patterns hold none in octaves 0..7"},
+      {head + "track a\nend\n" + numbered_patterns(254) + "pattern last\n",
+       "pattern 'last' is the 255th; an S3M's order list names at most 254"},
   };
   for (const Case& c : cases) {
     const std::string message = error_of(c.text);

@@ -1,41 +1,33 @@
-// The page: loads the program, starts it on the button (browsers allow sound
-// only after a gesture), plays its sound, shows its latest frame on the
-// canvas, passes keys to the emulated keyboard and says when the intro ends.
-//
-// Query parameters for tests: stop=HEX stops the emulation at the first frame
-// whose tick is at or past HEX and leaves that frame on the canvas; fast runs
-// without pacing (and without sound); record keeps every sample the page
-// computed (window.introTest.recordedAudio).
+// The page: shows the intro's first picture until Start (browsers allow sound
+// only after a gesture), then runs the program on a fresh emulated PC for
+// every run (program-run.js), shows its latest frame on the canvas and passes
+// keys to the emulated keyboard; Stop presses ESC there, as a visitor at the
+// keyboard would. Songs the visitor gives are song-choice.js's.
 'use strict';
 
-const SAMPLE_RATE = 44100;
 const EXIT_STOPPED = -1, EXIT_FAILED = -2;
+const ESC_USAGE = 0x29;
+const KEY_HOLD_MS = 100;  // the intro reads the keyboard once a frame
 
-const params = new URLSearchParams(location.search);
-const stopTick = params.has('stop') ? parseInt(params.get('stop'), 16) >>> 0 : 0xFFFFFFFF;
-const paced = !params.has('fast');
-const recording = params.has('record');
-
-const canvas = document.getElementById('screen');
-const stage = document.getElementById('stage');
+const $ = (id) => document.getElementById(id);
+const canvas = $('screen'), stage = $('stage');
 // Opaque: the compositor need not blend it with the page.
 const context = canvas.getContext('2d', { alpha: false });
 const image = context.createImageData(320, 200);
-const statusLine = document.getElementById('status');
-const startButton = document.getElementById('start');
-const aspectBox = document.getElementById('aspect');
+const startButton = $('start'), stopButton = $('stop'), aspectBox = $('aspect');
 
-const stats = { state: 'loading', startedAt: null, firstPictureMs: null, picturesDrawn: 0, underruns: 0 };
-const recorded = [];
+const stats = { state: 'loading', startedAt: null, firstPictureMs: null, picturesDrawn: 0, underruns: 0,
+                runs: 0, conversionMs: null };
 window.introStats = stats;
 window.introTest = {
   shownTick: null,
-  // The first `frames` stereo sample frames the page computed, as base64 of
-  // little-endian 16-bit samples.
+  // The first `frames` stereo sample frames the current run computed, as
+  // base64 of little-endian 16-bit samples.
   recordedAudio(frames) {
-    const all = new Int16Array(recorded.reduce((n, c) => n + c.length, 0));
+    const chunks = current ? current.recorded : [];
+    const all = new Int16Array(chunks.reduce((n, c) => n + c.length, 0));
     let at = 0;
-    for (const c of recorded) { all.set(c, at); at += c.length; }
+    for (const c of chunks) { all.set(c, at); at += c.length; }
     const bytes = new Uint8Array(all.buffer, 0, Math.min(all.length, 2 * frames) * 2);
     let text = '';
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -43,13 +35,21 @@ window.introTest = {
   },
 };
 
-function setStatus(text) { statusLine.textContent = text; }
+// The embedded song, or one the visitor gave: its module image, file name
+// and what the label under the picture says.
+const OUR_SONG = { image: null, file: null, title: '', seconds: 0 };
+let song = OUR_SONG;
 
-// --- The canvas at an integer scale of 320 x 200, or of 320 x 240 for 4:3.
+function setStatus(text) { $('status').textContent = text; }
+
+// --- The canvas at an integer scale of 320 x 200, or of 320 x 240 for 4:3,
+// leaving room for the text and controls around it.
+const ROOM_AROUND = 300;
 function fitCanvas() {
   const lines = aspectBox.checked ? 240 : 200;
   const full = document.fullscreenElement === stage;
-  const room = full ? [innerWidth, innerHeight] : [innerWidth - 32, innerHeight - 120];
+  const width = document.documentElement.clientWidth;
+  const room = full ? [innerWidth, innerHeight] : [width - 32, innerHeight - ROOM_AROUND];
   const scale = Math.max(1, Math.floor(Math.min(room[0] / 320, room[1] / lines)));
   canvas.style.width = `${320 * scale}px`;
   canvas.style.height = `${lines * scale}px`;
@@ -59,103 +59,103 @@ document.addEventListener('fullscreenchange', fitCanvas);
 aspectBox.addEventListener('change', fitCanvas);
 // In fullscreen the keyboard lock lets ESC reach the intro (holding it
 // leaves fullscreen) where the browser offers it.
-document.getElementById('fullscreen').addEventListener('click', () => {
+$('fullscreen').addEventListener('click', () => {
   stage.requestFullscreen().then(() => navigator.keyboard?.lock?.(['Escape'])).catch(() => {});
 });
 fitCanvas();
 
-let program = null;
+// The intro's first picture (made by intro-render when the page was built)
+// until a run draws its own.
+const poster = new Image();
+poster.onload = () => { if (stats.picturesDrawn === 0 && stats.runs === 0) context.drawImage(poster, 0, 0); };
+poster.src = 'poster.png';
 
-function drawLatest() {
-  const rgba = program._web_take_picture();
-  if (!rgba) return;
-  image.data.set(program.HEAPU8.subarray(rgba, rgba + image.data.length));
-  context.putImageData(image, 0, 0);
-  window.introTest.shownTick = program._web_picture_tick();
-  if (++stats.picturesDrawn === 1) stats.firstPictureMs = performance.now() - stats.startedAt;
+// --- Runs. `next` is made ahead, so that Start shows the first frame soon.
+let current = null, next = null;
+
+function prepareNext() {
+  const run = new Run(song);
+  next = run;
+  run.startUp().catch((e) => run.reportFailure(`cannot load the program: ${e.message || e}`));
 }
 
-function showPictures() {
-  drawLatest();
-  if (stats.state === 'running') requestAnimationFrame(showPictures);
+function showPictures(run) {
+  if (run !== current || run.abandoned) return;
+  run.drawLatest();
+  if (stats.state === 'running') requestAnimationFrame(() => showPictures(run));
 }
 
-// --- Sound. Its output's count of frames played is the clock that paces
-// the program. Pages served over plain http from another host than localhost
-// get no AudioWorklet: the intro then runs silent on the wall clock, as it
-// does when no audio device opens.
-let output = null;
-let played = 0, playedAt = 0;
-
-async function openOutput() {
-  if (!paced || !window.AudioWorkletNode) return null;
-  try {
-    return await openWorklet();
-  } catch {
-    return null;  // no audio device: silent, as without a worklet
+async function play(run) {
+  if (current && stats.state === 'running') current.abandon();
+  if (run === next) next = null;
+  current = run;
+  Object.assign(stats, { state: 'running', startedAt: performance.now(), firstPictureMs: null, picturesDrawn: 0,
+                         underruns: 0, runs: stats.runs + 1 });
+  // The keyboard's focus goes on to the control that takes over (a click
+  // leaves the keys to the intro).
+  const focused = startButton.matches(':focus-visible');
+  startButton.disabled = true;
+  stopButton.disabled = false;
+  if (focused) stopButton.focus();
+  // The output opens (at once: inside the visitor's gesture) while the
+  // program starts up, which it does in silence.
+  const output = openOutput();
+  setStatus('Playing. Stop or ESC ends the intro.');
+  output.then((node) => {
+    if (run.abandoned) {
+      node?.disconnect();
+      return;
+    }
+    run.listen(node);
+    if (!node && paced) {
+      setStatus('Playing without sound (the browser gave the page no audio output; it needs https or localhost). ' +
+                'Stop or ESC ends the intro.');
+    }
+  });
+  await run.startUp();
+  if (run.abandoned) return;
+  requestAnimationFrame(() => showPictures(run));
+  run.go?.();
+  const code = await run.finished;
+  if (run.abandoned) return;
+  run.output?.port.postMessage({ end: true });
+  run.drawLatest();
+  const stopFocused = stopButton.matches(':focus-visible');
+  stopButton.disabled = true;
+  if (code === EXIT_STOPPED) {
+    stats.state = 'stopped';
+    setStatus(`Stopped at tick ${window.introTest.shownTick.toString(16).toUpperCase()}h.`);
+  } else if (code === EXIT_FAILED) {
+    stats.state = 'failed';
+  } else {
+    stats.state = 'ended';
+    setStatus('The intro has ended. Again starts it afresh.');
   }
+  startButton.textContent = 'Again';
+  startButton.disabled = false;
+  if (stopFocused) startButton.focus();
+  prepareNext();
 }
 
-async function openWorklet() {
-  const audio = new AudioContext({ sampleRate: SAMPLE_RATE, latencyHint: 'interactive' });
-  await audio.audioWorklet.addModule('audio-output.js');
-  const node = new AudioWorkletNode(audio, 'intro-output', { numberOfInputs: 0, outputChannelCount: [2] });
-  node.connect(audio.destination);
-  node.port.onmessage = ({ data }) => {
-    played = data.played;
-    playedAt = performance.now();
-    stats.underruns = data.underruns;
-    if (sleeper && playedAt >= sleeper.until) resume();
-  };
-  await audio.resume();
-  return node;
+function startNow(run) {
+  play(run).catch((e) => run.reportFailure(e.message || String(e)));
 }
 
-// --- What the program calls (native/web/web_main.cpp).
-function handAudio(samples, play) {
-  if (!samples.length) return;
-  const chunk = samples.slice();
-  if (recording) recorded.push(chunk.slice());
-  if (output && play) output.port.postMessage({ samples: chunk }, [chunk.buffer]);
-}
+startButton.addEventListener('click', () => startNow(next ?? new Run(song)));
 
-// Between the output's reports the clock runs on at the sample rate, at most
-// to the next report.
-function framesPlayed() {
-  if (!playedAt) return played;
-  return played + Math.min(512, Math.floor((performance.now() - playedAt) * SAMPLE_RATE / 1000));
-}
-
-// The program waits for a timer, or for the output's first report past the
-// wait's end: browsers slow timers down in a hidden tab, but not messages, so
-// the sound plays on there. A zero wait still gives the browser its turn: a
-// message to ourselves runs after pending events without the clamping of
-// nested timers.
-const turn = new MessageChannel();
-let sleeper = null;
-function resume() {
-  if (!sleeper) return;  // woken already by the other way
-  const { wake, timer } = sleeper;
-  clearTimeout(timer);
-  sleeper = null;
-  wake();
-}
-turn.port1.onmessage = resume;
-function waitForPage(milliseconds, wake) {
-  sleeper = { wake, until: performance.now() + milliseconds, timer: null };
-  if (milliseconds > 0) sleeper.timer = setTimeout(resume, milliseconds);
-  else turn.port2.postMessage(0);
-}
-
-function reportFailure(message) {
-  console.error(`intro: ${message}`);
-  setStatus(`The intro failed: ${message}`);
-}
+// Stop: ESC on the emulated keyboard, held as a hand holds it; the program
+// ends itself.
+stopButton.addEventListener('click', () => {
+  const run = current;
+  if (stats.state !== 'running' || !run?.program) return;
+  run.program._web_key(ESC_USAGE, true);
+  setTimeout(() => run.program._web_key(ESC_USAGE, false), KEY_HOLD_MS);
+});
 
 // --- Keys: the browser's key names to USB HID usages, which the program's
 // side turns into the keyboard's scan codes.
 const USAGES = {
-  Enter: 0x28, Escape: 0x29, Backspace: 0x2A, Tab: 0x2B, Space: 0x2C, Minus: 0x2D, Equal: 0x2E,
+  Enter: 0x28, Escape: ESC_USAGE, Backspace: 0x2A, Tab: 0x2B, Space: 0x2C, Minus: 0x2D, Equal: 0x2E,
   BracketLeft: 0x2F, BracketRight: 0x30, Backslash: 0x31, Semicolon: 0x33, Quote: 0x34, Backquote: 0x35,
   Comma: 0x36, Period: 0x37, Slash: 0x38, CapsLock: 0x39, Insert: 0x49, Home: 0x4A, PageUp: 0x4B,
   Delete: 0x4C, End: 0x4D, PageDown: 0x4E, ArrowRight: 0x4F, ArrowLeft: 0x50, ArrowDown: 0x51, ArrowUp: 0x52,
@@ -168,47 +168,26 @@ for (let i = 1; i <= 12; ++i) USAGES[`F${i}`] = 0x39 + i;
 
 function onKey(event, pressed) {
   const usage = USAGES[event.code];
-  if (stats.state !== 'running' || usage === undefined || event.repeat) return;
-  // The page does not scroll or move focus while the intro has the keys; the
-  // browser's own shortcuts (function keys, with Ctrl, Alt or Meta) still work.
+  if (stats.state !== 'running' || !current?.program || usage === undefined || event.repeat) return;
+  // Tab and the keys that work the page's controls are the page's: Enter on
+  // Stop is not also a key the intro sees (its release could hide the ESC
+  // that Stop presses from the intro's read of the keyboard).
+  const onControl = event.target instanceof Element && event.target.closest('button, input, label');
+  if (event.code === 'Tab' || (onControl && ['Enter', 'Space'].includes(event.code))) return;
+  // The page does not scroll while the intro has the keys; the browser's own
+  // shortcuts (function keys, with Ctrl, Alt or Meta) still work.
   if (!/^F\d/.test(event.code) && !event.ctrlKey && !event.altKey && !event.metaKey) event.preventDefault();
-  program._web_key(usage, pressed);
+  current.program._web_key(usage, pressed);
 }
 document.addEventListener('keydown', (e) => onKey(e, true));
 document.addEventListener('keyup', (e) => onKey(e, false));
 
-// --- Start and end.
-async function start() {
-  startButton.disabled = true;
-  stats.startedAt = performance.now();
-  output = await openOutput();
-  stats.state = 'running';
-  setStatus(output || !paced ? 'Playing. ESC ends the intro.'
-                             : 'Playing without sound (the browser gave the page no audio output; it needs https or localhost). ESC ends the intro.');
-  requestAnimationFrame(showPictures);
-  const code = await program.ccall('web_run', 'number', ['number', 'boolean', 'boolean'],
-                                   [stopTick, output !== null, paced], { async: true });
-  if (output) output.port.postMessage({ end: true });
-  drawLatest();
-  if (code === EXIT_STOPPED) {
-    stats.state = 'stopped';
-    setStatus(`Stopped at tick ${window.introTest.shownTick.toString(16).toUpperCase()}h.`);
-  } else if (code === EXIT_FAILED) {
-    stats.state = 'failed';
-  } else {
-    stats.state = 'ended';
-    setStatus('The intro has ended.');
-  }
-  // The program runs once per load of the page, as once per start under DOS.
-  startButton.textContent = 'Again';
-  startButton.onclick = () => location.reload();
-  startButton.disabled = false;
-}
-
-createIntro({ handAudio, framesPlayed, waitForPage, reportFailure }).then((instance) => {
-  program = instance;
+// --- Loading: the first instance tells our song's label and is the first run.
+prepareNext();
+next.ready.then((run) => {
+  label(OUR_SONG, run.program);
+  showSong();
   stats.state = 'ready';
   startButton.disabled = false;
-  setStatus('Press Start (the intro has sound).');
-  startButton.onclick = () => start().catch((e) => reportFailure(e.message));
-}, (e) => reportFailure(`cannot load the program: ${e}`));
+  setStatus('Press Start: the intro has sound.');
+}, () => {});

@@ -42,12 +42,15 @@ export function servePage(dir) {
   });
 }
 
-// Opens `path` of the served page in a fresh context; the page's console
-// errors and warnings, uncaught exceptions and requests outside `origin` are collected in
+// Opens `path` of the served page in a fresh context (`contextOptions` as
+// playwright's newContext takes them: viewport, touch; `before` runs in the
+// page before its own scripts); the page's console errors and warnings,
+// uncaught exceptions and requests outside `origin` are collected in
 // `problems`.
-export async function openPage(browser, origin, path, problems) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+export async function openPage(browser, origin, path, problems, contextOptions = {}, before = null) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...contextOptions });
   const page = await context.newPage();
+  if (before) await page.addInitScript(before);
   page.on('console', (m) => { if (['error', 'warning'].includes(m.type())) problems.push(`${path}: console ${m.type()}: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`${path}: uncaught: ${e.message}`));
   page.on('request', (r) => {

@@ -3,40 +3,118 @@
 // frames intro-render writes for the same ticks, exactly (also when the test
 // hook stops the emulation in the full picture, the fade-in and the blob
 // spiral); the sound it computed is intro-render's WAV sample for sample; ESC
-// ends the intro and the page says so.
-//   node page_test.mjs PAGE_DIR INTRO_RENDER
+// and Stop end the intro and the page says so; a song given through the file
+// control or dropped on the page plays as intro-render plays s3mconv's
+// --host-only image of it, and a file the converter refuses leaves the song
+// playing with the converter's own words on the page; the poster before
+// Start; the page on a phone and on a 4K screen, and its focus order.
+//   node page_test.mjs PAGE_DIR INTRO_RENDER S3MCONV SONGBUILD SOURCE_DIR
 // Exits 77 (skipped) when Chromium cannot start.
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 
 import { canvasNow, launchBrowser, openPage, servePage } from './page_harness.mjs';
 import { readRgbPng, readWavSamples } from './reference.mjs';
 
-const [pageDir, introRender] = process.argv.slice(2);
+const [pageDir, introRender, s3mconv, songbuild, sourceDir] = process.argv.slice(2).map((a) => resolve(a));
 const SKIPPED = 77;
 const RATE = 44100;
 const STOP_TICKS = [0x1000, 0x4800, 0x9000];  // full picture, fade-in, blob spiral
 const AUDIO_SECONDS = 3;
+// The effects test module's tempo runs the timer faster than our song's:
+// tick 1000h comes before 3 s there.
+const SONG_STOP = 0x1400;
 
 const hex = (n) => n.toString(16).toUpperCase().padStart(5, '0');
 const work = mkdtempSync(join(tmpdir(), 'page-test-'));
 
-// intro-render's frame for `tick` (made on demand) as RGBA.
-function referenceFrame(tick) {
-  const file = join(work, `frame_${hex(tick)}.png`);
-  if (!existsSync(file)) execFileSync(introRender, ['--out', work, '--frames', tick.toString(16)], { stdio: 'ignore' });
-  if (!existsSync(file)) throw new Error(`intro-render wrote no frame for tick ${hex(tick)}h`);
+// intro-render's frame for `tick` (made on demand) as RGBA, of our song or
+// of the module image `module`.
+function referenceFrame(tick, module = null) {
+  const dir = module ? `${module}.frames` : work;
+  const file = join(dir, `frame_${hex(tick)}.png`);
+  const song = module ? ['--module', module] : [];
+  if (!existsSync(file)) execFileSync(introRender, [...song, '--out', dir, '--frames', tick.toString(16)], { stdio: 'ignore' });
+  if (!existsSync(file)) throw new Error(`intro-render shows no frame of tick ${hex(tick)}h${module ? ` with ${module}` : ''}: the page ran another timeline`);
   return readRgbPng(file).rgba;
 }
 
-function sameFrame(shown, tick) {
-  const expected = referenceFrame(tick);
+function sameFrame(shown, tick, module = null) {
+  const expected = referenceFrame(tick, module);
   if (shown.equals(expected)) return;
   let differing = 0;
   for (let k = 0; k < expected.length; k += 4) if (shown.readUInt32LE(k) !== expected.readUInt32LE(k)) ++differing;
   throw new Error(`the canvas at tick ${hex(tick)}h differs from intro-render's frame in ${differing} pixels`);
+}
+
+// The first seconds of sound the page's current run computed against
+// intro-render's WAV of our song or of `module`.
+async function sameSound(page, module = null) {
+  const frames = AUDIO_SECONDS * RATE;
+  const base64 = await page.evaluate((n) => window.introTest.recordedAudio(n), frames);
+  const bytes = Buffer.from(base64, 'base64');
+  const got = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
+  const wav = module ? `${module}.wav` : join(work, 'intro.wav');
+  if (!existsSync(wav)) execFileSync(introRender, [...(module ? ['--module', module] : []), '--wav', wav], { stdio: 'ignore' });
+  const expected = readWavSamples(wav).subarray(0, 2 * frames);
+  if (got.length !== expected.length) throw new Error(`the page computed ${got.length / 2} frames, not ${frames}`);
+  let audible = 0;
+  for (let i = 0; i < expected.length; ++i) {
+    if (got[i] !== expected[i]) throw new Error(`sample ${i} (frame ${i >> 1}) is ${got[i]}, intro-render's ${expected[i]}`);
+    if (expected[i] !== 0) ++audible;
+  }
+  if (audible < expected.length / 4) throw new Error(`only ${audible} samples of the span are not silence`);
+}
+
+// s3mconv --host-only on `name` in the scratch folder: the image (or null
+// when it refuses) and what it says after "s3mconv: ", one line each.
+function s3mconvHostOnly(name) {
+  const image = join(work, `${name}.bin`);
+  const run = spawnSync(s3mconv, ['--host-only', name, image], { cwd: work, encoding: 'latin1' });
+  if (run.status !== 0 && run.status !== 1) throw new Error(`s3mconv ${name}: ${run.error || run.stderr}`);
+  const lines = run.stderr.split('\n').filter((l) => l).map((l) => l.replace(/^s3mconv: /, ''));
+  return { image: run.status === 0 ? image : null, lines };
+}
+
+// The songs: the effects test module, and the same with an effect the
+// player cannot carry (converted with a warning), made by songbuild.
+function songFile(name) {
+  const file = join(work, name);
+  if (existsSync(file)) return file;
+  if (name === 'effects.s3m') {
+    writeFileSync(file, readFileSync(join(sourceDir, 'tests/effects/effects.s3m')));
+  } else {
+    const source = readFileSync(join(sourceDir, 'tests/effects/effects.song'), 'latin1');
+    const changed = source.replace('04 ... .. .. D08', '04 ... .. .. M08');
+    if (changed === source) throw new Error('effects.song no longer has the row the warning test changes');
+    writeFileSync(join(work, 'warned.song'), changed, 'latin1');
+    execFileSync(songbuild, [join(work, 'warned.song'), file], { stdio: 'ignore' });
+  }
+  return file;
+}
+
+const messages = (page) => page.$$eval('#messages li', (items) => items.map((i) => i.textContent));
+const songLabel = (page) => page.textContent('#song');
+
+// Waits until the page has taken the song (its label names the file) and
+// the page's run count is `runs`.
+async function songTaken(page, name, runs) {
+  await page.waitForFunction(([n, r]) => document.getElementById('song').textContent.includes(`(${n})`) &&
+                                         window.introStats.runs === r, [name, runs], { timeout: 10000 });
+}
+
+// Drops `file` on the page as a visitor's drag from the desktop would.
+async function dropFile(page, file, name) {
+  const bytes = readFileSync(file).toString('base64');
+  const transfer = await page.evaluateHandle(([b64, n]) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const t = new DataTransfer();
+    t.items.add(new File([data], n));
+    return t;
+  }, [bytes, name]);
+  for (const type of ['dragenter', 'dragover', 'drop']) await page.dispatchEvent('main', type, { dataTransfer: transfer });
 }
 
 async function start(page) {
@@ -83,20 +161,21 @@ const tests = {
     const page = await openPage(browser, origin, '/?record&stop=1000', problems);
     await page.click('#start');
     await page.waitForFunction(() => window.introStats.state === 'stopped', null, { timeout: 20000 });
-    const frames = AUDIO_SECONDS * RATE;
-    const base64 = await page.evaluate((n) => window.introTest.recordedAudio(n), frames);
-    const bytes = Buffer.from(base64, 'base64');
-    const got = new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2);
-    const wav = join(work, 'intro.wav');
-    if (!existsSync(wav)) execFileSync(introRender, ['--wav', wav], { stdio: 'ignore' });
-    const expected = readWavSamples(wav).subarray(0, 2 * frames);
-    if (got.length !== expected.length) throw new Error(`the page computed ${got.length / 2} frames, not ${frames}`);
-    let audible = 0;
-    for (let i = 0; i < expected.length; ++i) {
-      if (got[i] !== expected[i]) throw new Error(`sample ${i} (frame ${i >> 1}) is ${got[i]}, intro-render's ${expected[i]}`);
-      if (expected[i] !== 0) ++audible;
-    }
-    if (audible < expected.length / 4) throw new Error(`only ${audible} samples of the span are not silence`);
+    await sameSound(page);
+    await page.context().close();
+  },
+
+  async 'without an audio worklet (plain http) the intro runs silent, paced by the wall clock'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems, {}, () => { delete window.AudioWorkletNode; });
+    await start(page);
+    await page.waitForTimeout(2000);
+    const status = await page.textContent('#status');
+    if (!status.startsWith('Playing without sound')) throw new Error(`the page says "${status}"`);
+    // About 1640 ticks a second: after 2 s well past 0, and (paced, however
+    // loaded the machine) short of where 3.5 s would be, which an unpaced
+    // run passes within a second.
+    const tick = await page.evaluate(() => window.introTest.shownTick);
+    if (!(tick > 0x200 && tick < 0x1600)) throw new Error(`after 2 s the canvas shows tick ${hex(tick)}h`);
     await page.context().close();
   },
 
@@ -116,10 +195,165 @@ const tests = {
     await hold('Escape');
     await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
     const status = await page.textContent('#status');
-    if (status !== 'The intro has ended.') throw new Error(`the page says "${status}"`);
+    if (!status.startsWith('The intro has ended.')) throw new Error(`the page says "${status}"`);
     const tick = await page.evaluate(() => window.introTest.shownTick);
     if (tick > 0x1000) throw new Error(`the last frame is at tick ${hex(tick)}h: ESC took too long`);
     await page.context().close();
+  },
+
+  async 'before Start: what this is, the poster (the intro\'s first picture) and our song'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems);
+    await page.waitForFunction(() => document.getElementById('song').textContent !== '');
+    const about = await page.textContent('#about');
+    if (!/DOS intro/.test(about) || !/emulated PC/.test(about)) throw new Error(`the page says "${about}"`);
+    const label = await songLabel(page);
+    if (!/^Our song: “.+”, \d+:\d\d$/.test(label)) throw new Error(`under the picture: "${label}"`);
+    // The poster stays drawn: the program runs only after Start.
+    await page.waitForTimeout(300);
+    const { rgba } = await canvasNow(page);
+    sameFrame(rgba, 0);
+    await page.context().close();
+  },
+
+  async 'a song chosen before Start plays as intro-render plays s3mconv\'s image of it, fetching nothing'(browser, origin, problems) {
+    const song = songFile('effects.s3m');
+    const { image, lines } = s3mconvHostOnly('effects.s3m');
+    const page = await openPage(browser, origin, `/?record&stop=${SONG_STOP.toString(16)}`, problems);
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
+    await page.setInputFiles('#song-file', song);
+    await songTaken(page, 'effects.s3m', 0);
+    const label = await songLabel(page);
+    if (!label.startsWith('Your song (effects.s3m): “effects test”, ')) throw new Error(`under the picture: "${label}"`);
+    if (requests.length) throw new Error(`taking the song fetched ${requests.join(', ')}`);
+    await page.click('#start');
+    await page.waitForFunction(() => window.introStats.state === 'stopped', null, { timeout: 20000 });
+    const { tick, rgba } = await canvasNow(page);
+    sameFrame(rgba, tick, image);
+    await sameSound(page, image);
+    const shown = await messages(page);
+    if (shown.join('\n') !== lines.join('\n')) throw new Error(`the page says ${shown}, s3mconv ${lines}`);
+    await page.context().close();
+  },
+
+  async 'a song dropped while the intro plays starts it again with that song'(browser, origin, problems) {
+    const song = songFile('effects.s3m');
+    const { image, lines } = s3mconvHostOnly('effects.s3m');
+    const page = await openPage(browser, origin, `/?record&stop=${SONG_STOP.toString(16)}`, problems);
+    await start(page);
+    await dropFile(page, song, 'effects.s3m');
+    await songTaken(page, 'effects.s3m', 2);
+    await page.waitForFunction(() => window.introStats.state === 'stopped', null, { timeout: 20000 });
+    const { tick, rgba } = await canvasNow(page);
+    sameFrame(rgba, tick, image);
+    await sameSound(page, image);
+    await page.context().close();
+  },
+
+  async 'refused files leave the song playing, in the converter\'s words; warnings are shown too'(browser, origin, problems) {
+    const effects = readFileSync(songFile('effects.s3m'));
+    const refused = [
+      ['truncated.s3m', effects.subarray(0, 100)],           // cut off inside the header
+      ['picture.png', readFileSync(join(pageDir, 'poster.png'))],  // not an S3M at all
+    ];
+    const page = await openPage(browser, origin, '/', problems);
+    await start(page);
+    for (const [name, bytes] of refused) {
+      writeFileSync(join(work, name), bytes);
+      const { image, lines } = s3mconvHostOnly(name);
+      if (image || !lines.length) throw new Error(`s3mconv converted ${name}`);
+      await page.setInputFiles('#song-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+      await page.waitForFunction((n) => [...document.querySelectorAll('#messages li')].some((i) => i.textContent.startsWith(`${n}: `)),
+                                 name, { timeout: 10000 });
+      const shown = await messages(page);
+      if (shown.slice(0, -1).join('\n') !== lines.join('\n') || !/plays on/.test(shown.at(-1))) {
+        throw new Error(`for ${name} the page says\n    ${shown.join('\n    ')}\n  s3mconv says\n    ${lines.join('\n    ')}`);
+      }
+      const before = await page.evaluate(() => window.introTest.shownTick);
+      await page.waitForTimeout(400);
+      const state = await page.evaluate(() => ({ ...window.introStats, tick: window.introTest.shownTick }));
+      if (state.state !== 'running' || state.runs !== 1 || !(state.tick > before)) {
+        throw new Error(`after ${name} the intro is ${state.state} (run ${state.runs}, tick ${state.tick} after ${before})`);
+      }
+      if (!(await songLabel(page)).startsWith('Our song')) throw new Error(`after ${name}: "${await songLabel(page)}"`);
+    }
+    const warned = songFile('warned.s3m');
+    const { lines } = s3mconvHostOnly('warned.s3m');
+    if (!lines.length || !lines.every((l) => l.startsWith('warned.s3m: warning: '))) throw new Error(`s3mconv says ${lines}`);
+    await page.setInputFiles('#song-file', warned);
+    await songTaken(page, 'warned.s3m', 2);
+    const shown = await messages(page);
+    if (shown.join('\n') !== lines.join('\n')) throw new Error(`the page says ${shown}, s3mconv ${lines}`);
+    await page.click('#our-song');
+    await page.waitForFunction(() => window.introStats.runs === 3, null, { timeout: 10000 });
+    if (!(await songLabel(page)).startsWith('Our song')) throw new Error(`after Our song: "${await songLabel(page)}"`);
+    await page.context().close();
+  },
+
+  async 'Stop (by touch) ends the intro as ESC does; Again plays the chosen song afresh, without reloading'(browser, origin, problems) {
+    const song = songFile('effects.s3m');
+    const { image } = s3mconvHostOnly('effects.s3m');
+    const page = await openPage(browser, origin, `/?record&stop=${SONG_STOP.toString(16)}`, problems, { hasTouch: true });
+    await page.setInputFiles('#song-file', song);
+    await songTaken(page, 'effects.s3m', 0);
+    await page.evaluate(() => { window.sameDocument = true; });
+    await start(page);
+    await page.tap('#stop');
+    await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
+    const tick = await page.evaluate(() => window.introTest.shownTick);
+    if (tick > 0x1000) throw new Error(`the last frame is at tick ${hex(tick)}h: Stop took too long`);
+    if ((await page.textContent('#start')) !== 'Again') throw new Error('no Again after the end');
+    await page.tap('#start');
+    await page.waitForFunction(() => window.introStats.state === 'stopped', null, { timeout: 20000 });
+    if (!(await page.evaluate(() => window.sameDocument))) throw new Error('Again reloaded the page');
+    const shown = await canvasNow(page);
+    sameFrame(shown.rgba, shown.tick, image);
+    await sameSound(page, image);
+    await page.context().close();
+  },
+
+  async 'by keyboard alone: Enter on Start, then on Stop, which has the focus, and the focus on Again'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems);
+    const focusedText = () => page.evaluate(() => document.activeElement.textContent);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.introStats.picturesDrawn > 0, null, { timeout: 10000 });
+    if ((await focusedText()) !== 'Stop') throw new Error(`while playing the focus is on "${await focusedText()}"`);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.introStats.state === 'ended', null, { timeout: 3000 });
+    if ((await focusedText()) !== 'Again') throw new Error(`after the end the focus is on "${await focusedText()}"`);
+    await page.context().close();
+  },
+
+  async 'a phone and a 4K screen: the picture fits at an integer scale, focus goes through every control'(browser, origin, problems) {
+    for (const [width, height, touch] of [[360, 640, true], [3840, 2160, false]]) {
+      const page = await openPage(browser, origin, '/', problems, { viewport: { width, height }, hasTouch: touch });
+      const layout = await page.evaluate(() => ({
+        canvas: document.getElementById('screen').getBoundingClientRect().toJSON(),
+        scrollWidth: document.documentElement.scrollWidth,
+        controls: [...document.querySelectorAll('button, label.file-button')].map((c) => c.getBoundingClientRect().right),
+      }));
+      const { canvas } = layout;
+      if (canvas.width % 320 !== 0 || canvas.height * 320 !== canvas.width * 200) {
+        throw new Error(`${width} x ${height}: the canvas is ${canvas.width} x ${canvas.height}`);
+      }
+      if (layout.scrollWidth > width || layout.controls.some((r) => r > width)) {
+        throw new Error(`${width} x ${height}: the page is ${layout.scrollWidth} pixels wide`);
+      }
+      if (width > 3000 && canvas.width < 320 * 8) throw new Error(`${width} x ${height}: the canvas is only ${canvas.width} wide`);
+      // Tab reaches every enabled control, the hidden file input by its label.
+      const order = [];
+      for (let i = 0; i < 4; ++i) {
+        await page.keyboard.press('Tab');
+        order.push(await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.labels?.[0]?.textContent.trim() || e.textContent.trim();
+        }));
+      }
+      const expected = ['Start', '4:3', 'Fullscreen', 'Choose a song'];
+      if (order.join(', ') !== expected.join(', ')) throw new Error(`${width} x ${height}: Tab goes to ${order.join(', ')}`);
+      await page.context().close();
+    }
   },
 };
 

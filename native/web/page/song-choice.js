@@ -1,0 +1,116 @@
+// Songs the visitor gives the page: chosen with the file control or dropped
+// anywhere on it, converted by the program's own converter in a new instance
+// (nothing leaves the browser), and played from then on; the label under the
+// picture and the converter's words below.
+'use strict';
+
+// Far more than a module the card can hold takes (1 MB of samples, 64 KB of
+// patterns), even with 16-bit samples: larger files are not read at all.
+const MAX_SONG_BYTES = 32 << 20;
+
+const songFile = $('song-file'), ourSongButton = $('our-song');
+
+function minutes(seconds) {
+  const s = Math.round(seconds);
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+function showSong() {
+  const title = song.title || song.file || 'untitled';
+  const whose = song === OUR_SONG ? 'Our song' : `Your song (${song.file})`;
+  $('song').textContent = `${whose}: “${title}”, ${minutes(song.seconds)}`;
+  ourSongButton.disabled = song === OUR_SONG;
+}
+
+function label(forSong, program) {
+  forSong.title = cString(program, program._web_song_title());
+  forSong.seconds = program._web_song_seconds();
+}
+
+function showMessages(lines) {
+  const list = $('messages');
+  list.replaceChildren(...lines.map(([text, kind]) => {
+    const item = document.createElement('li');
+    item.textContent = text;
+    if (kind) item.className = kind;
+    return item;
+  }));
+}
+
+// The intro goes on with `chosen` at once if it has been started (the page
+// may play sound then); before the first Start, Start plays it.
+function switchTo(chosen, run) {
+  song = chosen;
+  showSong();
+  next = run ?? new Run(chosen);
+  next.startUp().catch((e) => next.reportFailure(e.message || String(e)));
+  if (stats.runs > 0) startNow(next);
+}
+
+async function takeFile(file) {
+  const keeps = stats.runs > 0 ? 'The current song plays on.' : 'The song stays as it was.';
+  if (file.size > MAX_SONG_BYTES) {
+    showMessages([[`${file.name}: is ${file.size} bytes, larger than any song the card can hold`, 'refused'],
+                  [keeps]]);
+    return;
+  }
+  showMessages([[`Converting ${file.name}…`]]);
+  const [bytes, run] = await Promise.all([file.arrayBuffer(), new Run(OUR_SONG).ready]);
+  const program = run.program;
+  const began = performance.now();
+  const converted = withBytes(program, new Uint8Array(bytes), '_web_convert');
+  stats.conversionMs = performance.now() - began;
+  const lines = cString(program, program._web_conversion_messages()).split('\n').filter((l) => l)
+    .map((l) => [`${file.name}: ${l}`, l.startsWith('warning: ') ? 'warning' : 'refused']);
+  if (!converted) {
+    showMessages([...lines, [`${file.name} cannot be played. ${keeps}`]]);
+    return;
+  }
+  const at = program._web_conversion_image();
+  const chosen = { image: program.HEAPU8.slice(at, at + program._web_conversion_length()), file: file.name };
+  withBytes(program, chosen.image, '_web_use_module');
+  label(chosen, program);
+  showMessages(lines);
+  switchTo(chosen, run);
+}
+
+function onFile(file) {
+  takeFile(file).catch((e) => showMessages([[`${file.name}: cannot be read: ${e.message || e}`, 'refused']]));
+}
+
+songFile.addEventListener('change', () => {
+  if (songFile.files.length) onFile(songFile.files[0]);
+  songFile.value = '';  // the same file again is a new choice
+});
+ourSongButton.addEventListener('click', () => {
+  showMessages([]);
+  switchTo(OUR_SONG, null);
+});
+
+// A file dropped anywhere on the page.
+let dragDepth = 0;
+const carriesFiles = (event) => event.dataTransfer && [...event.dataTransfer.types].includes('Files');
+document.addEventListener('dragenter', (e) => {
+  if (!carriesFiles(e)) return;
+  ++dragDepth;
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => {
+  if (--dragDepth <= 0) {
+    dragDepth = 0;
+    document.body.classList.remove('dragging');
+  }
+});
+document.addEventListener('dragover', (e) => {
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
+  e.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', (e) => {
+  dragDepth = 0;
+  document.body.classList.remove('dragging');
+  if (!carriesFiles(e)) return;
+  e.preventDefault();
+  const file = e.dataTransfer.files[0];
+  if (file) onFile(file);
+});

@@ -1,0 +1,54 @@
+#include "design_differences.h"
+
+#include <cstdio>
+#include <set>
+
+#include "hardware/pit.h"
+
+namespace s3m {
+namespace {
+
+constexpr unsigned CMD_T = 20;
+constexpr unsigned MIN_TEMPO = 0x20;  // T below 20h is dropped
+// The player's clock: 32 timer interrupts to a tracker tick, each of
+// (input clock x 5 / 64) / tempo whole counts. Trackers: 2.5 / tempo s.
+constexpr unsigned INTERRUPTS_PER_TICK = 32;
+constexpr std::uint32_t TIMER_DIVIDEND = hardware::PIT_INPUT_CLOCK_HZ * 5 / 64;
+
+std::string tempo_text(unsigned tempo) {
+  const double tick = INTERRUPTS_PER_TICK * static_cast<double>(TIMER_DIVIDEND / tempo) / hardware::PIT_INPUT_CLOCK_HZ;
+  const double played = 2.5 / tick;
+  char text[64];
+  std::snprintf(text, sizeof text, "%u at %.2f (%+.2f %%)", tempo, played, 100 * (played / tempo - 1));
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> design_differences(const Module& m, const std::vector<int>& orders) {
+  std::vector<std::string> out;
+  out.push_back("volume: the player's volume table has its own curve: quieter notes sound louder than in the "
+                "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, 2 +4 dB), volume 1 is silent");
+  out.push_back("pan: the card has 16 pan positions: header pans 0..15 play as they are, X00..X80 at the nearest "
+                "of them");
+  std::set<unsigned> tempos{m.initial_tempo >= MIN_TEMPO ? m.initial_tempo : 125u};
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP) continue;
+    for (const Row& row : m.patterns[static_cast<std::size_t>(o)].rows) {
+      for (const Cell& c : row) {
+        if (c.has_effect && c.command == CMD_T && c.info >= MIN_TEMPO) tempos.insert(c.info);
+      }
+    }
+  }
+  std::string tempo = "tempo: the timer's whole counts play tempo";
+  for (unsigned t : tempos) tempo += (t == *tempos.begin() ? " " : ", ") + tempo_text(t);
+  out.push_back(tempo);
+  std::string wide;
+  for (std::size_t i = 0; i < m.instruments.size(); ++i) {
+    if (m.instruments[i].sixteen_bit) wide += (wide.empty() ? " " : ", ") + std::to_string(i + 1);
+  }
+  if (!wide.empty()) out.push_back("16-bit samples stored as 8-bit (the card's 8-bit voices): instruments" + wide);
+  return out;
+}
+
+}  // namespace s3m

@@ -1,0 +1,282 @@
+#include "tracker_meaning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "player/module_format.h"
+
+namespace s3m {
+namespace {
+
+constexpr std::uint8_t CMD_A = 1, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10, CMD_K = 11,
+                       CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
+constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
+constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
+constexpr unsigned MAX_NORMAL_SLIDE = 0xDF;  // E/F parameters from E0h on are the fine forms
+constexpr double SLIDE_TOLERANCE = 0.01;
+
+bool writes_shared_memory(unsigned cmd) {
+  switch (cmd) {
+    case CMD_D: case CMD_E: case CMD_F: case CMD_H: case CMD_I: case CMD_J: case CMD_K: case CMD_L:
+    case CMD_Q: case CMD_R: case CMD_S: case CMD_U:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool changes_volume(const Cell& cell) {
+  if (!cell.has_effect) return false;
+  switch (cell.command) {
+    case CMD_D: case CMD_I: case CMD_K: case CMD_L: case CMD_Q: case CMD_R:
+      return true;
+    case CMD_S:
+      return cell.info >> 4 == 0xC;
+    default:
+      return false;
+  }
+}
+
+bool plays_note(std::uint8_t note) { return note != NOTE_NONE && note != NOTE_CUT && (note >> 4) <= 7 && (note & 0xF) <= 11; }
+
+struct ChannelTrack {
+  unsigned tracker_instrument = 0;  // the last instrument the channel named, with or without a note
+  unsigned player_instrument = 0;   // the sample the player's channel holds (or CUT)
+  unsigned sounding = 0;            // instrument of the tracker's playing note: its C2Spd scales slides
+  int volume = -1;                  // the tracker's channel volume, -1 where a slide left it unknown
+  std::uint8_t shared = 0;          // the tracker's parameter memory
+  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;  // the player's memories
+  std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
+  bool operator==(const ChannelTrack&) const = default;
+};
+
+class Walker {
+ public:
+  Walker(const Module& m, unsigned count, unsigned& speed, WarningTally& tally, TrackerMeaning& out)
+      : m_(m), count_(count), speed_(speed), tally_(tally), out_(out) {}
+
+  // Ticks per row, as A sets it: the row's A acts before its effects do.
+  void row_speed(const Row& row) {
+    for (const Cell& c : row) {
+      if (c.has_effect && c.command == CMD_A && c.info != 0) speed_ = c.info;
+    }
+  }
+
+  void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+    if (cell.has_note) note(cell, ch, where);
+    if (cell.has_volume) ch.volume = std::min<int>(cell.volume, player::MAX_VOLUME);
+    if (cell.has_effect) effect(cell, ch, slot, where);
+    if (changes_volume(cell)) ch.volume = -1;
+  }
+
+ private:
+  bool known(unsigned instrument) const { return instrument >= 1 && instrument <= count_; }
+  int default_volume(unsigned instrument) const {
+    return std::min<int>(m_.instruments[instrument - 1].volume, player::MAX_VOLUME);
+  }
+
+  void note(Cell& cell, ChannelTrack& ch, const std::string& where) {
+    const bool porta = cell.has_effect && (cell.command == CMD_G || cell.command == CMD_L);
+    if (cell.note == NOTE_NONE) {
+      if (!known(cell.instrument)) return;  // none, or refused by the pattern checks
+      ch.tracker_instrument = cell.instrument;
+      if (!cell.has_volume) {
+        cell.has_volume = true;
+        cell.volume = static_cast<std::uint8_t>(default_volume(cell.instrument));
+      }
+      cell.has_note = false;
+      tally_.add("instrument without note: its volume at once, its sample from the channel's next note", where);
+      return;
+    }
+    if (cell.note == NOTE_CUT) {
+      ch.player_instrument = CUT;
+      ch.volume = 0;
+      return;
+    }
+    if (!plays_note(cell.note)) return;
+    if (known(cell.instrument)) {
+      ch.tracker_instrument = ch.player_instrument = cell.instrument;
+      ch.volume = default_volume(cell.instrument);
+      if (!porta) ch.sounding = cell.instrument;
+      return;
+    }
+    if (cell.instrument != 0 || porta || ch.tracker_instrument == 0) return;
+    ch.sounding = ch.tracker_instrument;
+    if (ch.player_instrument == ch.tracker_instrument) return;
+    const int volume = cell.has_volume ? std::min<int>(cell.volume, player::MAX_VOLUME) : ch.volume;
+    if (ch.player_instrument == CUT && volume == 0) return;  // silent in both
+    cell.instrument = static_cast<std::uint8_t>(ch.tracker_instrument);
+    ch.player_instrument = ch.tracker_instrument;
+    if (volume < 0) {
+      tally_.add("note after an instrument change or note cut, at a volume a slide has moved: "
+                 "played at the instrument's default volume",
+                 where);
+    } else if (!cell.has_volume && volume != default_volume(ch.tracker_instrument)) {
+      cell.has_volume = true;
+      cell.volume = static_cast<std::uint8_t>(volume);
+    }
+  }
+
+  // Tracker periods scale with the sounding sample's C2Spd, ours do not.
+  double rate_scale(const ChannelTrack& ch) const {
+    if (!known(ch.sounding) || m_.instruments[ch.sounding - 1].c2spd == 0) return 1;
+    return m_.instruments[ch.sounding - 1].c2spd / BASE_C2SPD;
+  }
+
+  // The tracker's E/F parameter v as the player's, for the sounding sample.
+  std::uint8_t slide(std::uint8_t v, const ChannelTrack& ch, unsigned slot, const std::string& where) {
+    const double scale = rate_scale(ch);
+    const unsigned y = v & 0xF;
+    double want;  // period units: per tick for the normal form, once for the fine forms
+    std::uint8_t out;
+    double got;
+    if (v >= 0xE0) {
+      if (y == 0) return v;  // no movement either way
+      want = (v >= 0xF0 ? 4 * y : y) * scale;
+      // Fine (4 x y once) or extra fine (y once), whichever comes nearer;
+      // on a tie the tracker's own form.
+      const int fine = static_cast<int>(std::clamp(std::lround(want / 4), 1L, 15L));
+      const int extra = static_cast<int>(std::clamp(std::lround(want), 1L, 15L));
+      const double fine_error = std::fabs(4.0 * fine - want), extra_error = std::fabs(extra - want);
+      if (fine_error < extra_error || (fine_error == extra_error && v >= 0xF0)) {
+        out = static_cast<std::uint8_t>(0xF0 | fine);
+        got = 4.0 * fine;
+      } else {
+        out = static_cast<std::uint8_t>(0xE0 | extra);
+        got = extra;
+      }
+    } else {
+      want = 4 * v * scale;
+      out = static_cast<std::uint8_t>(std::clamp<long>(std::lround(want), 1, MAX_NORMAL_SLIDE));
+      got = out;
+    }
+    if (std::fabs(got - want) > SLIDE_TOLERANCE * want) {
+      ++out_.slides_inexact[slot];
+      tally_.add("E/F slides the player cannot step as the tracker does, at the nearest step it has", where);
+    }
+    return out;
+  }
+
+  // Vibrato and tremolo speed x: the tracker's position moves twice our step
+  // per tick, and not on a row's first tick.
+  long oscillation_rate(std::uint8_t v) const { return std::lround(2.0 * (v >> 4) * (speed_ - 1) / speed_); }
+  std::uint8_t oscillation(std::uint8_t v) const {
+    return static_cast<std::uint8_t>(std::min(oscillation_rate(v), 15L) << 4 | (v & 0xF));
+  }
+
+  // G (speed) and H, U (depth, the low digit) step the period too; each has
+  // a memory of its own in both players, but ours holds the rescaled value.
+  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const std::string& where) {
+    std::uint8_t& tracker = ch.tracker_own[which];
+    std::uint8_t& player = ch.player_own[which];
+    const std::uint8_t v = cell.info != 0 ? cell.info : tracker;
+    if (cell.info != 0) tracker = cell.info;
+    if (v == 0) return;
+    const double scale = rate_scale(ch);
+    std::uint8_t want;
+    bool clamped;
+    if (which == 0) {
+      const long speed = std::lround(v * scale);
+      clamped = speed > 0xFF;
+      want = static_cast<std::uint8_t>(std::clamp(speed, 1L, 0xFFL));
+    } else {
+      const unsigned y = v & 0xF;
+      const long depth = std::lround(y * scale);
+      clamped = depth > 15 || oscillation_rate(v) > 15;
+      want = static_cast<std::uint8_t>((oscillation(v) & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
+    }
+    if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
+    if (want == 0) {
+      cell.has_effect = false;  // a vibrato that never moves (speed 1, no depth); 0 would recall
+      return;
+    }
+    if (cell.info == 0 && player == want) return;  // the player recalls the same
+    cell.info = want;
+    player = want;
+  }
+
+  void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+    const unsigned cmd = cell.command;
+    const std::uint8_t given = cell.info;
+    if (cmd == CMD_G) rescale_own(cell, ch, 0, where);
+    if (cmd == CMD_H) rescale_own(cell, ch, 1, where);
+    if (cmd == CMD_U) rescale_own(cell, ch, 2, where);
+    const std::uint8_t v = given != 0 ? given : ch.shared;
+    if (given != 0 && writes_shared_memory(cmd)) ch.shared = given;
+    std::uint8_t* memory = nullptr;
+    std::uint8_t want = v;
+    switch (cmd) {
+      case CMD_D: memory = &ch.player_d; break;
+      case CMD_E: memory = &ch.player_e; break;
+      case CMD_F: memory = &ch.player_f; break;
+      case CMD_K: case CMD_L: memory = &ch.player_kl; break;
+      case CMD_Q: memory = &ch.player_q; break;
+      case CMD_R: memory = &ch.player_r; break;
+      default: return;
+    }
+    // Nothing remembered yet: both do nothing (the player's memories only
+    // ever hold what a parameter gave, which the tracker's memory took too).
+    if (v == 0) return;
+    if (cmd == CMD_E || cmd == CMD_F) want = slide(v, ch, slot, where);
+    if (cmd == CMD_R) {
+      want = oscillation(v);
+      if (oscillation_rate(v) > 15) tally_.add("R faster than the player's tremolo goes: at its fastest", where);
+      if (want == 0) {
+        cell.has_effect = false;  // a tremolo that never moves (speed 1, no depth); 0 would recall
+        return;
+      }
+    }
+    if (given == 0 && *memory == want) return;  // the player recalls the same
+    cell.info = want;
+    *memory = want;
+  }
+
+  const Module& m_;
+  unsigned count_;
+  unsigned& speed_;  // goes on from pattern to pattern
+  WarningTally& tally_;
+  TrackerMeaning& out_;
+};
+
+}  // namespace
+
+TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& orders,
+                                     const std::array<bool, CHANNEL_SLOTS>& played, unsigned instrument_count,
+                                     WarningTally& tally) {
+  TrackerMeaning out;
+  out.patterns.assign(m.patterns.begin(), m.patterns.end());
+  std::vector<bool> done(m.patterns.size(), false);
+  std::array<ChannelTrack, CHANNEL_SLOTS> channels{};
+  unsigned speed = m.initial_speed != 0 && m.initial_speed != 255 ? m.initial_speed : 6;
+  WarningTally repeat_tally;  // a pattern played again repeats its warnings: not counted twice
+  TrackerMeaning scratch;
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP) continue;
+    const auto index = static_cast<std::size_t>(o);
+    const bool first = !done[index];
+    Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
+    Pattern pattern = m.patterns[index];
+    for (unsigned r = 0; r < ROWS_PER_PATTERN; ++r) {
+      walker.row_speed(pattern.rows[r]);
+      for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
+        Cell& cell = pattern.rows[r][c];
+        if (!played[c] || cell.empty()) continue;
+        walker.cell(cell, channels[c], c,
+                    "pattern " + std::to_string(index) + " row " + std::to_string(r) + " channel " +
+                        std::to_string(c + 1));
+      }
+    }
+    if (first) {
+      out.patterns[index] = pattern;
+      done[index] = true;
+    } else if (pattern.rows != out.patterns[index].rows) {
+      tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                "played as the first time",
+                "pattern " + std::to_string(index));
+    }
+  }
+  return out;
+}
+
+}  // namespace s3m

@@ -1,0 +1,37 @@
+// Rewrites S3M patterns, walking the order list as the song plays, so that
+// the player's own rules give what the tracker meant:
+// - an instrument without a note sets the instrument's default volume at
+//   once and names the sample of the channel's next note, without a restart
+//   (the player would restart the current note): it becomes a volume value
+//   now and the instrument number on the channel's next note;
+// - E and F slide the tracker's period by 4 x p per tick, in units that
+//   scale with the sample's C2Spd; the player steps its own period by p:
+//   the step is rescaled (the nearest the player can do where it does not
+//   fit below E0h); so are G's speed and H's and U's depth, by the rate,
+//   and the speed of H, U and R, which moves twice as fast in the tracker;
+// - D, E, F, K, L, Q and R with parameter 0 recall the tracker's one memory that
+//   most effects of a channel share; the player remembers per effect: the
+//   recalled value is written out where the two would differ.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "diagnostics.h"
+#include "s3m_model.h"
+
+namespace s3m {
+
+struct TrackerMeaning {
+  std::vector<Pattern> patterns;                        // the module's, rewritten where played
+  std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F steps more than 1 % from the tracker's
+};
+
+// `played`: module channel slots that play; `instrument_count`: instruments
+// the image carries (higher numbers are left for the pattern checks).
+TrackerMeaning carry_tracker_meaning(const Module& module, const std::vector<int>& orders,
+                                     const std::array<bool, CHANNEL_SLOTS>& played, unsigned instrument_count,
+                                     WarningTally& tally);
+
+}  // namespace s3m
