@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Real-world S3M files against our converter, INTRO.EXE and the reference
-player: the S3M files of the Debian packages bb and pachi-data (fetched into
-/tmp with apt-get download when missing; they are not ours and never go into
-the tree).
+player: the S3M files of the Debian packages in PACKAGES (fetched into /tmp
+with apt-get download when missing, only their S3M files unpacked; they are
+not ours and never go into the tree).
 
 For each file: s3mconv --info (refusal, warnings, worst pitch error); where
 INTRO.EXE has no room for it, s3mconv --host-only for the emulated PC; where
@@ -13,15 +13,21 @@ module given by -DMODULE_IMAGE) and run to its end in DOSBox with the card
 the song on the emulated PC (module-render) against openmpt123, as the
 correlation of their log-power spectrograms: at lag 0, and with our frames
 taken at the times our clock plays the reference's (the timer's tempo
-rounding removed, tempo changes followed); and every played channel alone
+rounding removed, tempo changes followed), each of the mono mix (left plus
+right: the pan law moves only a channel's level in it) and of the stereo
+pair (left and right side by side: the pan positions count); the
+reference's linear render against its cubic one, the figure the measure
+gives for a difference in interpolation alone; and every played channel alone
 (the others disabled in the S3M) in both players, its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
-usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--no-dos] [FILE.s3m ...]
+usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos] [FILE.s3m ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
+  --jobs    songs compared at once (processes; 4 by default)
   FILE      other S3M files instead of the packages' (read where they are)
 """
 import argparse
+import array
 import bisect
 import concurrent.futures
 import glob
@@ -41,7 +47,9 @@ import audio_compare  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
 import s3m as s3m_walk  # noqa: E402
 
-PACKAGES = ["bb", "pachi-data"]
+# Debian packages that ship S3M songs (game music, each written by its own
+# tracker): 15 songs in all.
+PACKAGES = ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data"]
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
 MAX_HZ = 8000
@@ -61,17 +69,23 @@ def fetch():
             subprocess.run(["apt-get", "download", package], cwd=FETCH_DIR, check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             debs = glob.glob(os.path.join(FETCH_DIR, package + "_*.deb"))
-        subprocess.run(["dpkg-deb", "-x", debs[0], unpacked], check=True)
+        os.makedirs(unpacked + ".part", exist_ok=True)
+        tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", debs[0]], stdout=subprocess.PIPE)
+        subprocess.run(["tar", "-x", "-C", unpacked + ".part", "--wildcards", "--no-anchored", "--ignore-case",
+                        "*.s3m"], stdin=tar.stdout, check=True)
+        if tar.wait() != 0:
+            sys.exit(f"real_s3m: {debs[0]}: dpkg-deb could not read it")
+        os.rename(unpacked + ".part", unpacked)
     return sorted(glob.glob(os.path.join(FETCH_DIR, "*", "**", "*.s3m"), recursive=True))
 
 
 def convert(s3mconv, path, out, options=()):
-    info = subprocess.run([s3mconv, "--info", *options, path], capture_output=True, text=True)
+    info = subprocess.run([s3mconv, "--info", *options, path], capture_output=True, text=True, errors="replace")
     lines = [l.split(": ", 2)[-1] for l in info.stderr.splitlines()]
     warnings = [l for l in lines if l.startswith("warning: ")]
     m = re.search(r"^worst pitch\s+(.*)$", info.stdout, re.M)
     result = {"warnings": len(warnings), "pitch": m.group(1) if m else "-", "refusal": None}
-    run = subprocess.run([s3mconv, "--quiet", *options, path, out], capture_output=True, text=True)
+    run = subprocess.run([s3mconv, "--quiet", *options, path, out], capture_output=True, text=True, errors="replace")
     if run.returncode != 0:
         result["refusal"] = run.stderr.strip().split(": ", 2)[-1]
     return result
@@ -125,21 +139,36 @@ exit
     return out, raw
 
 
-def spectrogram(path, seconds, times=None):
+def read_sides(path):
+    """The mono mix ((left + right) / 2), the left and the right side of a
+    16-bit stereo WAV at 44.1 kHz."""
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2 or w.getnchannels() != 2 or w.getframerate() != audio_compare.RATE:
+            raise ValueError(f"{path}: want 16-bit stereo at {audio_compare.RATE} Hz")
+        samples = array.array("h")
+        samples.frombytes(w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    left, right = samples[0::2], samples[1::2]
+    return {"mono": [(a + b) * 0.5 for a, b in zip(left, right)], "left": left, "right": right}
+
+
+HANN = [0.5 - 0.5 * math.cos(2 * math.pi * k / FRAME) for k in range(FRAME)]
+
+
+def spectrogram(samples, seconds, times=None):
     """Log power (dB) of the FFT bins up to MAX_HZ of frames starting every
     HOP_S s, or at the given times."""
-    mono = audio_compare.read_wav(path)
     rate = audio_compare.RATE
-    hann = [0.5 - 0.5 * math.cos(2 * math.pi * k / FRAME) for k in range(FRAME)]
     top = MAX_HZ * FRAME // rate
     if times is None:
         times = [k * HOP_S for k in range(int(seconds / HOP_S))]
     out = []
     for t in times:
         start = int(round(t * rate))
-        if start < 0 or start + FRAME > min(len(mono), int(seconds * rate)):
+        if start < 0 or start + FRAME > min(len(samples), int(seconds * rate)):
             break
-        spectrum = audio_compare.fft([mono[start + k] * hann[k] for k in range(FRAME)])
+        spectrum = audio_compare.fft([samples[start + k] * HANN[k] for k in range(FRAME)])
         out.extend(10 * math.log10(abs(c) ** 2 + 1.0) for c in spectrum[1:top])
     return out
 
@@ -160,15 +189,31 @@ def our_times(s3m, reference_times, seconds):
     return out
 
 
-def render_reference(s3m, work, seconds):
+LINEAR, CUBIC = 2, 4  # the reference player's interpolation filters
+
+
+def render_reference(s3m, work, seconds, interpolation=LINEAR):
+    """The reference's render, by default with linear interpolation, as the
+    card's voices play samples."""
     copy = os.path.join(work, os.path.basename(s3m))
     if os.path.abspath(s3m) != os.path.abspath(copy):
         shutil.copy(s3m, copy)
-    # Linear interpolation, as the card's voices play samples.
     subprocess.run(["openmpt123", "--quiet", "--render", "--force", "--samplerate", "44100", "--no-float",
-                    "--filter", "2", "--output-type", "wav", "--subsong", "0", "--end-time", str(seconds), copy],
+                    "--filter", str(interpolation), "--output-type", "wav", "--subsong", "0",
+                    "--end-time", str(seconds), copy],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return copy + ".wav"
+    out = "%s.%d.wav" % (copy, interpolation)
+    os.replace(copy + ".wav", out)
+    return out
+
+
+def reference_against_itself(s3m, work, seconds):
+    """The measure's own yardstick: the reference's linear render against its
+    cubic one, mono at lag 0 (the same notes and clock; only how the samples
+    are read between their points differs)."""
+    linear = read_sides(render_reference(s3m, work, seconds))["mono"]
+    cubic = read_sides(render_reference(s3m, work, seconds, CUBIC))["mono"]
+    return audio_compare.pearson(spectrogram(cubic, seconds), spectrogram(linear, seconds))
 
 
 def render_ours(module_render, image, out, seconds):
@@ -196,16 +241,29 @@ def semitone_bands(spectrogram_db):
     return out
 
 
-def aligned_correlation(s3m, ours, ref, seconds):
-    """Spectrogram correlation at lag 0, with our clock's drift removed, and
-    the latter in semitone bands."""
-    reference = spectrogram(ref, seconds)
-    plain = audio_compare.pearson(spectrogram(ours, seconds), reference)
+def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
+    """Spectrogram correlations of the mono mix: at lag 0, with our clock's
+    drift removed, and the latter in semitone bands; and where asked, the
+    drift-corrected one of the stereo pair (the left side's frames followed
+    by the right side's, both players alike) and its semitone bands."""
+    ours, ref = read_sides(ours), read_sides(ref)
     times = [k * HOP_S for k in range(int(seconds / HOP_S))]
-    aligned = spectrogram(ours, seconds, our_times(s3m, times, seconds))
-    reference = reference[:len(aligned)]
-    return (plain, audio_compare.pearson(aligned, reference),
-            audio_compare.pearson(semitone_bands(aligned), semitone_bands(reference)))
+    shifted = our_times(s3m, times, seconds)
+    out = {"lag 0": audio_compare.pearson(spectrogram(ours["mono"], seconds),
+                                          spectrogram(ref["mono"], seconds))}
+    aligned, reference = {}, {}
+    for side in ("mono", "left", "right") if stereo else ("mono",):
+        aligned[side] = spectrogram(ours[side], seconds, shifted)
+        reference[side] = spectrogram(ref[side], seconds)[:len(aligned[side])]
+    out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
+    out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
+    if stereo:
+        out["stereo"] = audio_compare.pearson(aligned["left"] + aligned["right"],
+                                              reference["left"] + reference["right"])
+        out["stereo bands"] = audio_compare.pearson(
+            semitone_bands(aligned["left"]) + semitone_bands(aligned["right"]),
+            semitone_bands(reference["left"]) + semitone_bands(reference["right"]))
+    return out
 
 
 def reference_correlation(module_render, s3m, image, work, seconds):
@@ -277,7 +335,7 @@ def channels_alone(bin_dir, s3m, work, seconds, options):
         ours = render_ours(os.path.join(bin_dir, "module-render"), image, os.path.join(cwork, "ours.wav"), seconds)
         ref = render_reference(path, cwork, seconds)
         level_ours, level_ref = level_dbfs(ours), level_dbfs(ref)
-        r = aligned_correlation(path, ours, ref, seconds)[1] if max(level_ours, level_ref) > SILENT_DBFS else None
+        r = aligned_correlation(path, ours, ref, seconds, stereo=False)["mono"] if max(level_ours, level_ref) > SILENT_DBFS else None
         out.append((keep + 1, level_ours, level_ref, r))
     return out
 
@@ -309,13 +367,19 @@ def dosbox_against_host(intro_render, image, raw, work):
 
 def compare_with_reference(args, path, image, work, row, options=()):
     bin_dir = os.path.join(args.build, "bin")
-    plain, aligned, bands = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
-                                                  os.path.join(work, "reference"), args.seconds)
-    row["spectrogram r"] = plain
-    row["r, tempo-drift corrected"] = aligned
-    row["r, semitone bands"] = bands
-    row["channels"] = channel_summary(channels_alone(bin_dir, path, os.path.join(work, "channels"),
-                                                     args.seconds, options))
+    r = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
+                              os.path.join(work, "reference"), args.seconds)
+    row["r mono, lag 0"] = r["lag 0"]
+    row["r mono"] = r["mono"]
+    row["r mono, bands"] = r["mono bands"]
+    row["r stereo"] = r["stereo"]
+    row["r stereo, bands"] = r["stereo bands"]
+    row["r reference, cubic"] = reference_against_itself(path, os.path.join(work, "reference"), args.seconds)
+    levels = channels_alone(bin_dir, path, os.path.join(work, "channels"), args.seconds, options)
+    row["channels"] = channel_summary(levels)
+    # Each channel alone: its level in ours less the reference's, and its r.
+    row["each channel"] = " ".join("%d:%+.1fdB,%s" % (c, o - r, "-" if x is None else "%.3f" % x)
+                                   for c, o, r, x in levels)
 
 
 def one_file(args, path):
@@ -356,6 +420,7 @@ def main():
     p.add_argument("--build", default=os.path.join(ROOT, "build"))
     p.add_argument("--work", default="/tmp/kesto-real-s3m/work")
     p.add_argument("--seconds", type=int, default=30)
+    p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
@@ -365,19 +430,20 @@ def main():
     if not shutil.which("openmpt123") or not (args.no_dos or shutil.which("dosbox")):
         sys.exit("real_s3m: openmpt123 and dosbox are needed")
     files = [os.path.abspath(f) for f in args.files] or fetch()
-    # The intro builds share nothing but the sources; DOSBox runs in real time.
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        rows = list(pool.map(lambda f: one_file(args, f), files))
+    # Processes: the spectrograms are Python's own arithmetic. The intro
+    # builds share nothing but the sources; DOSBox runs in real time.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        rows = list(pool.map(one_file, [args] * len(files), files))
     for row in rows:
         print(f"\n{row['file']} ({row['s3m bytes']} bytes)")
         for key, value in row.items():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    for key in ("r, tempo-drift corrected", "r, semitone bands"):
+    for key in ("r mono", "r mono, bands", "r stereo", "r stereo, bands", "r reference, cubic"):
         found = sorted(r[key] for r in rows if key in r)
         if found:
-            print("%d songs against the reference, spectrogram %s: median %.3f, lowest %.3f"
+            print("%d songs, spectrogram %s: median %.3f, lowest %.3f"
                   % (len(found), key, statistics.median(found), found[0]))
 
 
