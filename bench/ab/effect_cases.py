@@ -16,7 +16,8 @@ gains differ by a few dB, a silent channel by far more).
 
 Sample 1 is a saw at C2Spd 15977, sample 2 a saw at 8363 (the rate at which
 tracker periods and ours agree without scaling), sample 3 a quieter sine a
-fifth higher (for the instrument changes).
+fifth higher (for the instrument changes), sample 4 a saw at 6279 (a slow
+tone portamento whose tracker speed is no whole speed of ours).
 """
 import argparse
 import math
@@ -43,6 +44,7 @@ channel 1 left 7
 instrument 1 "saw" tone rate=16000 loop=0.5 attack=0.02 wave=1 cutoff_hz=4000 attack_cutoff_hz=4000 level=0.9
 instrument 2 "saw 8363" tone rate=8363 loop=0.5 attack=0.02 wave=1 cutoff_hz=3000 attack_cutoff_hz=3000 level=0.9
 instrument 3 "sine" tone pitch_hz=392 rate=16000 loop=0.5 attack=0.02 wave=0 level=0.9 volume=32
+instrument 4 "saw 6279" tone rate=6279 loop=0.5 attack=0.02 wave=1 cutoff_hz=2500 attack_cutoff_hz=2500 level=0.9
 """ % (SPEED, TEMPO)
 
 # name: (track lines, measure, rows measured). Measures: "pitch", "level", "swing".
@@ -56,6 +58,7 @@ CASES = {
     "E00 after F08 (shared memory)": ("00 C-4 01 .. ...|02 ... .. .. F08|03-05 ... .. .. E00", "pitch", [3, 4, 6]),
     "EF4, EE8 fine": ("00 C-5 01 .. ...|02-04 ... .. .. EF4|05-07 ... .. .. EE8", "pitch", [5, 8]),
     "G08 up, G00": ("00 C-4 01 .. ...|02 C-5 .. .. G08|03-06 ... .. .. G00", "pitch", [3, 4, 5]),
+    "G01 up, G00 at 6279": ("00 C-4 04 .. ...|02 D-4 .. .. G01|03-14 ... .. .. G00", "pitch", [4, 8, 12, 15]),
     "G08 down at 8363": ("00 C-5 02 .. ...|02 C-4 .. .. G08|03-06 ... .. .. G00", "pitch", [3, 4, 5]),
     "G00 after F02 (own memory)": ("00 C-4 01 .. ...|02-03 ... .. .. F02|04 C-4 .. .. G00|05 ... .. .. G00",
                                    "pitch", [4, 5, 6]),

@@ -394,6 +394,7 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
   struct Case {
     const char* name;
     std::vector<Step> steps;
+    std::uint32_t c2spd_1 = 8363;
   };
   const Cell c4 = entry(0x40, 1);
   const std::vector<Case> cases = {
@@ -435,6 +436,18 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {6, effect('U', 0x44), effect('U', 0x5B)},
         {8, entry(0x42, 1), entry(0x42, 1)},
         {9, effect('G', 0x00), effect('G', 0x08)}}},
+      {"G at C2Spd 22050 where no whole speed is the tracker's: the speed varies row by row",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {1, entry(0x47, 0, -1, 'G', 0x01), entry(0x47, 0, -1, 'G', 0x03)},
+        {2, effect('G', 0x00), effect('G', 0x02)},
+        {3, effect('G', 0x00), effect('G', 0x03)},
+        {4, effect('G', 0x00), effect('G', 0x00)}}},
+      {"G at C2Spd 6279: a row due less than one step pauses",
+       {{1, entry(0x47, 0, -1, 'G', 0x01), entry(0x47, 0, -1, 'G', 0x01)},
+        {2, effect('G', 0x00), effect('G', 0x00)},
+        {3, effect('G', 0x00), Cell{}},
+        {4, effect('G', 0x00), effect('G', 0x00)}},
+       6279},
       {"one memory in the tracker, one per effect in the player",
        {{2, effect('F', 0x08), effect('F', 0x20)},
         {3, effect('E', 0x00), effect('E', 0x20)},
@@ -453,6 +466,7 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
   };
   for (const Case& c : cases) {
     Module m = fixture::small_module();
+    m.instruments[0].c2spd = c.c2spd_1;
     auto& rows = m.patterns[0].rows;
     rows[0][0] = c4;
     for (const Step& s : c.steps) rows[static_cast<std::size_t>(s.row)][0] = s.in;

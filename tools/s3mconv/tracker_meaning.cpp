@@ -51,6 +51,7 @@ struct ChannelTrack {
   // The player's memories for what recalls the shared one in the tracker.
   std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;
   std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
+  double glide_owed = 0;  // G: the tracker's glide (per tick) not yet given by our whole speeds
 };
 
 class Walker {
@@ -66,6 +67,7 @@ class Walker {
   }
 
   void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+    if (cell.has_note && !(cell.has_effect && cell.command == CMD_G)) ch.glide_owed = 0;
     if (cell.has_note) note(cell, ch, where);
     if (cell.has_volume) ch.volume = std::min<int>(cell.volume, player::MAX_VOLUME);
     if (cell.has_effect) effect(cell, ch, slot, where);
@@ -179,7 +181,21 @@ class Walker {
     std::uint8_t want;
     bool clamped;
     if (which == 0) {
-      const long speed = std::lround(v * scale);
+      const double exact = v * scale;
+      long speed = std::lround(exact);
+      if (speed_ > 1 && exact < 0xFF && std::fabs(static_cast<double>(speed) - exact) > SLIDE_TOLERANCE * exact) {
+        // No whole speed of ours is the tracker's: the speed varies from row
+        // to row so that the glide keeps the tracker's pace (a row whose due
+        // is below one step pauses, unless its note names the glide's target).
+        ch.glide_owed += exact;
+        speed = std::lround(ch.glide_owed);
+        if (speed == 0 && !cell.has_note) {
+          cell.has_effect = false;
+          return;
+        }
+        speed = std::max(speed, 1L);
+        ch.glide_owed -= static_cast<double>(speed);
+      }
       clamped = speed > 0xFF;
       want = static_cast<std::uint8_t>(std::clamp(speed, 1L, 0xFFL));
     } else {
