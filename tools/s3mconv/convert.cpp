@@ -17,15 +17,34 @@ namespace {
 
 constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT - 1;  // note cut plays instrument 100
 
+// Channel slots with an entry in a pattern of the order list.
+std::array<bool, CHANNEL_SLOTS> slots_with_entries(const Module& m, const std::vector<int>& orders) {
+  std::array<bool, CHANNEL_SLOTS> out{};
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP) continue;
+    for (const Row& row : m.patterns[static_cast<std::size_t>(o)].rows) {
+      for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) out[c] = out[c] || !row[c].empty();
+    }
+  }
+  return out;
+}
+
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
-// unused and AdLib channels do not.
-void plan_channels(const Module& m, ConvertedModule& out, Warnings& warnings) {
+// unused and AdLib channels do not, nor enabled ones that the song leaves
+// empty (while another has entries): every channel costs the card a voice,
+// and the card mixes more slowly the more voices it runs.
+void plan_channels(const Module& m, const std::vector<int>& orders, ConvertedModule& out, Warnings& warnings) {
+  const std::array<bool, CHANNEL_SLOTS> used = slots_with_entries(m, orders);
+  bool any_used = false;
+  for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+    any_used = any_used || (used[c] && !(m.channel_settings[c] & CHANNEL_DISABLED_BIT) && m.channel_settings[c] <= 15);
+  }
   unsigned next_record = 0, enabled = 0;
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
     const std::uint8_t setting = m.channel_settings[c];
     ChannelSetting& ch = out.channels[c];
     ch.pan = 7;
-    if (setting & CHANNEL_DISABLED_BIT || setting > 15) continue;
+    if (setting & CHANNEL_DISABLED_BIT || setting > 15 || (any_used && !used[c])) continue;
     if (++enabled > player::MAX_CHANNELS) continue;
     ch.record = static_cast<std::uint8_t>(next_record++);
     if (m.pan_table && ((*m.pan_table)[c] & 0x20)) {
@@ -207,7 +226,6 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
 ConvertedModule convert_module(const Module& m, Warnings& warnings, const ConvertOptions& options) {
   ConvertedModule cm;
   cm.title = m.title.substr(0, std::min<std::size_t>(m.title.size(), player::prefix::TITLE_BYTES));
-  plan_channels(m, cm, warnings);
   cm.initial_tempo = header_value(m.initial_tempo, 125, m.initial_tempo >= 0x20, "initial tempo", warnings);
   cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
                                   "initial speed", warnings);
@@ -218,6 +236,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
 
   const std::vector<int> orders = plan_orders(m, warnings);
+  plan_channels(m, orders, cm, warnings);
   const unsigned instrument_count = count_instruments(m, warnings);
 
   PatternLimits limits;

@@ -382,6 +382,25 @@ std::string cell_text(const Cell& c) {
   return text;
 }
 
+// An enabled channel the order list's patterns leave empty takes no voice of
+// the card (it mixes more slowly the more voices it runs); one with only an
+// effect keeps its place.
+TEST(S3mConvert, EnabledChannelsLeftEmptyTakeNoVoice) {
+  Module m = fixture::small_module();
+  m.channel_settings[2] = 1;
+  m.channel_settings[3] = 9;
+  m.channel_settings[4] = 2;
+  for (auto& pattern : m.patterns) {
+    for (auto& row : pattern.rows) row[1] = Cell{};
+  }
+  m.patterns[0].rows[5][3] = effect('A', 4);
+  const auto body = body_of(convert(m).module);
+  EXPECT_EQ(body[B::CHANNEL_COUNT], 2);
+  EXPECT_EQ(body[B::CHANNEL_SETTINGS + 1], 0);          // slot 1: record 0
+  EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * 3 + 1], 1);  // slot 4, its effect only: record 1
+  for (std::size_t c : {1u, 2u, 4u}) EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * c + 1], 0xFF) << c;
+}
+
 // What the tracker means, carried by the player's rules: the lone
 // instrument, period steps at the sample's rate and the shared parameter memory. Channel 1 plays C-4
 // with instrument 1 (C2Spd 8363, volume 40) on row 0 unless a case says else;
