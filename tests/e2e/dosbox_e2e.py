@@ -26,7 +26,9 @@ The intro's and the fatal report's headless cases also record DOSBox's
 sound output (SDL's disk driver). DOSBox plays in real time, so what that
 recording holds depends on the machine's load: those cases are named
 "...-realtime-sound" and check only what holds under load (music where the
-card is present, silence where it is not or after the fatal report). The
+card is present, silence where it is not or after FATALCHK's report: the
+fatal one, or error ff where the server refuses the switch back from its
+DOS call in the middle of the music). The
 cases with a display run DOSBox under a private Xvfb server and drive it
 with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
 points of the timeline that are compared with the host's frames

@@ -189,19 +189,27 @@ TEST_F(player_clock, MasterVolumeRefreshesChannelsInUseOnly) {
 class player_fault_cleanup : public PlayerFixture {
  protected:
   player_fault_cleanup() : PlayerFixture(card_with(256)) {}
+
+  // The player started on two notes, both sounding.
+  void start_sounding() {
+    ModuleBuilder module;
+    module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
+    module.patterns[0].push_back({.row = 0, .channel = 3, .note = note(5, 0), .instrument = 1});
+    image_ = module.image();
+    player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
+                         pattern_area_.data());
+    const pc::GusCard& card = *machine_.gus();
+    for (int guard = 0; !card.voice(3).playing() && guard < 100'000; ++guard) machine_.advance(64);
+    ASSERT_TRUE(card.voice(0).playing() && card.voice(3).playing());
+  }
+
   std::vector<std::uint8_t> image_;
   std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(1 << 16);
 };
 
 TEST_F(player_fault_cleanup, GivesTheTimerRateBackAndSilencesEveryVoice) {
-  ModuleBuilder module;
-  module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
-  image_ = module.image();
-  player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
-                       pattern_area_.data());
+  ASSERT_NO_FATAL_FAILURE(start_sounding());
   const pc::GusCard& card = *machine_.gus();
-  for (int guard = 0; !card.voice(0).playing() && guard < 100'000; ++guard) machine_.advance(64);
-  ASSERT_TRUE(card.voice(0).playing());
   ASSERT_NE(machine_.pit().count(), 0);
 
   const platform::FaultCleanup cleanup = platform::host::fault_cleanup();
@@ -224,17 +232,10 @@ TEST_F(player_fault_cleanup, GivesTheTimerRateBackAndSilencesEveryVoice) {
 
 // Where the clean-up cannot run (the VCPI server refuses the switch back), the
 // runtime makes the port writes registered with it, from real mode: they
-// alone must silence the card for good, while the timer keeps its rate.
+// alone must silence the card for good.
 TEST_F(player_fault_cleanup, ItsPortWritesAloneSilenceTheCard) {
-  ModuleBuilder module;
-  module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
-  module.patterns[0].push_back({.row = 0, .channel = 3, .note = note(5, 0), .instrument = 1});
-  image_ = module.image();
-  player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
-                       pattern_area_.data());
+  ASSERT_NO_FATAL_FAILURE(start_sounding());
   const pc::GusCard& card = *machine_.gus();
-  for (int guard = 0; !card.voice(3).playing() && guard < 100'000; ++guard) machine_.advance(64);
-  ASSERT_TRUE(card.voice(0).playing() && card.voice(3).playing());
 
   const platform::PortWriteList writes = platform::host::fault_port_writes();
   ASSERT_NE(writes.count, 0u);
