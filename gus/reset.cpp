@@ -16,9 +16,8 @@ constexpr std::uint8_t REGISTER_CONTROL_SELECT = 0x05;
 constexpr std::uint8_t ALL_VOICES = ACTIVE_VOICES_FIXED_BITS | (VOICE_COUNT - 1);  // DFh
 constexpr std::uint8_t PAN_MIDDLE = 7;
 
-// Per voice: select it, stop its ramp, volume 0 (low byte, high byte), stop
-// it; then the chip held in reset.
-constexpr int STOP_WRITES_PER_VOICE = 8;
+// Per voice: select it, stop it; then the chip held in reset.
+constexpr int STOP_WRITES_PER_VOICE = 3;
 platform::PortWrite stop_writes[VOICE_COUNT * STOP_WRITES_PER_VOICE + 2];
 
 std::uint8_t latch_value(std::uint8_t code1, std::uint8_t code2) {
@@ -109,11 +108,6 @@ platform::PortWriteList gus_stop_writes() {
   platform::PortWrite* w = stop_writes;
   for (int v = 0; v < VOICE_COUNT; ++v) {
     *w++ = {ports.voice_select, static_cast<std::uint8_t>(v)};
-    *w++ = {ports.register_select, REG_VOLUME_CONTROL};
-    *w++ = {ports.data_high, CONTROL_HALT};
-    *w++ = {ports.register_select, REG_VOLUME};
-    *w++ = {ports.data_low, 0};
-    *w++ = {ports.data_high, 0};
     *w++ = {ports.register_select, REG_VOICE_CONTROL};
     *w++ = {ports.data_high, CONTROL_HALT};
   }
