@@ -188,7 +188,8 @@ Song check_song(const std::string& path) {
     const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
     // The room is checked against the build's own measure below.
     song.converted = s3m::convert_module(module, warnings);
-    song.seconds = song_seconds(module);
+    // The image's own play time: what the page shows for the same song.
+    song.seconds = s3m::song_seconds(song.converted.image);
     for (const std::string& w : warnings.items) progress("  " + path + ": warning: " + w);
   } catch (const s3m::ConvertError& e) {
     throw Refusal(path + ": " + e.what());

@@ -1,5 +1,5 @@
 // make-intro's parts: the caption rule, fitting and reducing a picture, the
-// song's length, the release texts and the archive.
+// release texts and the archive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "release_text.h"
 #include "release_zip.h"
 #include "s3m_model.h"
-#include "song_length.h"
 #include "tools/fileio/files.h"
 
 using namespace makeintro;
@@ -174,30 +173,6 @@ TEST(PictureReduce, BackgroundBecomesColourZeroAndTheRestAtMostTwelveColours) {
     EXPECT_LT(c.r, 80);
     EXPECT_LT(c.g, 80);
   }
-}
-
-TEST(SongLength, FollowsSpeedTempoJumpsAndStopsWhereItComesBack) {
-  s3m::Module m;
-  m.initial_speed = 6;
-  m.initial_tempo = 125;
-  m.patterns.resize(2);
-  const auto effect = [&](int pattern, int row, int command, int info) {
-    s3m::Cell& c = m.patterns[pattern].rows[row][0];
-    c.has_effect = true, c.command = static_cast<std::uint8_t>(command), c.info = static_cast<std::uint8_t>(info);
-  };
-  // Two plain patterns: 128 rows of 6 ticks at 125 (2.5 / 125 s each).
-  m.orders = {0, 1, s3m::ORDER_END};
-  EXPECT_NEAR(song_seconds(m), 128 * 6 * 0.02, 1e-9);
-  // Pattern 1 breaks at row 31 to row 0 of the next order and speeds to 3
-  // there; the order list then jumps back to order 0 (B00): the song ends.
-  effect(1, 0, 1, 3);
-  effect(1, 31, 3, 0x00);
-  m.orders = {0, 1, 1, s3m::ORDER_SKIP, 0};
-  const double first = 64 * 6 * 0.02, second = 32 * 3 * 0.02, third = 32 * 3 * 0.02;
-  EXPECT_NEAR(song_seconds(m), first + second + third + 64 * 3 * 0.02, 1e-9);
-  // A row delay SE2 plays its row three times.
-  effect(0, 5, 19, 0xE2);
-  EXPECT_NEAR(song_seconds(m), first + 2 * 6 * 0.02 + second + third + 64 * 3 * 0.02 + 2 * 3 * 0.02, 1e-9);
 }
 
 TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
