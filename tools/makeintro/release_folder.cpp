@@ -1,6 +1,7 @@
 #include "release_folder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
