@@ -8,12 +8,15 @@ given rows (where the row before has ended): the pitch in cents from the
 reference's, the level in dB from the render's own plain tone (so the two
 mixes' gains do not count), or the vibrato's swing (half the distance from
 the lowest to the highest pitch over three rows from the given one, in
-cents), or the tremolo's (highest minus lowest level over three rows, in dB).
+cents), the tremolo's (highest minus lowest level over three rows, in dB),
+or the loudness of the row's start (dB of the render's RMS; the mixes' own
+gains differ by a few dB, a silent channel by far more).
 
   effect_cases.py [--build DIR] [--work DIR] [--detail]
 
-Sample 1 plays C-4 at C2Spd 15977, sample 2 at 8363 (the rate at which
-tracker periods and ours agree without scaling).
+Sample 1 is a saw at C2Spd 15977, sample 2 a saw at 8363 (the rate at which
+tracker periods and ours agree without scaling), sample 3 a quieter sine a
+fifth higher (for the instrument changes).
 """
 import argparse
 import math
@@ -39,10 +42,13 @@ stereo no
 channel 1 left 7
 instrument 1 "saw" tone rate=16000 loop=0.5 attack=0.02 wave=1 cutoff_hz=4000 attack_cutoff_hz=4000 level=0.9
 instrument 2 "saw 8363" tone rate=8363 loop=0.5 attack=0.02 wave=1 cutoff_hz=3000 attack_cutoff_hz=3000 level=0.9
+instrument 3 "sine" tone pitch_hz=392 rate=16000 loop=0.5 attack=0.02 wave=0 level=0.9 volume=32
 """ % (SPEED, TEMPO)
 
 # name: (track lines, measure, rows measured). Measures: "pitch", "level", "swing".
 CASES = {
+    "instrument without note, then notes": ("00 ... 01 .. ...|04 C-4 .. .. ...|08 D-4 .. .. ...", "loudness", [5, 9]),
+    "instrument change without note": ("00 C-4 03 .. ...|04 ... 01 .. ...|06 D-4 .. .. ...", "pitch", [5, 7]),
     "E08 at 8363": ("00 C-5 02 .. ...|02-08 ... .. .. E08", "pitch", [3, 6, 9]),
     "F08 at 8363": ("00 C-4 02 .. ...|02-08 ... .. .. F08", "pitch", [3, 6, 9]),
     "E08 at 15977": ("00 C-5 01 .. ...|02-08 ... .. .. E08", "pitch", [3, 6, 9]),
@@ -115,6 +121,8 @@ def measure(render, which, row, kind):
         return max(levels) - min(levels)
     if kind == "pitch":
         return audio.pitch(render, t + 0.004, t + 0.019)
+    if kind == "loudness":
+        return audio.db(audio.rms(render.mono, render.index(t + 0.004), render.index(t + 0.06)), floor=1e-9)
     return audio.db(audio.rms(render.mono, render.index(t + 0.004), render.index(t + 0.019)))
 
 
@@ -147,6 +155,9 @@ def main():
             elif kind == "swing":
                 d = o - r
                 cells.append("row %d swing %.0f / %.0f cents" % (row, o, r))
+            elif kind == "loudness":
+                d = o - r
+                cells.append("row %d %.0f / %.0f dB" % (row, o, r))
             elif kind == "tremolo":
                 d = o - r
                 cells.append("row %d level swing %.1f / %.1f dB" % (row, o, r))
@@ -154,7 +165,7 @@ def main():
                 d = o - r
                 cells.append("row %d %+.1f dB" % (row, d) + (" (%.1f / %.1f dB)" % (o, r) if args.detail else ""))
             worst = max(worst, abs(d))
-        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB"}[kind]
+        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB", "loudness": "dB"}[kind]
         print("%-36s %-6s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, unit))
     return 0
 

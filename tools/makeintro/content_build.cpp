@@ -68,7 +68,8 @@ MeasuredRoom read_room_header(const std::string& path) {
     }
     return static_cast<std::uint32_t>(std::stoul(m[1]));
   };
-  return {constant("DOS_BLOCK_BYTES"), constant("BESIDES_MODULE_BYTES"), constant("MODULE_IMAGE_ROOM")};
+  return {constant("DOS_BLOCK_BYTES"), constant("BESIDES_MODULE_BYTES"), constant("MODULE_IMAGE_ROOM"),
+          constant("PLACED_BYTES")};
 }
 
 }  // namespace makeintro

@@ -34,6 +34,7 @@ struct MeasuredRoom {
   std::uint32_t dos_block = 0;
   std::uint32_t besides_module = 0;
   std::uint32_t module_room = 0;
+  std::uint32_t placed = 0;  // placed at run time: in the heap when there is one
 };
 
 // Reads the constants of a module_room.h the DOS build wrote; throws

@@ -491,7 +491,8 @@ int make(const Options& o, const char* argv0) {
   ReleaseFacts facts;
   facts.title = title;
   facts.song_title = song.converted.title;
-  facts.memory_bytes = room.besides_module + static_cast<std::uint32_t>(song.converted.image.size());
+  facts.memory_alone_bytes = room.besides_module + static_cast<std::uint32_t>(song.converted.image.size());
+  facts.memory_bytes = facts.memory_alone_bytes - room.placed;
   facts.card_kb = 256u * (song.converted.dram_needed == 0 ? 1u : song.converted.dram_needed);
   facts.song_seconds = song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
@@ -523,7 +524,8 @@ int make(const Options& o, const char* argv0) {
   progress("done: " + o.out);
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + zip_name + " " + thousands(fs::file_size(out / zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
-  progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory (" +
+  progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
+           thousands(facts.memory_alone_bytes) + " without (" +
            thousands(room.module_room - song.converted.image.size()) + " to spare); card memory " +
            std::to_string(facts.card_kb) + " KB");
   char pitch[64];

@@ -182,7 +182,8 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
   ReleaseFacts f;
   f.title = "A title that is much longer than forty-five characters, really";
   f.song_title = "caf\xc3\xa9  \x01song";
-  f.memory_bytes = 512000;
+  f.memory_bytes = 354000;
+  f.memory_alone_bytes = 550000;
   f.card_kb = 512;
   f.song_seconds = 125.4;
   f.exe_bytes = 250000;
@@ -204,7 +205,14 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
     }
   }
   EXPECT_NE(diz.find("Song: caf?? song"), std::string::npos) << diz;
-  EXPECT_NE(diz.find("500 KB"), std::string::npos) << diz;
+  EXPECT_NE(diz.find("346 KB free"), std::string::npos) << diz;
+  EXPECT_NE(diz.find("(538 KB without extended memory)"), std::string::npos) << diz;
+  std::string readme_words = readme;  // its lines joined, as wrapping breaks them anywhere
+  for (std::size_t at; (at = readme_words.find("\r\n")) != std::string::npos;) readme_words.replace(at, 2, " ");
+  EXPECT_NE(readme_words.find("346 KB (354000 bytes) of free conventional memory with at least 192 KB of "
+                              "extended memory, or 538 KB (550000 bytes) without any"),
+            std::string::npos)
+      << readme;
   EXPECT_NE(readme.find("SET ULTRASND=240,3,3,5,5"), std::string::npos);
   EXPECT_NE(readme.find("2:05"), std::string::npos);
 }

@@ -63,7 +63,8 @@ std::string file_id_diz(const ReleaseFacts& f) {
       "",
       "An MS-DOS intro for 386 and later PCs",
       "Needs VGA and " + kilobytes(f.memory_bytes) + " free conventional",
-      "memory; music on a wavetable card",
+      "memory (" + kilobytes(f.memory_alone_bytes) + " without extended memory);",
+      "music on a wavetable card",
       "(SET ULTRASND=port,dma,dma,irq,irq)",
       cut("Song: " + (song.empty() ? std::string("untitled") : song), DIZ_COLUMNS),
       cut("Length " + minutes(f.song_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
@@ -87,7 +88,10 @@ std::string readme_txt(const ReleaseFacts& f) {
   lines.push_back("What it needs");
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
-            " bytes) of free conventional memory. It runs under a VCPI memory manager, an XMS driver or "
+            " bytes) of free conventional memory with at least " + kilobytes(f.memory_alone_bytes - f.memory_bytes) +
+            " of extended memory, or " + kilobytes(f.memory_alone_bytes) + " (" +
+            std::to_string(f.memory_alone_bytes) +
+            " bytes) without any. It runs under a VCPI memory manager, an XMS driver or "
             "plain real mode. Music needs the wavetable card with " +
             std::to_string(f.card_kb) +
             " KB of memory or more and its ULTRASND variable (port, two DMA channels, two IRQs), for example:");

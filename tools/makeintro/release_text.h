@@ -15,7 +15,8 @@ inline constexpr int README_COLUMNS = 80;
 struct ReleaseFacts {
   std::string title;               // printable ASCII
   std::string song_title;          // as the module names it (any bytes)
-  std::uint32_t memory_bytes = 0;  // conventional memory INTRO.EXE needs
+  std::uint32_t memory_bytes = 0;           // conventional memory INTRO.EXE needs with extended memory
+  std::uint32_t memory_alone_bytes = 0;     // and on a machine without any
   std::uint32_t card_kb = 0;       // the card memory the song needs
   double song_seconds = 0;
   std::uint32_t exe_bytes = 0;

@@ -28,7 +28,8 @@ std::string tempo_text(unsigned tempo) {
 std::vector<std::string> design_differences(const Module& m, const std::vector<int>& orders) {
   std::vector<std::string> out;
   out.push_back("volume: the player's volume table has its own curve: quieter notes sound louder than in the "
-                "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, 2 +4 dB), volume 1 is silent");
+                "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, "
+                "2 +4 dB), volume 1 is silent");
   out.push_back("pan: the card has 16 pan positions: header pans 0..15 play as they are, X00..X80 at the nearest "
                 "of them");
   std::set<unsigned> tempos{m.initial_tempo >= MIN_TEMPO ? m.initial_tempo : 125u};

@@ -357,7 +357,11 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
 // volume (-1: none) and effect letter with its parameter.
 Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
   Cell c;
-  if (note >= 0) c = {.has_note = true, .note = static_cast<std::uint8_t>(note), .instrument = static_cast<std::uint8_t>(instrument)};
+  if (note >= 0) {
+    c.has_note = true;
+    c.note = static_cast<std::uint8_t>(note);
+    c.instrument = static_cast<std::uint8_t>(instrument);
+  }
   if (volume >= 0) {
     c.has_volume = true;
     c.volume = static_cast<std::uint8_t>(volume);
@@ -408,7 +412,9 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {4, entry(0x42, 0, -1, 'G', 4), entry(0x42, 0, -1, 'G', 4)},
         {6, entry(0x44), entry(0x44, 2)}}},
       {"after a note cut a note is silent in both; one with a volume gets its instrument back",
-       {{2, entry(NOTE_CUT), entry(NOTE_CUT)}, {4, entry(0x42), entry(0x42)}, {6, entry(0x44, 0, 30), entry(0x44, 1, 30)}}},
+       {{2, entry(NOTE_CUT), entry(NOTE_CUT)},
+        {4, entry(0x42), entry(0x42)},
+        {6, entry(0x44, 0, 30), entry(0x44, 1, 30)}}},
       {"E/F at C2Spd 8363: 4 x p, and the nearest where that does not fit",
        {{2, effect('E', 0x08), effect('E', 0x20)},
         {3, effect('F', 0x37), effect('F', 0xDC)},

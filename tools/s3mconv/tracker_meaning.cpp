@@ -9,8 +9,8 @@
 namespace s3m {
 namespace {
 
-constexpr std::uint8_t CMD_A = 1, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10, CMD_K = 11,
-                       CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
+constexpr std::uint8_t CMD_A = 1, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10,
+                       CMD_K = 11, CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
 constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
 constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
 constexpr unsigned MAX_NORMAL_SLIDE = 0xDF;  // E/F parameters from E0h on are the fine forms
@@ -38,7 +38,9 @@ bool changes_volume(const Cell& cell) {
   }
 }
 
-bool plays_note(std::uint8_t note) { return note != NOTE_NONE && note != NOTE_CUT && (note >> 4) <= 7 && (note & 0xF) <= 11; }
+bool plays_note(std::uint8_t note) {
+  return note != NOTE_NONE && note != NOTE_CUT && (note >> 4) <= 7 && (note & 0xF) <= 11;
+}
 
 struct ChannelTrack {
   unsigned tracker_instrument = 0;  // the last instrument the channel named, with or without a note
@@ -46,9 +48,9 @@ struct ChannelTrack {
   unsigned sounding = 0;            // instrument of the tracker's playing note: its C2Spd scales slides
   int volume = -1;                  // the tracker's channel volume, -1 where a slide left it unknown
   std::uint8_t shared = 0;          // the tracker's parameter memory
-  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;  // the player's memories
+  // The player's memories for what recalls the shared one in the tracker.
+  std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;
   std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
-  bool operator==(const ChannelTrack&) const = default;
 };
 
 class Walker {
