@@ -265,8 +265,11 @@ def case_aspect_resize_close(binary, intro_render, work, display):
         large = wait_until(lambda: (g := display.geometry(player.window)) and g == (0, 0) + SCREEN and g, 5)
         if case.check("the window grows to the screen's size", large is not None, str(display.geometry(player.window))):
             # 1280 x 1024 holds the 4:3 picture four times: 1280 x 960, 32 rows of black above and below.
+            # Generous: one screenshot of the whole screen, read in Python, has
+            # taken over a second on a loaded machine, and the first may come
+            # before the redraw.
             diff = wait_until(lambda: not compare_picture(display.screenshot(*large), frame, (0, 32, 1280, 960),
-                                                          lambda y: y * HEIGHT // 960, lambda x: x // 4), 3)
+                                                          lambda y: y * HEIGHT // 960, lambda x: x // 4), 15)
             case.check("the picture is drawn again 4 times as large, centred", diff is not None)
     closed_at = time.monotonic()
     display.close_window(player.window)

@@ -652,8 +652,11 @@ def run_on_qemu(case, sc, work, timeout, exe, commands):
                     screens.append(rows)
         if sc.display == "escape" and first_picture and not escaped \
                 and time.monotonic() >= first_picture + QEMU_ESCAPE_AFTER:
-            machine.sendkey("esc", 300, deadline)
-            escaped = True
+            try:
+                machine.sendkey("esc", 300, deadline)
+                escaped = True
+            except OSError:  # the machine has gone: the check below says so
+                break
         time.sleep(SCREEN_INTERVAL)
     powered_off, status = machine.wait(deadline)
     print(f"     {case.name}: QEMU ran {time.monotonic() - machine.started:.1f} s, {len(screens)} screens read")

@@ -16,6 +16,7 @@ are files of others; they are used from the folder that holds them (see
 find_dos_machine) and never copied anywhere but into the scratch image.
 """
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -192,19 +193,12 @@ def read_ppm(path):
     """(width, height, RGB bytes) of a binary PPM as QEMU writes it."""
     with open(path, "rb") as f:
         data = f.read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    if fields[0] != b"P6" or fields[3] != b"255":
+    # One whitespace byte after the maximum value, then the pixels.
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    if header is None:
         raise ValueError(f"{path}: not an 8-bit binary PPM")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[pos + 1:pos + 1 + width * height * 3]
+    width, height = int(header.group(1)), int(header.group(2))
+    return width, height, data[header.end():header.end() + width * height * 3]
 
 
 def mode13h_dac(path):
