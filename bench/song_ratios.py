@@ -29,9 +29,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-spec = importlib.util.spec_from_file_location("real_s3m", os.path.join(ROOT, "bench", "real_s3m", "run.py"))
-real_s3m = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(real_s3m)
+found = importlib.util.spec_from_file_location("real_s3m", os.path.join(ROOT, "bench", "real_s3m", "run.py"))
+real_s3m = importlib.util.module_from_spec(found)
+found.loader.exec_module(real_s3m)
 
 
 def measured(command):

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace gus {
 
 // Volume byte (high byte of the card's 16-bit volume) a voice is faded to before a restart.
@@ -43,6 +45,11 @@ std::uint8_t irq_latch_value(std::uint8_t irq1, std::uint8_t irq2);
 
 void gus_detect();
 void gus_reset_card();
+// Port writes alone that silence the card, for a way out on which the
+// driver's code cannot run: every voice stopped (holding the chip in reset
+// alone leaves an emulated card sounding), then the chip held in reset,
+// output off. None without a card.
+platform::PortWriteList gus_stop_writes();
 void gus_delay();
 void gus_set_dram_address(std::uint32_t address);
 void gus_write_dram(std::uint8_t value);  // the byte at the address set last

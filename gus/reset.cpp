@@ -16,6 +16,10 @@ constexpr std::uint8_t REGISTER_CONTROL_SELECT = 0x05;
 constexpr std::uint8_t ALL_VOICES = ACTIVE_VOICES_FIXED_BITS | (VOICE_COUNT - 1);  // DFh
 constexpr std::uint8_t PAN_MIDDLE = 7;
 
+// Per voice: select it, stop it; then the chip held in reset.
+constexpr int STOP_WRITES_PER_VOICE = 3;
+platform::PortWrite stop_writes[VOICE_COUNT * STOP_WRITES_PER_VOICE + 2];
+
 std::uint8_t latch_value(std::uint8_t code1, std::uint8_t code2) {
   if (code1 == code2) return static_cast<std::uint8_t>(code1 | LATCH_COMBINED);
   return static_cast<std::uint8_t>(code1 | code2 << LATCH_CHANNEL2_SHIFT);
@@ -97,6 +101,19 @@ void gus_reset_card() {
   latch(0);
   platform::out8(ports.register_control, 0);
   mix(MIX_PLAYING);
+}
+
+platform::PortWriteList gus_stop_writes() {
+  if (!access::card_present()) return {};
+  platform::PortWrite* w = stop_writes;
+  for (int v = 0; v < VOICE_COUNT; ++v) {
+    *w++ = {ports.voice_select, static_cast<std::uint8_t>(v)};
+    *w++ = {ports.register_select, REG_VOICE_CONTROL};
+    *w++ = {ports.data_high, CONTROL_HALT};
+  }
+  *w++ = {ports.register_select, REG_RESET};
+  *w++ = {ports.data_high, 0};  // not running, DAC and interrupts off
+  return {stop_writes, static_cast<std::size_t>(w - stop_writes)};
 }
 
 }  // namespace gus

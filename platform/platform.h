@@ -39,13 +39,29 @@ void set_vector(std::uint8_t vector, FarPointer handler);
 using InterruptHandler = void (*)();
 FarPointer interrupt_entry(InterruptHandler handler);
 
+// One byte to one port.
+struct PortWrite {
+  std::uint16_t port;
+  std::uint8_t value;
+};
+struct PortWriteList {
+  const PortWrite* writes = nullptr;
+  std::size_t count = 0;
+};
+
 // A processor exception ends the program with the runtime's fatal report
 // (DOS build). `cleanup` runs first, once, with interrupts disabled, and puts
 // back the hardware the program changed (timer rate, sound card); nullptr:
-// nothing to put back. The host build has no fatal report: it only keeps the
-// function (platform::host::fault_cleanup).
+// nothing to put back.
+// On a way out where no protected-mode code can run any more (the VCPI server
+// refuses the switch back from a real-mode call) the runtime makes `writes`
+// instead, in order, from real mode, before its error report: what port
+// writes alone can put back (the card held silent). The list lies in the
+// program's own static data and stays unchanged while it is registered.
+// The host build has no fatal report: it only keeps both
+// (platform::host::fault_cleanup, fault_port_writes).
 using FaultCleanup = void (*)();
-void set_fault_cleanup(FaultCleanup cleanup);
+void set_fault_cleanup(FaultCleanup cleanup, PortWriteList writes = {});
 
 // --- Software interrupts reflected to the real-mode DOS and BIOS. ---
 struct Registers {

@@ -14,7 +14,9 @@ void count_tick() { tick_count = tick_count + 1; }
 
 // A processor exception while the music plays ends the program without
 // player_stop: DOS's clock would run at the player's rate and the card
-// would go on sounding until the machine is reset.
+// would go on sounding until the machine is reset. A way out on which this
+// cannot run (the switch back from a real-mode call refused) gets the card's
+// stop writes instead; the runtime puts DOS's timer rate back itself there.
 void give_back_on_fault() {
   program_timer(0);
   gus::gus_reset_card();
@@ -40,7 +42,7 @@ void player_start(const std::uint8_t* image, std::uint32_t image_length, std::ui
 
   const bool was_enabled = platform::interrupts_enabled();
   platform::disable_interrupts();
-  platform::set_fault_cleanup(give_back_on_fault);
+  platform::set_fault_cleanup(give_back_on_fault, gus::gus_stop_writes());
   state.saved_timer_vector = platform::get_vector(TIMER_VECTOR);
   platform::set_vector(TIMER_VECTOR, platform::interrupt_entry(timer_interrupt));
   program_timer(timer_count(state.tempo));

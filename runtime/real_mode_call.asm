@@ -220,13 +220,15 @@ v86_return:
         mov ax, 0DE0Ch
         int 67h
         ; Refused: the program cannot go on, and its own clean-up is
-        ; protected-mode code that can no longer run. Give back what was
+        ; protected-mode code that can no longer run. Make the port writes
+        ; it left for this (a sound card falls silent); give back what was
         ; taken, as the start-up does; put back DOS's timer rate and text
         ; mode, as the program's clean-up and the fatal report would; end
         ; with the error report on a line of its own, exit code 255.
         call pic_to_dos
         push cs
         pop ds
+        call play_cleanup_writes
         call vcpi_free_pages
         call timer_to_dos_rate
         sti
@@ -237,6 +239,21 @@ v86_return:
         int 21h
         mov ax, 0FF00h | ERR_VCPI_SWITCH ; exit code FFh
         jmp report_error
+
+; play_cleanup_writes -- real/V86 mode, DS = runtime segment. Writes the
+; program's list of port bytes, in order. Clobbers AX, CX, DX, SI, ES.
+play_cleanup_writes:
+        mov cx, [cleanup_write_count]
+        les si, [cleanup_writes]
+        jcxz .done
+.next:
+        mov dx, [es:si + PORT_WRITE_PORT]
+        mov al, [es:si + PORT_WRITE_VALUE]
+        out dx, al
+        add si, PORT_WRITE_SIZE
+        loop .next
+.done:
+        ret
 
 ; pm_return_vcpi -- 16-bit PM, interrupts disabled, SS/ESP not yet valid.
 pm_return_vcpi:

@@ -51,6 +51,9 @@ dma_page_linear         dd 0
 descriptors_used        dw 0            ; free slots handed out by INT E4h
 page_directory_linear   dd 0
 page_directory_offset   dw 0
+; --- the program's way out where its own clean-up cannot run ---
+cleanup_writes          dw 0, 0         ; its port writes (offset, segment) in conventional memory
+cleanup_write_count     dw 0            ; entries of PORT_WRITE_SIZE bytes; 0 = none
 runtime_state_end:
 
 ; --- static tables ---

@@ -69,6 +69,11 @@ exports:
         export REG_EBP
         export REG_EFLAGS
         export REGISTERS_SIZE
+        export cleanup_writes
+        export cleanup_write_count
+        export PORT_WRITE_PORT
+        export PORT_WRITE_VALUE
+        export PORT_WRITE_SIZE
 EXPORT_COUNT            equ export_count
         dw RUNTIME_PARAS
         db "KRTL"

@@ -11,6 +11,7 @@ namespace platform::host {
 namespace {
 pc::Machine* bound_machine = nullptr;
 FaultCleanup registered_fault_cleanup = nullptr;
+PortWriteList registered_port_writes;
 
 pc::Machine& current() {
   if (!bound_machine) throw std::logic_error("platform call without a machine bound");
@@ -21,6 +22,7 @@ pc::Machine& current() {
 pc::Machine* machine() { return bound_machine; }
 
 FaultCleanup fault_cleanup() { return registered_fault_cleanup; }
+PortWriteList fault_port_writes() { return registered_port_writes; }
 
 MachineBinding::MachineBinding(pc::Machine& m) : previous_(bound_machine) { bound_machine = &m; }
 MachineBinding::~MachineBinding() { bound_machine = previous_; }
@@ -57,7 +59,10 @@ bool interrupts_enabled() { return current().interrupt_flag(); }
 FarPointer get_vector(std::uint8_t vector) { return current().get_vector(vector); }
 void set_vector(std::uint8_t vector, FarPointer handler) { current().set_vector(vector, handler); }
 FarPointer interrupt_entry(InterruptHandler handler) { return current().interrupt_entry(handler); }
-void set_fault_cleanup(FaultCleanup cleanup) { host::registered_fault_cleanup = cleanup; }
+void set_fault_cleanup(FaultCleanup cleanup, PortWriteList writes) {
+  host::registered_fault_cleanup = cleanup;
+  host::registered_port_writes = writes;
+}
 
 void int10(Registers& regs) { current().int10(regs); }
 void int21(Registers& regs) { current().int21(regs); }

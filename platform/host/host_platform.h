@@ -12,6 +12,8 @@ pc::Machine* machine();
 // What the program last gave platform::set_fault_cleanup (nullptr: none).
 // The host build has no processor exceptions to run it on; tests call it.
 FaultCleanup fault_cleanup();
+// The port writes given with it (none: count 0).
+PortWriteList fault_port_writes();
 
 // Binds `machine` to the platform calls for the lifetime of this object.
 class MachineBinding {

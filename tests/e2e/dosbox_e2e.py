@@ -26,7 +26,9 @@ The intro's and the fatal report's headless cases also record DOSBox's
 sound output (SDL's disk driver). DOSBox plays in real time, so what that
 recording holds depends on the machine's load: those cases are named
 "...-realtime-sound" and check only what holds under load (music where the
-card is present, silence where it is not or after the fatal report). The
+card is present, silence where it is not or after FATALCHK's report: the
+fatal one, or error ff where the server refuses the switch back from its
+DOS call in the middle of the music). The
 cases with a display run DOSBox under a private Xvfb server and drive it
 with xdotool: ESC to end the intro early, or ctrl+F5 screenshots at
 points of the timeline that are compared with the host's frames
@@ -119,6 +121,9 @@ SCENARIOS.update({
     # The same after the player started (the switch back from the intro's
     # mode set): DOS's timer rate and text mode come back all the same.
     "vcpi-intro-errorff-late": Scenario("vcpi", "intro", ["VCPISHIM.COM LATE"], error="ff-late", gus=True),
+    # The same from a DOS call in the middle of the music (FATALCHK before its
+    # divide error): the card falls silent too.
+    "vcpi-fatal-errorff-late": Scenario("vcpi", "fatal", ["VCPISHIM.COM CALL"], error="ff-late", gus=True),
     # After a VCPI round trip DOS stays in V86 mode; without VCPI no host fits.
     "v86-error02": Scenario("vcpi", "exit", ["EXITCHK.EXE > FIRST.TXT", "VCPISHIM.COM DENY"], error="02"),
     # Processor class through the invalid-opcode probe of BSWAP and CPUID.
@@ -166,10 +171,16 @@ SCENARIOS.update({
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
     "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=240,Z,9,x,999"]),
 })
-# The headless runs of programs that play music record the sound in real time.
-SCENARIOS = {name + ("-realtime-sound" if sc.program in ("intro", "fatal") and sc.display is None and sc.error is None
-                     else ""): sc
-             for name, sc in SCENARIOS.items()}
+
+
+def records_sound(sc):
+    """The headless runs of programs that play music record the sound in real
+    time: to their end, or FATALCHK's to a refused switch back."""
+    return (sc.program in ("intro", "fatal") and sc.display is None and
+            (sc.error is None or (sc.program == "fatal" and sc.error == "ff-late")))
+
+
+SCENARIOS = {name + ("-realtime-sound" if records_sound(sc) else ""): sc for name, sc in SCENARIOS.items()}
 # FreeDOS on QEMU: each program under each host kind (FreeDOS's shell, with
 # HIMEMX for XMS, with HIMEMX and JEMM386 for VCPI; 32 MB), the card always
 # present; the intro's runs also screenshot, one of them ended by ESC.
@@ -479,9 +490,9 @@ def check_fatal_report(case, out, rc):
     case.check("exit code 255 after the fatal report", rc == "255", repr(rc))
 
 
-def check_fatal_sound(case, mono):
-    """Music before the divide error, silence at the end of the recording
-    (after the report, while DOS runs on)."""
+def check_fatal_sound(case, mono, report="the fatal report"):
+    """Music before the divide error (or the refused switch back), silence at
+    the end of the recording (after the report, while DOS runs on)."""
     if not case.check("sound output recorded", mono is not None):
         return
     quiet = int(FATAL_QUIET_SECONDS * audio_compare.RATE)
@@ -489,7 +500,7 @@ def check_fatal_sound(case, mono):
         return
     music, end = audio_compare.rms(mono[:-quiet]), audio_compare.rms(mono[-quiet:])
     case.check("the card played music before the fault", music >= AUDIO_MIN_RMS / 4, f"RMS {music:.0f}")
-    case.check("the card is silent after the fatal report", end <= SILENCE_MAX_RMS, f"RMS {end:.1f} at the end")
+    case.check(f"the card is silent after {report}", end <= SILENCE_MAX_RMS, f"RMS {end:.1f} at the end")
 
 
 def check_rtcheck(case, out, rc):
@@ -752,7 +763,7 @@ TICKS = {"dosbox": (1, 60), "qemu": (35, 38)}
 def run_case(name, bin_dir, work, timeout):
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
-    record = program in ("intro", "fatal") and sc.display is None and sc.error is None
+    record = records_sound(sc)
     exe, free_kb, commands = prepare(sc, bin_dir, work)
 
     case = Case(name)
@@ -783,6 +794,8 @@ def run_case(name, bin_dir, work, timeout):
         case.check("the program ran, then error ff reported on a line of its own",
                    out.endswith("\r\n" + report) and len(out) > len(BANNER) + 2 + len(report), repr(out[-120:]))
         case.check("exit code 255", rc == "255", repr(rc))
+        if record:
+            check_fatal_sound(case, read_dosbox_audio(work), "the error report")
     elif sc.error == "memory":
         message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"
         case.check("not enough memory reported", re.fullmatch(re.escape(BANNER) + r"\r\n" + message, out), repr(out))

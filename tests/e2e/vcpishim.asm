@@ -12,7 +12,11 @@
 ;   BACK    the first DE0Ch from V86 passes, every later one is refused (the
 ;           switch back after a real-mode call)
 ;   LATE    the first two pass, every later one is refused (the intro: the
-;           switch back after its second real-mode call, the music playing)
+;           switch back after its second real-mode call, the player started)
+;   CALL    the first five pass, every later one is refused (FATALCHK: its
+;           start-up, the two pieces of its "expect" line, the card's PSP
+;           query and mode 13h pass; the switch back from its DOS call in the
+;           middle of the music is refused)
 ; EMS clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so
 ; the resident part is addressed from a segment 10h paragraphs above the
 ; PSP, where offset 0Ah falls on the signature (the PSP's own offset 0Ah
@@ -27,8 +31,7 @@ MODE_OFF        equ 1
 MODE_NOMAP      equ 2
 MODE_REFUSE     equ 3
 MODE_DENY       equ 4
-MODE_BACK       equ 5
-MODE_LATE       equ 6
+MODE_COUNTED    equ 5               ; `passes` DE0Ch calls from V86 pass, later ones are refused
 
 start:
         mov ax, cs
@@ -40,7 +43,8 @@ start:
         db "EMMXXXX0"
 shim_marker     db "KVCPISHIM"          ; finds a resident copy
 mode            db MODE_ANSWER
-switches        db 0                    ; DE0Ch calls from V86 passed in mode BACK or LATE
+passes          db 0                    ; mode COUNTED: how many DE0Ch calls from V86 pass
+switches        db 0                    ; DE0Ch calls from V86 passed in mode COUNTED
 old_int67       dd 0
 
 int67_hook:
@@ -57,17 +61,13 @@ int67_hook:
         jne .pass
         cmp byte [cs:mode], MODE_REFUSE
         je .refuse
-        cmp byte [cs:mode], MODE_BACK
-        je .count
-        cmp byte [cs:mode], MODE_LATE
+        cmp byte [cs:mode], MODE_COUNTED
         jne .pass
-        cmp byte [cs:switches], 2
+        push ax
+        mov al, [cs:switches]
+        cmp al, [cs:passes]
+        pop ax
         jae .refuse
-        jmp .passed
-.count:
-        cmp byte [cs:switches], 1
-        jae .refuse
-.passed:
         inc byte [cs:switches]
         jmp .pass
 .refuse:
@@ -97,17 +97,18 @@ resident_end:
 
 install:
         ; DS is still the PSP here: find the mode word in the command tail.
-        mov dh, MODE_ANSWER
+        mov dx, MODE_ANSWER << 8
         mov si, mode_names
 .name:
         cmp byte [cs:si], 0
         je .mode_known
         call tail_has_word
         je .found
-        add si, MODE_NAME_SIZE + 1
+        add si, MODE_NAME_SIZE + 2
         jmp .name
 .found:
-        mov dh, [cs:si + MODE_NAME_SIZE]
+        mov dx, [cs:si + MODE_NAME_SIZE] ; DL mode, DH passes
+        xchg dl, dh
 .mode_known:
         push cs
         pop ds
@@ -120,6 +121,7 @@ install:
         repe cmpsb
         jne .install_new
         mov [es:mode], dh
+        mov [es:passes], dl
         mov byte [es:switches], 0
         mov dx, msg_mode_set
         mov ah, 09h
@@ -128,6 +130,7 @@ install:
         int 21h
 .install_new:
         mov [mode], dh
+        mov [passes], dl
         mov [old_int67], bx
         mov [old_int67 + 2], es
         mov dx, int67_hook
@@ -173,13 +176,14 @@ tail_has_word:
         ret
 
 MODE_NAME_SIZE  equ 8
-mode_names:                             ; name (zero-padded), mode
-        db "OFF", 0, 0, 0, 0, 0, MODE_OFF
-        db "NOMAP", 0, 0, 0, MODE_NOMAP
-        db "REFUSE", 0, 0, MODE_REFUSE
-        db "DENY", 0, 0, 0, 0, MODE_DENY
-        db "BACK", 0, 0, 0, 0, MODE_BACK
-        db "LATE", 0, 0, 0, 0, MODE_LATE
+mode_names:                             ; name (zero-padded), mode, passes
+        db "OFF", 0, 0, 0, 0, 0, MODE_OFF, 0
+        db "NOMAP", 0, 0, 0, MODE_NOMAP, 0
+        db "REFUSE", 0, 0, MODE_REFUSE, 0
+        db "DENY", 0, 0, 0, 0, MODE_DENY, 0
+        db "BACK", 0, 0, 0, 0, MODE_COUNTED, 1
+        db "LATE", 0, 0, 0, 0, MODE_COUNTED, 2
+        db "CALL", 0, 0, 0, 0, MODE_COUNTED, 5
         db 0
 
 msg_installed   db "VCPI shim resident", 13, 10, "$"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make-intro refuses each bad input with one line naming the input and the
 # reason, exit 1, before anything is written: neither the release folder nor
-# its build folder appears.
+# its build folder appears (or the release folder stays as it was).
 set -uo pipefail
 make_intro=$1 fixtures=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work"
@@ -52,5 +52,22 @@ expect out_in_the_tree "--out $source/tools/release: inside the source tree" --o
 expect out_under_a_file "--out $work/a-file/release: $work/a-file is not a folder" --out "$work/a-file/release"
 expect title_too_long "--title: 50 characters; 1 to 45" --title "$(printf 'x%.0s' {1..50})"
 expect unknown_option "unknown option --colour" --colour red
+
+# A release folder whose record of make-intro's files is damaged: refused
+# before anything is written, the folder as it was.
+damaged=$work/out-damaged_record
+mkdir -p "$damaged" && printf '0123456789abcdef ../../outside\n' > "$damaged/.make-intro-files"
+"$make_intro" --out "$damaged" --build-dir "$work/build-damaged_record" --no-video --no-web \
+  >"$work/damaged_record.stdout" 2>"$work/damaged_record.stderr"
+rc=$?
+if [ "$rc" -eq 1 ] && [ "$(wc -l <"$work/damaged_record.stderr")" -eq 1 ] &&
+   grep -qF "$damaged/.make-intro-files: line 1: \"../../outside\" is not a path inside the folder" \
+     "$work/damaged_record.stderr" &&
+   [ ! -e "$work/build-damaged_record" ] && [ "$(ls -A "$damaged")" = ".make-intro-files" ]; then
+  echo "ok   damaged_record: $(cat "$work/damaged_record.stderr")"
+else
+  echo "FAIL damaged_record: exit $rc: $(cat "$work/damaged_record.stderr")"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }

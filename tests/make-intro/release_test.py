@@ -11,7 +11,9 @@ fixture tool, a caption and our song, then
   FreeDOS under QEMU every phase as intro-render draws it and the music as it
   plays it (skipped without the DOS machine's files);
 - its web page shows intro-render's frames of the same content (the page
-  test, skipped when Chromium cannot start).
+  test, skipped when Chromium cannot start);
+- the folder made again with --no-video --no-web and another title holds
+  that release alone: no intro.mp4, web/ or old archive.
 The build folder is kept between runs, so that only the content is rebuilt.
 
 usage: release_test.py --make-intro EXE --fixtures EXE --bin BUILD/bin --source TREE --work DIR
@@ -142,6 +144,18 @@ def main():
     else:
         check("the release's page shows intro-render's frames of the same content", page.returncode == 0,
               (page.stdout + page.stderr).strip()[-400:])
+
+    # The same folder again, smaller and under another title: nothing of the first release stays.
+    again = subprocess.run([args.make_intro, "--picture", photo, "--caption", CAPTION, "--title", "Hill Again",
+                            "--song", song, "--out", release, "--build-dir", build, "--no-video", "--no-web"],
+                           capture_output=True, text=True)
+    print(again.stdout, end="")
+    if check("make-intro made the folder again without the video and the page", again.returncode == 0,
+             again.stderr.strip()):
+        listing = sorted(os.listdir(release))
+        check("the folder holds the new release alone",
+              listing == [".make-intro-files", "FILE_ID.DIZ", "HILLAGAI.ZIP", "INTRO.EXE", "README.TXT", "poster.png"],
+              repr(listing))
 
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0

@@ -1,8 +1,11 @@
 // FATALCHK.EXE: the intro's own sources up to a divide error in the middle of
 // the music. It starts the player as the intro does, sets mode 13h and builds
-// and shows frames until tick_count reaches FAULT_TICK, then divides by zero.
-// The runtime's fatal report must follow with exit code 255, and DOS must get
-// back its timer rate and a silent card (the end-to-end harness checks both).
+// and shows frames until tick_count reaches FAULT_TICK, then makes a DOS call
+// and divides by zero. The runtime's fatal report must follow with exit code
+// 255, and DOS must get back its timer rate and a silent card (the end-to-end
+// harness checks both). Under a VCPI server that refuses the switch back from
+// that DOS call, the runtime's error report ff takes the fatal report's place,
+// with the same things given back.
 #include <cstdint>
 
 #include "hardware/vga.h"
@@ -10,6 +13,7 @@
 #include "intro/display.h"
 #include "intro/frame_loop.h"
 #include "intro/memory_plan.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "player/state.h"
 #include "player/tick_count.h"
@@ -53,5 +57,8 @@ extern "C" void program_main() {
     intro::wait_for_retrace();
     intro::present_frame();
   }
+  platform::Registers version;
+  version.eax = 0x3000;  // DOS version: a real-mode call while the card sounds
+  platform::int21(version);
   divide_by_zero();
 }

@@ -189,19 +189,27 @@ TEST_F(player_clock, MasterVolumeRefreshesChannelsInUseOnly) {
 class player_fault_cleanup : public PlayerFixture {
  protected:
   player_fault_cleanup() : PlayerFixture(card_with(256)) {}
+
+  // The player started on two notes, both sounding.
+  void start_sounding() {
+    ModuleBuilder module;
+    module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
+    module.patterns[0].push_back({.row = 0, .channel = 3, .note = note(5, 0), .instrument = 1});
+    image_ = module.image();
+    player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
+                         pattern_area_.data());
+    const pc::GusCard& card = *machine_.gus();
+    for (int guard = 0; !card.voice(3).playing() && guard < 100'000; ++guard) machine_.advance(64);
+    ASSERT_TRUE(card.voice(0).playing() && card.voice(3).playing());
+  }
+
   std::vector<std::uint8_t> image_;
   std::vector<std::uint8_t> scratch_ = std::vector<std::uint8_t>(1 << 16);
 };
 
 TEST_F(player_fault_cleanup, GivesTheTimerRateBackAndSilencesEveryVoice) {
-  ModuleBuilder module;
-  module.patterns[0].push_back({.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1});
-  image_ = module.image();
-  player::player_start(image_.data(), static_cast<std::uint32_t>(image_.size()), scratch_.data(),
-                       pattern_area_.data());
+  ASSERT_NO_FATAL_FAILURE(start_sounding());
   const pc::GusCard& card = *machine_.gus();
-  for (int guard = 0; !card.voice(0).playing() && guard < 100'000; ++guard) machine_.advance(64);
-  ASSERT_TRUE(card.voice(0).playing());
   ASSERT_NE(machine_.pit().count(), 0);
 
   const platform::FaultCleanup cleanup = platform::host::fault_cleanup();
@@ -220,6 +228,34 @@ TEST_F(player_fault_cleanup, GivesTheTimerRateBackAndSilencesEveryVoice) {
 
   player::player_stop();
   EXPECT_EQ(platform::host::fault_cleanup(), nullptr) << "nothing to give back after player_stop";
+}
+
+// Where the clean-up cannot run (the VCPI server refuses the switch back), the
+// runtime makes the port writes registered with it, from real mode: they
+// alone must silence the card for good.
+TEST_F(player_fault_cleanup, ItsPortWritesAloneSilenceTheCard) {
+  ASSERT_NO_FATAL_FAILURE(start_sounding());
+  const pc::GusCard& card = *machine_.gus();
+
+  const platform::PortWriteList writes = platform::host::fault_port_writes();
+  ASSERT_NE(writes.count, 0u);
+  platform::disable_interrupts();  // as on the runtime's way out
+  for (std::size_t k = 0; k < writes.count; ++k) machine_.out8(writes.writes[k].port, writes.writes[k].value);
+  machine_.advance(pc::INPUT_CLOCK_HZ / 10);
+  const std::uint64_t sounded = card.sounding_frames();
+  machine_.advance(pc::INPUT_CLOCK_HZ / 10);
+  EXPECT_EQ(card.sounding_frames(), sounded) << "the card still sounds";
+  for (int v = 0; v < 32; ++v) EXPECT_FALSE(card.voice(v).playing()) << "voice " << v;
+
+  platform::enable_interrupts();
+  player::player_stop();
+  EXPECT_EQ(platform::host::fault_port_writes().count, 0u) << "nothing to write after player_stop";
+}
+
+TEST_F(player_clock, WithoutACardNoPortWritesAreLeftForTheWayOut) {
+  start(ModuleBuilder{});
+  EXPECT_NE(platform::host::fault_cleanup(), nullptr);
+  EXPECT_EQ(platform::host::fault_port_writes().count, 0u);
 }
 
 }  // namespace

@@ -1,14 +1,34 @@
 #include "content_build.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <regex>
+#include <stdexcept>
 
 #include "tools/fileio/files.h"
 
 namespace makeintro {
+
+BuildFolderLock::BuildFolderLock(const std::string& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) throw fileio::FileError(folder, fileio::system_reason());
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    const std::string reason = held ? "" : fileio::system_reason();
+    ::close(fd_);
+    if (held) {
+      throw std::runtime_error("build folder " + folder +
+                               ": another make-intro run is building there; wait for it or give another --build-dir");
+    }
+    throw fileio::FileError(folder, "cannot lock it (" + reason + ")");
+  }
+}
+
+BuildFolderLock::~BuildFolderLock() { ::close(fd_); }
 
 int run_logged(const std::vector<std::string>& argv, const std::string& log) {
   const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -23,6 +23,7 @@
 #include "picture_fit.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
+#include "release_folder.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
@@ -59,7 +60,8 @@ constexpr const char* USAGE =
     "                        widest spacing it must fit 300 pixels (default: ours)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
     "  --title TEXT          the release's title (default: the caption)\n"
-    "  --out DIR             the release folder (default: out/release)\n"
+    "  --out DIR             the release folder (default: out/release); what an\n"
+    "                        earlier run wrote there and this one does not is removed\n"
     "  --build-dir DIR       make-intro's build folder (default: make-intro/ beside\n"
     "                        the folder of this program)\n"
     "  --jobs N              parallel build jobs (default 8)\n"
@@ -188,7 +190,8 @@ Song check_song(const std::string& path) {
     const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
     // The room is checked against the build's own measure below.
     song.converted = s3m::convert_module(module, warnings);
-    song.seconds = song_seconds(module);
+    // The image's own play time: what the page shows for the same song.
+    song.seconds = s3m::song_seconds(song.converted.image);
     for (const std::string& w : warnings.items) progress("  " + path + ": warning: " + w);
   } catch (const s3m::ConvertError& e) {
     throw Refusal(path + ": " + e.what());
@@ -297,7 +300,8 @@ std::string check_title(const Options& o, const std::string& caption) {
   return title;
 }
 
-void check_out_dir(const std::string& out) {
+// Returns what an earlier run recorded there.
+std::vector<RecordedFile> check_out_dir(const std::string& out) {
   struct stat info {};
   if (::stat(out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) throw Refusal("--out " + out + ": not a folder");
   // The folder, or the nearest one above it that exists, must take files.
@@ -316,6 +320,7 @@ void check_out_dir(const std::string& out) {
   if (s == source.end() && (t == target.end() || (*t != "out" && *t != "build"))) {
     throw Refusal("--out " + out + ": inside the source tree; give a folder elsewhere (or under out/)");
   }
+  return read_release_record(out);
 }
 
 // The size the program's stored data changes by with other content (the
@@ -343,6 +348,23 @@ void run_step(const std::vector<std::string>& argv, const std::string& log, cons
   if (run_logged(argv, log) != 0) {
     throw std::runtime_error(what + " failed; its output is in " + log);
   }
+}
+
+// Paths as "a, b, web/ (12 files)": a folder's files by their count.
+std::string listed(const std::vector<std::string>& paths) {
+  std::vector<std::pair<std::string, int>> names;
+  for (const std::string& path : paths) {
+    const std::size_t slash = path.find('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(0, slash + 1);
+    if (names.empty() || names.back().first != name) names.push_back({name, 0});
+    ++names.back().second;
+  }
+  std::string text;
+  for (const auto& [name, count] : names) {
+    text += (text.empty() ? "" : ", ") + name;
+    if (name.back() == '/') text += " (" + std::to_string(count) + (count == 1 ? " file)" : " files)");
+  }
+  return text;
 }
 
 std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -383,7 +405,7 @@ int make(const Options& o, const char* argv0) {
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + pic.summary) + ", " +
            thousands(pic.stored.size()) + " bytes stored");
   const std::string title = check_title(o, caption);
-  check_out_dir(o.out);
+  const std::vector<RecordedFile> earlier = check_out_dir(o.out);
   // INTRO.EXE's room for the module shrinks by what the other content adds;
   // the build below measures it exactly.
   const std::int64_t estimate = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - content_growth(pic, caption);
@@ -400,6 +422,8 @@ int make(const Options& o, const char* argv0) {
   const fs::path build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
   const fs::path content = build / "content", tree = build / "tree", stage = build / "stage";
   const std::string log = (build / "build.log").string();
+  fs::create_directories(build);
+  const BuildFolderLock lock(build.string());
   fs::create_directories(content);
   fs::remove_all(stage);
   fs::create_directories(stage);
@@ -475,19 +499,25 @@ int make(const Options& o, const char* argv0) {
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts), zip_name = archive_name(title);
   write_zip((stage / zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
+  fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
+  fileio::write_text_file((stage / "README.TXT").string(), readme);
 
   next("writing the release into " + o.out);
   const fs::path out = o.out;
-  fs::create_directories(out);
-  fileio::write_file((out / "INTRO.EXE").string(), exe);
-  fileio::write_text_file((out / "FILE_ID.DIZ").string(), diz);
-  fileio::write_text_file((out / "README.TXT").string(), readme);
-  fs::copy_file(stage / zip_name, out / zip_name, fs::copy_options::overwrite_existing);
-  fs::copy_file(stage / "poster.png", out / "poster.png", fs::copy_options::overwrite_existing);
-  if (o.video) fs::copy_file(stage / "intro.mp4", out / "intro.mp4", fs::copy_options::overwrite_existing);
+  std::vector<ReleaseFile> files;
+  for (const std::string& name : std::vector<std::string>{"FILE_ID.DIZ", "README.TXT", zip_name, "poster.png"}) {
+    files.push_back({name, stage / name});
+  }
+  files.push_back({"INTRO.EXE", bin / "INTRO.EXE"});
+  if (o.video) files.push_back({"intro.mp4", stage / "intro.mp4"});
   if (web) {
-    fs::remove_all(out / "web");
-    fs::copy(tree / "web", out / "web", fs::copy_options::recursive);
+    const std::vector<ReleaseFile> page = staged_tree(tree / "web", "web");
+    files.insert(files.end(), page.begin(), page.end());
+  }
+  const ReleaseUpdate update = write_release(out, files, earlier);
+  if (!update.removed.empty()) progress("  removed from the earlier release: " + listed(update.removed));
+  for (const std::string& path : update.kept) {
+    progress("  kept " + (out / path).string() + ": changed since an earlier make-intro run wrote it");
   }
 
   const auto size_of = [&](const char* name) { return thousands(fs::file_size(out / name)) + " bytes"; };

@@ -1,5 +1,5 @@
 // make-intro's parts: the caption rule, fitting and reducing a picture, the
-// song's length, the release texts and the archive.
+// release texts, the archive and the release folder's upkeep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,13 +7,15 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "caption_rule.h"
 #include "picture_fit.h"
 #include "picture_reduce.h"
+#include "release_folder.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "s3m_model.h"
-#include "song_length.h"
 #include "tools/fileio/files.h"
 
 using namespace makeintro;
@@ -176,30 +178,6 @@ TEST(PictureReduce, BackgroundBecomesColourZeroAndTheRestAtMostTwelveColours) {
   }
 }
 
-TEST(SongLength, FollowsSpeedTempoJumpsAndStopsWhereItComesBack) {
-  s3m::Module m;
-  m.initial_speed = 6;
-  m.initial_tempo = 125;
-  m.patterns.resize(2);
-  const auto effect = [&](int pattern, int row, int command, int info) {
-    s3m::Cell& c = m.patterns[pattern].rows[row][0];
-    c.has_effect = true, c.command = static_cast<std::uint8_t>(command), c.info = static_cast<std::uint8_t>(info);
-  };
-  // Two plain patterns: 128 rows of 6 ticks at 125 (2.5 / 125 s each).
-  m.orders = {0, 1, s3m::ORDER_END};
-  EXPECT_NEAR(song_seconds(m), 128 * 6 * 0.02, 1e-9);
-  // Pattern 1 breaks at row 31 to row 0 of the next order and speeds to 3
-  // there; the order list then jumps back to order 0 (B00): the song ends.
-  effect(1, 0, 1, 3);
-  effect(1, 31, 3, 0x00);
-  m.orders = {0, 1, 1, s3m::ORDER_SKIP, 0};
-  const double first = 64 * 6 * 0.02, second = 32 * 3 * 0.02, third = 32 * 3 * 0.02;
-  EXPECT_NEAR(song_seconds(m), first + second + third + 64 * 3 * 0.02, 1e-9);
-  // A row delay SE2 plays its row three times.
-  effect(0, 5, 19, 0xE2);
-  EXPECT_NEAR(song_seconds(m), first + 2 * 6 * 0.02 + second + third + 64 * 3 * 0.02 + 2 * 3 * 0.02, 1e-9);
-}
-
 TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
   ReleaseFacts f;
   f.title = "A title that is much longer than forty-five characters, really";
@@ -259,4 +237,97 @@ TEST(ReleaseZip, WritesTheEntriesAndReadsThemBack) {
   EXPECT_LT(std::filesystem::file_size(path), big.size()) << "deflated";
   std::filesystem::remove(path);
   EXPECT_THROW(write_zip("/nonexistent/folder/X.ZIP", {{"A", {}}}), fileio::FileError);
+}
+
+namespace fs = std::filesystem;
+
+class ReleaseFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("makeintro_release_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "stage");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // A staged file of the release with `text` in it.
+  ReleaseFile staged(const std::string& path, const std::string& text) {
+    const fs::path source = root_ / "stage" / std::to_string(staged_count_++);
+    fileio::write_text_file(source.string(), text);
+    return {path, source};
+  }
+  // Every file under `folder`, as paths inside it.
+  static std::set<std::string> files_in(const fs::path& folder) {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+      if (e.is_symlink() || !e.is_directory()) files.insert(e.path().lexically_relative(folder).generic_string());
+    }
+    return files;
+  }
+
+  fs::path root_;
+  int staged_count_ = 0;
+};
+
+TEST_F(ReleaseFolder, RemovesWhatOnlyTheEarlierReleaseWroteAndNothingElse) {
+  const fs::path out = root_ / "release", elsewhere = root_ / "elsewhere";
+  write_release(out,
+                {staged("INTRO.EXE", "old exe"), staged("OLDNAME.ZIP", "old zip"), staged("intro.mp4", "video"),
+                 staged("web/index.html", "page"), staged("web/js/page.js", "script"), staged("linked/x", "x")},
+                {});
+  // What the user did since: files of their own (one in web/), an edited
+  // video, and a folder of ours replaced by a link to files elsewhere.
+  fileio::write_text_file((out / "notes.txt").string(), "mine");
+  fileio::write_text_file((out / "web/mine.html").string(), "mine");
+  fileio::write_text_file((out / "intro.mp4").string(), "edited video");
+  fs::create_directories(elsewhere);
+  fileio::write_text_file((elsewhere / "x").string(), "x");
+  fs::remove_all(out / "linked");
+  fs::create_directory_symlink(elsewhere, out / "linked");
+
+  const ReleaseUpdate update =
+      write_release(out, {staged("INTRO.EXE", "new exe"), staged("NEWNAME.ZIP", "new zip")}, read_release_record(out));
+  EXPECT_EQ(update.removed, (std::vector<std::string>{"OLDNAME.ZIP", "web/index.html", "web/js/page.js"}));
+  EXPECT_EQ(update.kept, std::vector<std::string>{"intro.mp4"});
+  EXPECT_EQ(files_in(out), (std::set<std::string>{RECORD_NAME, "INTRO.EXE", "NEWNAME.ZIP", "intro.mp4", "linked",
+                                                   "notes.txt", "web/mine.html"}));
+  EXPECT_FALSE(fs::exists(out / "web/js")) << "the folder it left empty goes too";
+  EXPECT_TRUE(fs::exists(elsewhere / "x")) << "nothing is removed through a link";
+  EXPECT_EQ(fileio::read_text_file((out / "INTRO.EXE").string()), "new exe");
+  std::vector<std::string> recorded;
+  for (const RecordedFile& f : read_release_record(out)) recorded.push_back(f.path);
+  EXPECT_EQ(recorded, (std::vector<std::string>{"INTRO.EXE", "NEWNAME.ZIP"})) << "only this release is recorded";
+
+  // The next release without its folder's last file of ours: web/ keeps the user's file.
+  fs::remove(out / "web/mine.html");
+  write_release(out, {staged("INTRO.EXE", "new exe")}, read_release_record(out));
+  EXPECT_EQ(files_in(out), (std::set<std::string>{RECORD_NAME, "INTRO.EXE", "intro.mp4", "linked", "notes.txt"}));
+}
+
+TEST_F(ReleaseFolder, ADamagedRecordIsRefusedNamingItsLine) {
+  const std::string good = "00000000000000ff INTRO.EXE\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {good + "INTRO.EXE\n", "line 2: not a fingerprint"},
+      {good + "00000000000000zz web/index.html\n", "line 2: not a fingerprint"},
+      {"00000000000000ff ../outside\n", "line 1: \"../outside\" is not a path inside the folder"},
+      {"00000000000000ff web/../../outside\n", "is not a path inside the folder"},
+      {"00000000000000ff /etc/hosts\n", "is not a path inside the folder"},
+      {"00000000000000ff web/\n", "is not a path inside the folder"},
+      {"00000000000000ff .make-intro-files\n", "is not a path inside the folder"},
+  };
+  for (const auto& [record, reason] : cases) {
+    fileio::write_text_file((root_ / RECORD_NAME).string(), record);
+    try {
+      read_release_record(root_);
+      ADD_FAILURE() << record << " was accepted";
+    } catch (const std::runtime_error& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind((root_ / RECORD_NAME).string() + ": ", 0), 0u) << message;
+      EXPECT_NE(message.find(reason), std::string::npos) << message;
+    }
+  }
+  fileio::write_text_file((root_ / RECORD_NAME).string(), good);
+  ASSERT_EQ(read_release_record(root_).size(), 1u);
+  EXPECT_EQ(read_release_record(root_)[0].fingerprint, 0xffu);
+  EXPECT_TRUE(read_release_record(root_ / "none").empty());
 }

@@ -54,6 +54,19 @@ Module small_module() {
   return m;
 }
 
+Module two_patterns(const std::vector<Effect>& effects, std::vector<std::uint8_t> orders) {
+  Module m = small_module();
+  m.patterns.resize(2);
+  m.orders = std::move(orders);
+  for (const Effect& e : effects) {
+    Cell& cell = m.patterns[e.pattern].rows[e.row][e.channel];
+    cell.has_effect = true;
+    cell.command = static_cast<std::uint8_t>(e.letter - 'A' + 1);
+    cell.info = e.info;
+  }
+  return m;
+}
+
 std::size_t instrument_pointer_offset(const Module& m) {
   return 0x60 + m.orders.size() + (m.orders.size() % 2);
 }

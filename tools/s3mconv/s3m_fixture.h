@@ -14,6 +14,16 @@ namespace s3m::fixture {
 // one pattern whose row 0 has a note on each channel, order list 0, end.
 Module small_module();
 
+// An effect put into a cell: `letter` A..Z, its info byte.
+struct Effect {
+  int pattern, row, channel;
+  char letter;
+  std::uint8_t info;
+};
+
+// small_module with two empty patterns (0, 1) in `orders` and `effects` in them.
+Module two_patterns(const std::vector<Effect>& effects, std::vector<std::uint8_t> orders = {0, 1, ORDER_END});
+
 // A sample of `length` bytes whose values differ from byte to byte.
 std::vector<std::uint8_t> ramp(std::size_t length, std::uint8_t first = 0x80);
 
