@@ -7,8 +7,10 @@
 // - E and F slide the tracker's period by 4 x p per tick, in units that
 //   scale with the sample's C2Spd; the player steps its own period by p:
 //   the step is rescaled (the nearest the player can do where it does not
-//   fit below E0h); so are G's speed and H's and U's depth, by the rate,
-//   and the speed of H, U and R, which moves twice as fast in the tracker;
+//   fit below E0h); so are G's speed and H's and U's depth, by the rate
+//   (a G speed that falls between two of ours varies from row to row, so
+//   the glide keeps the tracker's pace), and the speed of H, U and R, which
+//   moves twice as fast in the tracker;
 // - D, E, F, K, L, Q and R with parameter 0 recall the tracker's one memory that
 //   most effects of a channel share; the player remembers per effect: the
 //   recalled value is written out where the two would differ.
