@@ -265,7 +265,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   usage.problems.flush_problems(warnings);
   if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
   cm.effects_used = usage.effects;
-  cm.design_differences = design_differences(m, orders);
+  cm.design_differences = design_differences(m, orders, cm.channel_count);
   cm.note_cut_used = usage.note_cut;
   if (usage.note_cut && instrument_count > MAX_INSTRUMENTS_WITH_NOTE_CUT) {
     warnings.problem("instruments: " + std::to_string(instrument_count) +

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "card_memory.h"
 #include "hardware/pit.h"
 
 namespace s3m {
@@ -25,7 +26,8 @@ std::string tempo_text(unsigned tempo) {
 
 }  // namespace
 
-std::vector<std::string> design_differences(const Module& m, const std::vector<int>& orders) {
+std::vector<std::string> design_differences(const Module& m, const std::vector<int>& orders,
+                                             unsigned channel_count) {
   std::vector<std::string> out;
   out.push_back("volume: the player's volume table has its own curve: quieter notes sound louder than in the "
                 "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, "
@@ -44,6 +46,12 @@ std::vector<std::string> design_differences(const Module& m, const std::vector<i
   std::string tempo = "tempo: the timer's whole counts play tempo";
   for (unsigned t : tempos) tempo += (t == *tempos.begin() ? " " : ", ") + tempo_text(t);
   out.push_back(tempo);
+  if (channel_count > card::MIN_VOICES) {
+    const std::uint32_t rate = card::mixing_rate_hz(channel_count);
+    out.push_back("mixing: the card runs a voice for each of the " + std::to_string(channel_count) +
+                  " channels and mixes them at " + std::to_string(rate) + " Hz, not 44100 (14 voices or fewer): " +
+                  "nothing above " + std::to_string(rate / 2) + " Hz, samples read between their points at that rate");
+  }
   std::string wide;
   for (std::size_t i = 0; i < m.instruments.size(); ++i) {
     if (m.instruments[i].sixteen_bit) wide += (wide.empty() ? " " : ", ") + std::to_string(i + 1);

@@ -10,6 +10,7 @@
 namespace s3m {
 
 // `orders`: the converted order list (pattern indices and markers).
-std::vector<std::string> design_differences(const Module& module, const std::vector<int>& orders);
+std::vector<std::string> design_differences(const Module& module, const std::vector<int>& orders,
+                                             unsigned channel_count);
 
 }  // namespace s3m

@@ -640,6 +640,16 @@ TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
   EXPECT_NE(all.find("16-bit samples stored as 8-bit (the card's 8-bit voices): instruments 2\n"), std::string::npos)
       << all;
   EXPECT_NE(all.find("volume 1 is silent"), std::string::npos) << all;
+  EXPECT_EQ(all.find("mixing:"), std::string::npos) << "2 channels mix at the card's fastest rate";
+
+  // 16 channels with entries: the card mixes its 16 voices more slowly.
+  for (std::size_t c = 0; c < 16; ++c) {
+    m.channel_settings[c] = static_cast<std::uint8_t>(c);
+    m.patterns[0].rows[6][c] = entry(0x40, 1);
+  }
+  all.clear();
+  for (const std::string& d : convert_module(m, w).design_differences) all += d + "\n";
+  EXPECT_NE(all.find("each of the 16 channels and mixes them at 38587 Hz"), std::string::npos) << all;
 }
 
 TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
