@@ -223,11 +223,17 @@ std::vector<std::uint8_t> check_font(const std::string& font) {
   return glyphsheet::hsi_image(pixels);
 }
 
+// Our caption, as assets/caption.txt holds it (one line).
+std::string our_caption() {
+  std::string text = fileio::read_text_file(std::string(SOURCE_DIR) + "/assets/caption.txt");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 std::string check_caption(const Options& o, const std::vector<std::uint8_t>& glyph_sheet, int& width) {
   std::string text = o.caption;
   if (!o.caption_given) {
-    text = fileio::read_text_file(std::string(SOURCE_DIR) + "/assets/caption.txt");
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    text = our_caption();
   }
   std::string folded;
   try {
@@ -329,8 +335,7 @@ std::vector<RecordedFile> check_out_dir(const std::string& out) {
 std::int64_t content_growth(const Picture& picture, const std::string& caption) {
   const auto ours_picture =
       static_cast<std::int64_t>(fs::file_size(std::string(SOURCE_DIR) + "/assets/background.bin"));
-  std::string ours_caption = fileio::read_text_file(std::string(SOURCE_DIR) + "/assets/caption.txt");
-  while (!ours_caption.empty() && (ours_caption.back() == '\n' || ours_caption.back() == '\r')) ours_caption.pop_back();
+  const std::string ours_caption = our_caption();
   constexpr int BYTES_PER_LETTER = 1 + 8;
   return static_cast<std::int64_t>(picture.stored.size()) - ours_picture +
          BYTES_PER_LETTER *
