@@ -233,9 +233,14 @@ void GusCard::resample(std::int16_t* out, std::uint32_t outputs) {
       previous_ = current_;
       current_ = *next++;
     }
-    if (phase_ == 0) {  // on a card frame
-      *out++ = saturate(previous_.left);
-      *out++ = saturate(previous_.right);
+    // On a card frame, or at the card's full rate entered off a frame (after
+    // a slower rate): each output frame is then the nearest card frame, as
+    // the card's own frames are the sound; between them a constant fraction
+    // would filter the whole mix (a fraction of a half cuts 16 kHz by 7 dB).
+    if (phase_ == 0 || card_rate == OUTPUT_HZ) {
+      const Frame& nearest = 2 * phase_ < OUTPUT_HZ ? previous_ : current_;
+      *out++ = saturate(nearest.left);
+      *out++ = saturate(nearest.right);
       continue;
     }
     const std::int64_t p = phase_;

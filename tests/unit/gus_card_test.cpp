@@ -188,6 +188,26 @@ TEST(gus_mix, InterpolatesAndCarriesTheLoopStartAcrossTheLoopEnd) {
   for (int k = 0; k < 10; ++k) EXPECT_NEAR(left[k], expected[k] * 256 * volume, 2) << k;
 }
 
+// Back at 14 voices after a slower rate, the output is the card's frames as
+// they are, whatever fraction of a frame the slower rate left: the highest
+// tone the card makes (+127, -127 every other frame) keeps its full level.
+TEST(gus_mix, FullRateAfterASlowerOneKeepsTheCardFrames) {
+  for (const std::uint64_t slow_frames : {std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{100}}) {
+    Bench b;
+    b.poke(0x500, 0x7F);
+    b.poke(0x501, 0x81);
+    b.global8(REG_ACTIVE_VOICES, 0xDF);  // 32 voices, 19,293 Hz
+    b.run_to_output_frame(slow_frames);
+    b.global8(REG_ACTIVE_VOICES, 0xCD);  // 14 voices, 44.1 kHz
+    b.play(0, 0x500, 2, 1024, true);
+    b.run_to_output_frame(slow_frames + 400);
+    const std::vector<std::int16_t> left = b.channel(0, slow_frames + 100);
+    SCOPED_TRACE(slow_frames);
+    EXPECT_NEAR(peak(left), FULL_SAMPLE, 2);
+    for (std::size_t k = 1; k < left.size(); ++k) ASSERT_NEAR(left[k], -left[k - 1], 2) << k;
+  }
+}
+
 // Voices that loop, turn, stop and ramp inside one render, at full and at a
 // lower card rate: one long render must give what rendering frame by frame gives.
 TEST(gus_mix, OneLongRenderEqualsRenderingFrameByFrame) {
