@@ -446,6 +446,11 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
         {2, effect('E', 0x08), effect('E', 0x54)},
         {3, effect('F', 0xE3), effect('F', 0xE8)},
         {4, effect('E', 0xF4), effect('E', 0xFB)}}},
+      {"E at C2Spd 22050 where no whole step is the tracker's: the step varies row by row",
+       {{0, entry(0x40, 2), entry(0x40, 2)},
+        {1, effect('E', 0x01), effect('E', 0x0B)},
+        {2, effect('E', 0x01), effect('E', 0x0A)},
+        {3, effect('E', 0x00), effect('E', 0x0B)}}},
       {"G speed, H and U depth at C2Spd 22050, scaled, vibrato speed at speed 3; their own memories",
        {{0, entry(0x40, 2), entry(0x40, 2)},
         {2, effect('G', 0x08), effect('G', 0x15)},
@@ -498,7 +503,7 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
 }
 
 // The pending instrument crosses into the next pattern of the order list; the
-// steps the player cannot make are counted per channel and warned once.
+// slides faster than the player steps are counted per channel and warned once.
 TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) {
   Module m = fixture::small_module();
   m.patterns[0].rows[0][0] = entry(0x40, 1);
@@ -511,11 +516,11 @@ TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) 
   const Result r = convert(m);
   const auto body = body_of(r.module);
   EXPECT_EQ(cell_text(unpack(body, r.module.patterns[1].offset)[3][0]), cell_text(entry(0x40, 2)));
-  EXPECT_EQ(r.module.slides_inexact[0], 2u);
+  EXPECT_EQ(r.module.slides_inexact[0], 1u) << "E40 at 8363; EF4 at 22050 is carried over the rows";
   EXPECT_EQ(r.module.slides_inexact[1], 0u);
   const std::string w = all_warnings(r.warnings);
-  EXPECT_NE(w.find("E/F slides the player cannot step as the tracker does, at the nearest step it has (2 times, "
-                   "first at pattern 0 row 61 channel 1)"),
+  EXPECT_NE(w.find("E/F slides faster than the player's largest step: at its largest (1 time, "
+                   "at pattern 0 row 61 channel 1)"),
             std::string::npos)
       << w;
   EXPECT_NE(w.find("instrument without note: its volume at once"), std::string::npos) << w;

@@ -52,6 +52,8 @@ struct ChannelTrack {
   std::uint8_t player_d = 0, player_e = 0, player_f = 0, player_kl = 0, player_q = 0, player_r = 0;
   std::array<std::uint8_t, 3> tracker_own{}, player_own{};  // G, H, U: a memory each in both players
   double glide_owed = 0;  // G: the tracker's glide (per tick) not yet given by our whole speeds
+  double slide_owed = 0;  // E/F: the tracker's slide (period units) not yet given by whole steps
+  unsigned slide_way = 0;  // E or F: which of them slid last
 };
 
 class Walker {
@@ -67,7 +69,7 @@ class Walker {
   }
 
   void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
-    if (cell.has_note && !(cell.has_effect && cell.command == CMD_G)) ch.glide_owed = 0;
+    if (cell.has_note && !(cell.has_effect && cell.command == CMD_G)) ch.glide_owed = ch.slide_owed = 0;
     if (cell.has_note) note(cell, ch, where);
     if (cell.has_volume) ch.volume = std::min<int>(cell.volume, player::MAX_VOLUME);
     if (cell.has_effect) effect(cell, ch, slot, where);
@@ -129,35 +131,50 @@ class Walker {
   }
 
   // The tracker's E/F parameter v as the player's, for the sounding sample.
-  std::uint8_t slide(std::uint8_t v, const ChannelTrack& ch, unsigned slot, const std::string& where) {
+  // Where no whole step of ours is the tracker's, the step varies from row
+  // to row so that the slide keeps the tracker's pace (within a row it is
+  // off by less than a step a tick); only a slide beyond the player's
+  // largest step is slower, and counted.
+  std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const std::string& where) {
     const double scale = rate_scale(ch);
+    if (ch.slide_way != cmd) ch.slide_owed = 0;  // the other way now: what was owed is moot
+    ch.slide_way = cmd;
+    const double owed = ch.slide_owed;
     const unsigned y = v & 0xF;
-    double want;  // period units: per tick for the normal form, once for the fine forms
+    double want;  // period units this row: over its moving ticks for the normal form, once for the fine forms
     std::uint8_t out;
     double got;
+    bool clamped = false;
     if (v >= 0xE0) {
       if (y == 0) return v;  // no movement either way
-      want = (v >= 0xF0 ? 4 * y : y) * scale;
+      want = (v >= 0xF0 ? 4 * y : y) * scale + owed;
       // Fine (4 x y once) or extra fine (y once), whichever comes nearer;
       // on a tie the tracker's own form.
-      const int fine = static_cast<int>(std::clamp(std::lround(want / 4), 1L, 15L));
-      const int extra = static_cast<int>(std::clamp(std::lround(want), 1L, 15L));
+      const long fine_wanted = std::lround(want / 4), extra_wanted = std::lround(want);
+      const int fine = static_cast<int>(std::clamp(fine_wanted, 1L, 15L));
+      const int extra = static_cast<int>(std::clamp(extra_wanted, 1L, 15L));
       const double fine_error = std::fabs(4.0 * fine - want), extra_error = std::fabs(extra - want);
       if (fine_error < extra_error || (fine_error == extra_error && v >= 0xF0)) {
         out = static_cast<std::uint8_t>(0xF0 | fine);
         got = 4.0 * fine;
+        clamped = fine_wanted > 15;
       } else {
         out = static_cast<std::uint8_t>(0xE0 | extra);
         got = extra;
       }
     } else {
-      want = 4 * v * scale;
-      out = static_cast<std::uint8_t>(std::clamp<long>(std::lround(want), 1, MAX_NORMAL_SLIDE));
-      got = out;
+      const double ticks = speed_ > 1 ? speed_ - 1 : 0;
+      if (ticks == 0) return v;  // a row of one tick: neither player slides
+      want = 4 * v * scale * ticks + owed;
+      const long step = std::lround(want / ticks);
+      out = static_cast<std::uint8_t>(std::clamp<long>(step, 1, MAX_NORMAL_SLIDE));
+      got = out * ticks;
+      clamped = step > static_cast<long>(MAX_NORMAL_SLIDE);
     }
-    if (std::fabs(got - want) > SLIDE_TOLERANCE * want) {
+    ch.slide_owed = clamped ? 0 : want - got;
+    if (clamped) {
       ++out_.slides_inexact[slot];
-      tally_.add("E/F slides the player cannot step as the tracker does, at the nearest step it has", where);
+      tally_.add("E/F slides faster than the player's largest step: at its largest", where);
     }
     return out;
   }
@@ -236,7 +253,7 @@ class Walker {
     // Nothing remembered yet: both do nothing (the player's memories only
     // ever hold what a parameter gave, which the tracker's memory took too).
     if (v == 0) return;
-    if (cmd == CMD_E || cmd == CMD_F) want = slide(v, ch, slot, where);
+    if (cmd == CMD_E || cmd == CMD_F) want = slide(v, cmd, ch, slot, where);
     if (cmd == CMD_R) {
       want = oscillation(v);
       if (oscillation_rate(v) > 15) tally_.add("R faster than the player's tremolo goes: at its fastest", where);
