@@ -61,7 +61,7 @@ struct ConvertedModule {
   std::vector<OrderEntry> orders;
   std::vector<ConvertedPattern> patterns;  // distinct, in order of first reference
   std::map<std::string, unsigned> effects_used;
-  std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F steps the player cannot make as the tracker does
+  std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F slides faster than the player's largest step
   bool note_cut_used = false;
   std::size_t pattern_bytes = 0;          // what the player's pattern area holds
   std::vector<std::string> design_differences;  // what plays differently from the tracker, by design

@@ -49,7 +49,7 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
     if (ch.record == player::NOT_PLAYED) continue;
     out << "  " << std::setw(2) << c + 1 << ": record " << std::setw(2) << unsigned(ch.record) << ", pan "
         << unsigned(ch.pan);
-    if (m.slides_inexact[c] != 0) out << ", E/F slides at the nearest step " << m.slides_inexact[c] << " times";
+    if (m.slides_inexact[c] != 0) out << ", E/F slides beyond the player's largest step " << m.slides_inexact[c] << " times";
     out << "\n";
   }
 

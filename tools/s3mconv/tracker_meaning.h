@@ -27,7 +27,7 @@ namespace s3m {
 
 struct TrackerMeaning {
   std::vector<Pattern> patterns;                        // the module's, rewritten where played
-  std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F steps more than 1 % from the tracker's
+  std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F slides faster than the player's largest step
 };
 
 // `played`: module channel slots that play; `instrument_count`: instruments
