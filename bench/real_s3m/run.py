@@ -76,7 +76,9 @@ def fetch():
         if tar.wait() != 0:
             sys.exit(f"real_s3m: {debs[0]}: dpkg-deb could not read it")
         os.rename(unpacked + ".part", unpacked)
-    return sorted(glob.glob(os.path.join(FETCH_DIR, "*", "**", "*.s3m"), recursive=True))
+    # Only the packages' folders: the work folder beside them holds S3M files of our own making.
+    return sorted(f for package in PACKAGES
+                  for f in glob.glob(os.path.join(FETCH_DIR, package, "**", "*.s3m"), recursive=True))
 
 
 def convert(s3mconv, path, out, options=()):
