@@ -294,13 +294,17 @@ def solo(data, keep):
         p = pointer * 16 + 2
         if pointer == 0:
             continue
+        # A pattern's rows end with its stored length (some songs end one early).
+        end = min(len(out), pointer * 16 + struct.unpack_from("<H", data, pointer * 16)[0])
         for _ in range(64):
-            while p < len(out):
+            while p < end:
                 flag = out[p]
                 p += 1
                 if flag == 0:
                     break
                 other = (flag & 31) != keep
+                if p + 2 * bool(flag & 0x20) + bool(flag & 0x40) + 2 * bool(flag & 0x80) > end:
+                    break  # the entry runs past the stored length: the pattern ends there
                 if flag & 0x20:
                     if other:
                         out[p], out[p + 1] = 255, 0
