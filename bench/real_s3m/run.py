@@ -15,9 +15,11 @@ correlation of their log-power spectrograms: at lag 0, and with our frames
 taken at the times our clock plays the reference's (the timer's tempo
 rounding removed, tempo changes followed), each of the mono mix (left plus
 right: the pan law moves only a channel's level in it) and of the stereo
-pair (left and right side by side: the pan positions count); the
-reference's linear render against its cubic one, the figure the measure
-gives for a difference in interpolation alone; and every played channel alone
+pair (left and right side by side: the pan positions count), and of the
+mono mix in 64 mel bands with an 80 dB floor (the coarser view of the ear,
+in which a few cents of tuning stay inside a band); the reference's linear
+render against its cubic one, the figure each measure gives for a
+difference in interpolation alone; and every played channel alone
 (the others disabled in the S3M) in both players, its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
@@ -156,13 +158,14 @@ def read_sides(path):
 
 
 HANN = [0.5 - 0.5 * math.cos(2 * math.pi * k / FRAME) for k in range(FRAME)]
+MEL_BANDS, MEL_LOW_HZ, MEL_HIGH_HZ, MEL_FLOOR_DB = 64, 60.0, 11000.0, 80.0
 
 
-def spectrogram(samples, seconds, times=None):
-    """Log power (dB) of the FFT bins up to MAX_HZ of frames starting every
+def power_frames(samples, seconds, times=None, top_hz=MAX_HZ):
+    """Power of the FFT bins from 1 up to top_hz of frames starting every
     HOP_S s, or at the given times."""
     rate = audio_compare.RATE
-    top = MAX_HZ * FRAME // rate
+    top = int(top_hz * FRAME // rate)
     if times is None:
         times = [k * HOP_S for k in range(int(seconds / HOP_S))]
     out = []
@@ -171,8 +174,41 @@ def spectrogram(samples, seconds, times=None):
         if start < 0 or start + FRAME > min(len(samples), int(seconds * rate)):
             break
         spectrum = audio_compare.fft([samples[start + k] * HANN[k] for k in range(FRAME)])
-        out.extend(10 * math.log10(abs(c) ** 2 + 1.0) for c in spectrum[1:top])
+        out.append([abs(c) ** 2 for c in spectrum[1:top]])
     return out
+
+
+def spectrogram(samples, seconds, times=None):
+    """Log power (dB) of the FFT bins up to MAX_HZ of frames starting every
+    HOP_S s, or at the given times."""
+    return [10 * math.log10(p + 1.0) for frame in power_frames(samples, seconds, times) for p in frame]
+
+
+def mel_spectrogram(samples, seconds, times=None):
+    """The same frames' power in MEL_BANDS bands spaced evenly on the mel
+    scale from MEL_LOW_HZ to MEL_HIGH_HZ, in dB: the ear's coarser view,
+    where a few cents of tuning stay inside a band."""
+    mel = lambda f: 2595 * math.log10(1 + f / 700)
+    hz = lambda m: 700 * (10 ** (m / 2595) - 1)
+    edges = [hz(mel(MEL_LOW_HZ) + k * (mel(MEL_HIGH_HZ) - mel(MEL_LOW_HZ)) / MEL_BANDS) for k in range(MEL_BANDS + 1)]
+    band_of = []  # for bins 1, 2, ...: its band, or None outside them
+    for k in range(1, int(MEL_HIGH_HZ * FRAME // audio_compare.RATE)):
+        f = k * audio_compare.RATE / FRAME
+        band_of.append(next((b for b in range(MEL_BANDS) if edges[b] <= f < edges[b + 1]), None))
+    out = []
+    for frame in power_frames(samples, seconds, times, MEL_HIGH_HZ):
+        bands = [0.0] * MEL_BANDS
+        for p, b in zip(frame, band_of):
+            if b is not None:
+                bands[b] += p
+        out.extend(10 * math.log10(x + 1e-6) for x in bands)
+    return out
+
+
+def floored_pearson(a, b, floor_db=MEL_FLOOR_DB):
+    """Correlation of two dB series, each held at least floor_db below the loudest value of both."""
+    low = max(max(a), max(b)) - floor_db
+    return audio_compare.pearson([max(x, low) for x in a], [max(x, low) for x in b])
 
 
 def our_times(s3m, reference_times, seconds):
@@ -215,7 +251,8 @@ def reference_against_itself(s3m, work, seconds):
     are read between their points differs)."""
     linear = read_sides(render_reference(s3m, work, seconds))["mono"]
     cubic = read_sides(render_reference(s3m, work, seconds, CUBIC))["mono"]
-    return audio_compare.pearson(spectrogram(cubic, seconds), spectrogram(linear, seconds))
+    return (audio_compare.pearson(spectrogram(cubic, seconds), spectrogram(linear, seconds)),
+            floored_pearson(mel_spectrogram(cubic, seconds), mel_spectrogram(linear, seconds)))
 
 
 def render_ours(module_render, image, out, seconds):
@@ -245,9 +282,10 @@ def semitone_bands(spectrogram_db):
 
 def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     """Spectrogram correlations of the mono mix: at lag 0, with our clock's
-    drift removed, and the latter in semitone bands; and where asked, the
-    drift-corrected one of the stereo pair (the left side's frames followed
-    by the right side's, both players alike) and its semitone bands."""
+    drift removed, and the latter in semitone bands; and where asked (the
+    whole song), the drift-corrected mono mix in mel bands and the stereo
+    pair (the left side's frames followed by the right side's, both players
+    alike) with its semitone bands."""
     ours, ref = read_sides(ours), read_sides(ref)
     times = [k * HOP_S for k in range(int(seconds / HOP_S))]
     shifted = our_times(s3m, times, seconds)
@@ -260,6 +298,8 @@ def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
     out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
     if stereo:
+        mel_ours = mel_spectrogram(ours["mono"], seconds, shifted)
+        out["mono mel"] = floored_pearson(mel_ours, mel_spectrogram(ref["mono"], seconds)[:len(mel_ours)])
         out["stereo"] = audio_compare.pearson(aligned["left"] + aligned["right"],
                                               reference["left"] + reference["right"])
         out["stereo bands"] = audio_compare.pearson(
@@ -378,9 +418,11 @@ def compare_with_reference(args, path, image, work, row, options=()):
     row["r mono, lag 0"] = r["lag 0"]
     row["r mono"] = r["mono"]
     row["r mono, bands"] = r["mono bands"]
+    row["r mono, mel"] = r["mono mel"]
     row["r stereo"] = r["stereo"]
     row["r stereo, bands"] = r["stereo bands"]
-    row["r reference, cubic"] = reference_against_itself(path, os.path.join(work, "reference"), args.seconds)
+    row["r reference, cubic"], row["r reference, cubic, mel"] = reference_against_itself(
+        path, os.path.join(work, "reference"), args.seconds)
     levels = channels_alone(bin_dir, path, os.path.join(work, "channels"), args.seconds, options)
     row["channels"] = channel_summary(levels)
     # Each channel alone: its level in ours less the reference's, and its r.
@@ -446,7 +488,8 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    for key in ("r mono", "r mono, bands", "r stereo", "r stereo, bands", "r reference, cubic"):
+    for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
+                "r reference, cubic, mel"):
         found = sorted(r[key] for r in rows if key in r)
         if found:
             print("%d songs, spectrogram %s: median %.3f, lowest %.3f"
