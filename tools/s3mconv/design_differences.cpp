@@ -33,7 +33,9 @@ std::vector<std::string> design_differences(const Module& m, const std::vector<i
                 "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, "
                 "2 +4 dB), volume 1 is silent");
   out.push_back("pan: the card has 16 pan positions: header pans 0..15 play as they are, X00..X80 at the nearest "
-                "of them");
+                "of them; its balance law keeps the near side at full level, so a channel panned to a side plays "
+                "5.7 dB below a centred one in the sum of both sides, where the tracker's sum is the same at "
+                "every pan (measured against the reference player)");
   std::set<unsigned> tempos{m.initial_tempo >= MIN_TEMPO ? m.initial_tempo : 125u};
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
