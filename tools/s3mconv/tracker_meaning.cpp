@@ -133,43 +133,43 @@ class Walker {
   // The tracker's E/F parameter v as the player's, for the sounding sample.
   // Where no whole step of ours is the tracker's, the step varies from row
   // to row so that the slide keeps the tracker's pace (within a row it is
-  // off by less than a step a tick); only a slide beyond the player's
-  // largest step is slower, and counted.
+  // off by less than a step a tick; a row due less than that pauses, as
+  // EE0); only a slide beyond the player's largest step is slower, and
+  // counted.
   std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const std::string& where) {
+    constexpr std::uint8_t PAUSE = 0xE0;  // extra fine by 0: no movement in either player
     const double scale = rate_scale(ch);
     if (ch.slide_way != cmd) ch.slide_owed = 0;  // the other way now: what was owed is moot
     ch.slide_way = cmd;
-    const double owed = ch.slide_owed;
     const unsigned y = v & 0xF;
     double want;  // period units this row: over its moving ticks for the normal form, once for the fine forms
-    std::uint8_t out;
-    double got;
+    std::uint8_t out = PAUSE;
+    double got = 0;
     bool clamped = false;
     if (v >= 0xE0) {
       if (y == 0) return v;  // no movement either way
-      want = (v >= 0xF0 ? 4 * y : y) * scale + owed;
+      want = (v >= 0xF0 ? 4 * y : y) * scale + ch.slide_owed;
       // Fine (4 x y once) or extra fine (y once), whichever comes nearer;
       // on a tie the tracker's own form.
-      const long fine_wanted = std::lround(want / 4), extra_wanted = std::lround(want);
-      const int fine = static_cast<int>(std::clamp(fine_wanted, 1L, 15L));
-      const int extra = static_cast<int>(std::clamp(extra_wanted, 1L, 15L));
-      const double fine_error = std::fabs(4.0 * fine - want), extra_error = std::fabs(extra - want);
-      if (fine_error < extra_error || (fine_error == extra_error && v >= 0xF0)) {
-        out = static_cast<std::uint8_t>(0xF0 | fine);
-        got = 4.0 * fine;
-        clamped = fine_wanted > 15;
-      } else {
-        out = static_cast<std::uint8_t>(0xE0 | extra);
-        got = extra;
+      const long fine = std::lround(want / 4), extra = std::lround(want);
+      clamped = fine > 15;
+      if (extra >= 1) {
+        const int f = static_cast<int>(std::clamp(fine, 1L, 15L)), e = static_cast<int>(std::min(extra, 15L));
+        const double fine_error = std::fabs(4.0 * f - want), extra_error = std::fabs(e - want);
+        const bool take_fine = fine_error < extra_error || (fine_error == extra_error && v >= 0xF0);
+        out = static_cast<std::uint8_t>(take_fine ? 0xF0 | f : 0xE0 | e);
+        got = take_fine ? 4.0 * f : e;
       }
     } else {
       const double ticks = speed_ > 1 ? speed_ - 1 : 0;
       if (ticks == 0) return v;  // a row of one tick: neither player slides
-      want = 4 * v * scale * ticks + owed;
+      want = 4 * v * scale * ticks + ch.slide_owed;
       const long step = std::lround(want / ticks);
-      out = static_cast<std::uint8_t>(std::clamp<long>(step, 1, MAX_NORMAL_SLIDE));
-      got = out * ticks;
       clamped = step > static_cast<long>(MAX_NORMAL_SLIDE);
+      if (step >= 1) {
+        out = static_cast<std::uint8_t>(std::min<long>(step, MAX_NORMAL_SLIDE));
+        got = out * ticks;
+      }
     }
     ch.slide_owed = clamped ? 0 : want - got;
     if (clamped) {
