@@ -279,7 +279,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   std::size_t fixed_bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
                             player::instrument::RECORD_BYTES * instrument_count + 4 * orders.size();
   for (const ConvertedPattern& p : cm.patterns) fixed_bytes += 2 + p.packed.size();
-  const std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
+  std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
+  for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
   std::vector<PitchPlan> pitch;
   cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, fixed_bytes, options.image_room,
                                      pitch, warnings);

@@ -906,5 +906,27 @@ TEST(S3mConvert, LowRateSampleIsStoredAtAMultipleOfItsRate) {
       << all_warnings(w);
 }
 
+// A note in tune at the sample's rate, slid to one that is not: the note
+// the slide ends on counts in the tuning, so the sample is stored at a
+// multiple of its rate; without the slide it is not.
+TEST(S3mConvert, WhereASlideEndsCountsInTheTuning) {
+  NoteSet c5, c_sharp4;
+  c5.set(60);
+  c_sharp4.set(49);
+  ASSERT_LE(std::fabs(pitch_at(4350, 2, c5, 1).worst_cents), PITCH_TOLERANCE_CENTS) << "the case needs it";
+  ASSERT_GT(std::fabs(pitch_at(4350, 2, c_sharp4, 1).worst_cents), PITCH_TOLERANCE_CENTS) << "the case needs it";
+  Module m = fixture::small_module();
+  m.instruments[0].c2spd = 4350;
+  m.patterns[0].rows[0][0] = entry(0x50, 1);  // C-5
+  const Result plain = convert(m);
+  // E20 at C2Spd 4350: 66.6 periods a tick, two ticks a row; six rows take
+  // C-5's 856 to 1655, nearest C#4 (1616).
+  for (int row = 1; row <= 6; ++row) m.patterns[0].rows[row][0] = effect('E', 0x20);
+  const Result slid = convert(m);
+  EXPECT_EQ(plain.module.instruments[0].resample_factor, 1u);
+  EXPECT_GT(slid.module.instruments[0].resample_factor, 1u);
+  EXPECT_LE(std::fabs(slid.module.instruments[0].worst_cents), PITCH_TOLERANCE_CENTS);
+}
+
 }  // namespace
 }  // namespace s3m

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "card_memory.h"
 #include "player/module_format.h"
+#include "player/tables.h"
 
 namespace s3m {
 namespace {
@@ -54,7 +56,22 @@ struct ChannelTrack {
   double glide_owed = 0;  // G: the tracker's glide (per tick) not yet given by our whole speeds
   double slide_owed = 0;  // E/F: the tracker's slide (period units) not yet given by whole steps
   unsigned slide_way = 0;  // E or F: which of them slid last
+  std::uint32_t period = 0;  // the player's period after E/F, from the last note; 0 before one
 };
+
+// The note whose period lies nearest to `period` (by pitch).
+unsigned nearest_note(std::uint32_t period) {
+  unsigned best = 0;
+  double distance = 1e9;
+  for (unsigned n = 0; n < player::NOTE_COUNT; ++n) {
+    const double d = std::fabs(std::log(static_cast<double>(card::period(n)) / period));
+    if (d < distance) {
+      distance = d;
+      best = n;
+    }
+  }
+  return best;
+}
 
 class Walker {
  public:
@@ -101,6 +118,7 @@ class Walker {
       return;
     }
     if (!plays_note(cell.note)) return;
+    ch.period = card::period((cell.note >> 4) * 12u + (cell.note & 0xF));  // a glide's: where it goes
     if (known(cell.instrument)) {
       ch.tracker_instrument = ch.player_instrument = cell.instrument;
       ch.volume = default_volume(cell.instrument);
@@ -172,11 +190,22 @@ class Walker {
       }
     }
     ch.slide_owed = clamped ? 0 : want - got;
+    follow_slide(ch, cmd == CMD_E ? got : -got);
     if (clamped) {
       ++out_.slides_inexact[slot];
       tally_.add("E/F slides faster than the player's largest step: at its largest", where);
     }
     return out;
+  }
+
+  // The player's period moved by `change` (up is lower in pitch), and the
+  // note nearest to it counted for the sounding instrument.
+  void follow_slide(ChannelTrack& ch, double change) {
+    if (ch.period == 0 || !known(ch.sounding)) return;
+    const double moved = std::clamp(static_cast<double>(ch.period) + change, double(player::PERIOD_MIN),
+                                    double(player::PERIOD_MAX));
+    ch.period = static_cast<std::uint32_t>(std::lround(moved));
+    out_.slide_notes[ch.sounding - 1].set(nearest_note(ch.period));
   }
 
   // Vibrato and tremolo speed x: the tracker's position moves twice our step
@@ -281,11 +310,13 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
                                      WarningTally& tally) {
   TrackerMeaning out;
   out.patterns.assign(m.patterns.begin(), m.patterns.end());
+  out.slide_notes.resize(instrument_count);
   std::vector<bool> done(m.patterns.size(), false);
   std::array<ChannelTrack, CHANNEL_SLOTS> channels{};
   unsigned speed = m.initial_speed != 0 && m.initial_speed != 255 ? m.initial_speed : 6;
   WarningTally repeat_tally;  // a pattern played again repeats its warnings: not counted twice
   TrackerMeaning scratch;
+  scratch.slide_notes.resize(instrument_count);
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     const auto index = static_cast<std::size_t>(o);

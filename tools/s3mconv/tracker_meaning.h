@@ -14,9 +14,12 @@
 // - D, E, F, K, L, Q and R with parameter 0 recall the tracker's one memory that
 //   most effects of a channel share; the player remembers per effect: the
 //   recalled value is written out where the two would differ.
+// It also follows the player's period through E and F, so that the notes a
+// slide reaches count in the tuning like the notes the song strikes.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +31,9 @@ namespace s3m {
 struct TrackerMeaning {
   std::vector<Pattern> patterns;                        // the module's, rewritten where played
   std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F slides faster than the player's largest step
+  // Per instrument: the notes nearest to where its E/F slides take the
+  // period (note index octave x 12 + semitone), for the tuning checks.
+  std::vector<std::bitset<96>> slide_notes;
 };
 
 // `played`: module channel slots that play; `instrument_count`: instruments
