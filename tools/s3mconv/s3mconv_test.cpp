@@ -531,6 +531,27 @@ TEST(S3mConvert, LoneInstrumentReachesTheNextPatternAndInexactSlidesAreCounted) 
   EXPECT_NE(w.find("instrument without note: its volume at once"), std::string::npos) << w;
 }
 
+// The walk plays the song as the tracker does: rows after a C, the rows a C
+// starts past and an entry a B leaves out change no memory.
+TEST(S3mConvert, RowsTheSongNeverPlaysChangeNoMemory) {
+  Module m = fixture::small_module();
+  m.patterns.resize(4);
+  m.patterns[0].rows[1][0] = effect('E', 0x04);  // E10 for the player at C2Spd 8363
+  m.patterns[0].rows[2][0] = effect('C', 0x05);  // on at row 5 of the next entry
+  m.patterns[0].rows[3][0] = effect('F', 0x08);  // never played
+  m.patterns[1].rows[2][0] = effect('F', 0x08);  // never played
+  m.patterns[1].rows[5][0] = effect('E', 0x00);  // E04 in the tracker: the player recalls the same
+  m.patterns[1].rows[6][0] = effect('B', 0x03);
+  m.patterns[2].rows[0][0] = effect('F', 0x08);  // never played
+  m.patterns[3].rows[0][0] = effect('E', 0x00);
+  m.orders = {0, 1, 2, 3, ORDER_END};
+  const Result r = convert(m);
+  const auto body = body_of(r.module);
+  EXPECT_EQ(cell_text(unpack(body, r.module.patterns[0].offset)[1][0]), cell_text(effect('E', 0x10)));
+  EXPECT_EQ(cell_text(unpack(body, r.module.patterns[1].offset)[5][0]), cell_text(effect('E', 0x00)));
+  EXPECT_EQ(cell_text(unpack(body, r.module.patterns[3].offset)[0][0]), cell_text(effect('E', 0x00)));
+}
+
 // A pattern reached again where the tracker's memory holds another value
 // keeps what its first play needed, and says so.
 TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsWarned) {

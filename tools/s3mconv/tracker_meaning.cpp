@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "card_memory.h"
 #include "player/module_format.h"
@@ -11,8 +13,8 @@
 namespace s3m {
 namespace {
 
-constexpr std::uint8_t CMD_A = 1, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9, CMD_J = 10,
-                       CMD_K = 11, CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
+constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8,
+                       CMD_I = 9, CMD_J = 10, CMD_K = 11, CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
 constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
 constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
 constexpr unsigned MAX_NORMAL_SLIDE = 0xDF;  // E/F parameters from E0h on are the fine forms
@@ -311,36 +313,71 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
   TrackerMeaning out;
   out.patterns.assign(m.patterns.begin(), m.patterns.end());
   out.slide_notes.resize(instrument_count);
-  std::vector<bool> done(m.patterns.size(), false);
+  std::vector<std::array<bool, ROWS_PER_PATTERN>> row_done(m.patterns.size(), std::array<bool, ROWS_PER_PATTERN>{});
   std::array<ChannelTrack, CHANNEL_SLOTS> channels{};
   unsigned speed = m.initial_speed != 0 && m.initial_speed != 255 ? m.initial_speed : 6;
-  WarningTally repeat_tally;  // a pattern played again repeats its warnings: not counted twice
+  WarningTally repeat_tally;  // a row played again repeats its warnings: not counted twice
   TrackerMeaning scratch;
   scratch.slide_notes.resize(instrument_count);
-  for (int o : orders) {
-    if (o == ORDER_END || o == ORDER_SKIP) continue;
+  // The song as it plays: B goes on at its entry, C at its row of the next
+  // entry (rows after it are never played), and the walk ends at the end
+  // marker or where the song comes back to where it has been.
+  std::set<std::pair<std::size_t, unsigned>> entered;
+  std::size_t position = 0;
+  unsigned start_row = 0;
+  while (entered.insert({position, start_row}).second) {
+    if (position >= orders.size()) {
+      position = 0;  // the player goes on at entry 0
+      continue;
+    }
+    const int o = orders[position];
+    if (o == ORDER_END) break;
+    if (o == ORDER_SKIP) {
+      ++position;
+      start_row = 0;
+      continue;
+    }
     const auto index = static_cast<std::size_t>(o);
-    const bool first = !done[index];
-    Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
-    Pattern pattern = m.patterns[index];
-    for (unsigned r = 0; r < ROWS_PER_PATTERN; ++r) {
-      walker.row_speed(pattern.rows[r]);
+    std::size_t next_position = position + 1;
+    unsigned next_row = 0;
+    bool differs = false;
+    for (unsigned r = start_row; r < ROWS_PER_PATTERN; ++r) {
+      const bool first = !row_done[index][r];
+      Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
+      Row row = m.patterns[index].rows[r];
+      walker.row_speed(row);
+      bool flow = false;  // the player takes the row's first B or C, by channel
       for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
-        Cell& cell = pattern.rows[r][c];
+        Cell& cell = row[c];
         if (!played[c] || cell.empty()) continue;
         walker.cell(cell, channels[c], c,
                     "pattern " + std::to_string(index) + " row " + std::to_string(r) + " channel " +
                         std::to_string(c + 1));
+        if (flow || !cell.has_effect) continue;
+        if (cell.command == CMD_B) {
+          flow = true;
+          next_position = cell.info;  // past the list: entry 0, where the walk has been
+        } else if (cell.command == CMD_C) {
+          flow = true;
+          next_row = (cell.info >> 4) * 10u + (cell.info & 0xF);  // two decimal digits
+          if (next_row >= ROWS_PER_PATTERN) next_row = 0;
+        }
       }
+      if (first) {
+        out.patterns[index].rows[r] = row;
+        row_done[index][r] = true;
+      } else if (row != out.patterns[index].rows[r]) {
+        differs = true;
+      }
+      if (flow) break;
     }
-    if (first) {
-      out.patterns[index] = pattern;
-      done[index] = true;
-    } else if (pattern.rows != out.patterns[index].rows) {
+    if (differs) {
       tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
                 "played as the first time",
                 "pattern " + std::to_string(index));
     }
+    position = next_position;
+    start_row = next_row;
   }
   return out;
 }

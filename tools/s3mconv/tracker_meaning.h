@@ -1,4 +1,5 @@
-// Rewrites S3M patterns, walking the order list as the song plays, so that
+// Rewrites S3M patterns, walking the song as it plays (B and C followed,
+// each row taken as first played), so that
 // the player's own rules give what the tracker meant:
 // - an instrument without a note sets the instrument's default volume at
 //   once and names the sample of the channel's next note, without a restart
