@@ -261,6 +261,53 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     cm.pattern_bytes += p.packed.size();
     cm.patterns.push_back(std::move(p));
   }
+  // An entry that plays its pattern in another state gets that pattern's
+  // version for it, as long as the pattern area and the room (with every
+  // sample at its own rate) still hold it; else it plays the first version.
+  std::vector<int> entry_index(orders.size(), -1);
+  {
+    std::size_t bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
+                        player::instrument::RECORD_BYTES * instrument_count + 4 * orders.size();
+    for (const ConvertedPattern& p : cm.patterns) bytes += 2 + p.packed.size();
+    Warnings quiet;
+    quiet.collect_problems = true;
+    for (const InstrumentRecord& r : make_instrument_records(m, instrument_count, cm.channel_count, {}, quiet)) {
+      bytes += r.stored.size();
+    }
+    WarningTally again;  // its rows' warnings were given for the first version
+    PatternUsage again_usage;
+    again_usage.warnings = &quiet;
+    for (const Replay& replay : meaning.replays) {
+      const int o = orders[replay.position];
+      const std::string where = "pattern " + std::to_string(o);
+      std::vector<std::uint8_t> packed =
+          convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
+      int same = -1;
+      for (std::size_t k = 0; k < cm.patterns.size(); ++k) {
+        if (cm.patterns[k].index == static_cast<unsigned>(o) && cm.patterns[k].packed == packed) same = int(k);
+      }
+      if (same < 0 && (cm.pattern_bytes + packed.size() > player::PATTERN_AREA_BYTES ||
+                       bytes + 2 + packed.size() > options.image_room)) {
+        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                  "played as the first time (no room for another version)",
+                  where);
+        continue;
+      }
+      if (same < 0) {
+        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                  "stored again for that play",
+                  where);
+        same = static_cast<int>(cm.patterns.size());
+        ConvertedPattern p;
+        p.index = static_cast<unsigned>(o);
+        p.packed = std::move(packed);
+        cm.pattern_bytes += p.packed.size();
+        bytes += 2 + p.packed.size();
+        cm.patterns.push_back(std::move(p));
+      }
+      entry_index[replay.position] = same;
+    }
+  }
   tally.flush(warnings);
   usage.problems.flush_problems(warnings);
   if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
@@ -311,7 +358,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     p.offset = offset;
     offset += static_cast<std::uint32_t>(2 + p.packed.size());
   }
-  for (int o : orders) {
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const int o = orders[i];
     OrderEntry e;
     if (o == ORDER_END) {
       e.value = player::ORDER_END;
@@ -319,7 +367,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
       e.value = player::ORDER_SKIP;
     } else {
       e.pattern = o;
-      e.value = cm.patterns[static_cast<std::size_t>(converted_index[static_cast<std::size_t>(o)])].offset;
+      const int k = entry_index[i] >= 0 ? entry_index[i] : converted_index[static_cast<std::size_t>(o)];
+      e.value = cm.patterns[static_cast<std::size_t>(k)].offset;
     }
     cm.orders.push_back(e);
   }

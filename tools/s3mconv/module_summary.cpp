@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 #include "resample.h"
@@ -84,9 +85,10 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
     }
   }
   out << "\n\npatterns (" << m.pattern_bytes << " bytes in the pattern area)\n";
+  std::set<unsigned> listed;
   for (const ConvertedPattern& p : m.patterns) {
     out << "  " << std::setw(3) << p.index << ": " << std::setw(5) << p.packed.size() << " bytes at body offset "
-        << p.offset << "\n";
+        << p.offset << (listed.insert(p.index).second ? "" : ", stored again for a later play") << "\n";
   }
   out << "\neffects used:";
   if (m.effects_used.empty()) out << " none";

@@ -553,20 +553,33 @@ TEST(S3mConvert, RowsTheSongNeverPlaysChangeNoMemory) {
 }
 
 // A pattern reached again where the tracker's memory holds another value
-// keeps what its first play needed, and says so.
-TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsWarned) {
+// is stored again for that play, and says so; without room for it, that
+// play keeps what the first one needed.
+TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsStoredAgain) {
   Module m = fixture::small_module();
   m.patterns[0].rows[1][0] = effect('E', 0x00);  // first play: nothing remembered
   m.patterns.push_back({});
-  m.patterns[1].rows[10][0] = effect('F', 0x08);  // then E00 means E08
+  m.patterns[1].rows[10][0] = effect('D', 0x08);  // then E00 means E08 (D writes the memory too)
   m.orders = {0, 1, 0, ORDER_END};
   const Result r = convert(m);
-  EXPECT_EQ(cell_text(unpack(body_of(r.module), r.module.patterns[0].offset)[1][0]), cell_text(effect('E', 0x00)));
-  const std::string w = all_warnings(r.warnings);
-  EXPECT_NE(w.find("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                   "played as the first time (1 time, at pattern 0)"),
+  const auto body = body_of(r.module);
+  EXPECT_EQ(cell_text(unpack(body, r.module.orders[0].value)[1][0]), cell_text(effect('E', 0x00)));
+  EXPECT_EQ(cell_text(unpack(body, r.module.orders[2].value)[1][0]), cell_text(effect('E', 0x20)));
+  EXPECT_EQ(cell_text(unpack(body, r.module.orders[2].value)[0][1]), cell_text(unpack(body, r.module.orders[0].value)[0][1]))
+      << "its other rows as first played";
+  EXPECT_NE(all_warnings(r.warnings).find("pattern played again after other rows, where the tracker's memories or "
+                                          "instruments differ: stored again for that play (1 time, at pattern 0)"),
             std::string::npos)
-      << w;
+      << all_warnings(r.warnings);
+
+  ConvertOptions tight;
+  Warnings w;
+  tight.image_room = r.module.image.size() - 1;
+  const ConvertedModule kept = convert_module(read_s3m(write_s3m(m), w), w, tight);
+  EXPECT_EQ(kept.orders[2].value, kept.orders[0].value);
+  EXPECT_NE(all_warnings(w).find("played as the first time (no room for another version) (1 time, at pattern 0)"),
+            std::string::npos)
+      << all_warnings(w);
 }
 
 // INTRO.EXE's room for the image, as the DOS build measured it: an image of

@@ -341,6 +341,8 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
     std::size_t next_position = position + 1;
     unsigned next_row = 0;
     bool differs = false;
+    std::array<bool, ROWS_PER_PATTERN> walked{};
+    Pattern visit = m.patterns[index];
     for (unsigned r = start_row; r < ROWS_PER_PATTERN; ++r) {
       const bool first = !row_done[index][r];
       Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
@@ -369,12 +371,15 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
       } else if (row != out.patterns[index].rows[r]) {
         differs = true;
       }
+      visit.rows[r] = row;
+      walked[r] = true;
       if (flow) break;
     }
     if (differs) {
-      tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                "played as the first time",
-                "pattern " + std::to_string(index));
+      for (unsigned r = 0; r < ROWS_PER_PATTERN; ++r) {
+        if (!walked[r]) visit.rows[r] = out.patterns[index].rows[r];
+      }
+      out.replays.push_back(Replay{position, std::move(visit)});
     }
     position = next_position;
     start_row = next_row;

@@ -1,5 +1,5 @@
-// Rewrites S3M patterns, walking the song as it plays (B and C followed,
-// each row taken as first played), so that
+// Rewrites S3M patterns, walking the song as it plays (B and C followed;
+// a pattern played again in another state gives a replay), so that
 // the player's own rules give what the tracker meant:
 // - an instrument without a note sets the instrument's default volume at
 //   once and names the sample of the channel's next note, without a restart
@@ -29,8 +29,17 @@
 
 namespace s3m {
 
+// An order entry that plays its pattern where the tracker's memories or
+// instruments differ from the pattern's first play: the pattern as that
+// play needs it (its other rows as first played).
+struct Replay {
+  std::size_t position = 0;  // in the order list
+  Pattern pattern;
+};
+
 struct TrackerMeaning {
-  std::vector<Pattern> patterns;                        // the module's, rewritten where played
+  std::vector<Pattern> patterns;                        // the module's, rewritten where first played
+  std::vector<Replay> replays;
   std::array<unsigned, CHANNEL_SLOTS> slides_inexact{};  // E/F slides faster than the player's largest step
   // Per instrument: the notes nearest to where its E/F slides take the
   // period (note index octave x 12 + semitone), for the tuning checks.
