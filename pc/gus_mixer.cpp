@@ -216,13 +216,18 @@ static_assert(gus::output_rate_hz(gus::MIN_ACTIVE_VOICES) <= GusCard::OUTPUT_HZ,
 void GusCard::resample(std::int16_t* out, std::uint32_t outputs) {
   const std::uint32_t card_rate = card_rate_hz();
   const Frame* next = pending_.data();
-  if (card_rate == OUTPUT_HZ && phase_ == 0) {
-    // Every output frame takes one card frame and is the one before it.
+  if (card_rate == OUTPUT_HZ) {
+    // Every output frame takes one card frame and is the one before it, or,
+    // entered off a frame (after a slower rate), the nearer of the two: the
+    // card's frames are the sound, and a fixed fraction between them would
+    // filter the whole mix (half a frame cuts 16 kHz by 7 dB).
+    const bool later = 2 * phase_ >= OUTPUT_HZ;
     for (std::uint32_t i = 0; i < outputs; ++i) {
       previous_ = current_;
       current_ = next[i];
-      out[2 * i] = saturate(previous_.left);
-      out[2 * i + 1] = saturate(previous_.right);
+      const Frame& frame = later ? current_ : previous_;
+      out[2 * i] = saturate(frame.left);
+      out[2 * i + 1] = saturate(frame.right);
     }
     return;
   }
@@ -233,14 +238,9 @@ void GusCard::resample(std::int16_t* out, std::uint32_t outputs) {
       previous_ = current_;
       current_ = *next++;
     }
-    // On a card frame, or at the card's full rate entered off a frame (after
-    // a slower rate): each output frame is then the nearest card frame, as
-    // the card's own frames are the sound; between them a constant fraction
-    // would filter the whole mix (a fraction of a half cuts 16 kHz by 7 dB).
-    if (phase_ == 0 || card_rate == OUTPUT_HZ) {
-      const Frame& nearest = 2 * phase_ < OUTPUT_HZ ? previous_ : current_;
-      *out++ = saturate(nearest.left);
-      *out++ = saturate(nearest.right);
+    if (phase_ == 0) {  // on a card frame
+      *out++ = saturate(previous_.left);
+      *out++ = saturate(previous_.right);
       continue;
     }
     const std::int64_t p = phase_;
