@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tools/fileio/files.h"
+#include "tools/fileio/thousands.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ constexpr std::uint32_t TRAILER_BYTES = 16;
 constexpr std::uint32_t TRAILER_MAGIC = 0x4752504B;
 constexpr std::uint32_t MODULE_OBJECT_OVERHEAD = 4;
 using Bytes = std::vector<std::uint8_t>;
+using fileio::thousands;
 
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -60,15 +62,6 @@ std::uint16_t get16(const Bytes& b, std::size_t at, const std::string& what) {
 std::uint32_t get32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
          (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::string thousands(std::uint64_t v) {
-  std::string digits = std::to_string(v), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 void put16(Bytes& b, std::size_t at, std::uint32_t value) {

@@ -33,9 +33,11 @@
 #include "song_length.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/png.h"
+#include "tools/fileio/thousands.h"
 
 namespace fs = std::filesystem;
 using namespace makeintro;
+using fileio::thousands;
 
 namespace {
 
@@ -156,15 +158,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
 void progress(const std::string& line) {
   std::printf("make-intro: %s\n", line.c_str());
   std::fflush(stdout);
-}
-
-std::string thousands(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t k = 0; k < digits.size(); ++k) {
-    if (k != 0 && (digits.size() - k) % 3 == 0) out += ',';
-    out += digits[k];
-  }
-  return out;
 }
 
 std::string minutes(double seconds) {
