@@ -155,6 +155,16 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   return std::move(image_out.bytes());
 }
 
+// The image's bytes besides the samples: prefix, header, instrument records,
+// order list and patterns.
+std::size_t fixed_image_bytes(unsigned instrument_count, std::size_t order_count,
+                              const std::vector<ConvertedPattern>& patterns) {
+  std::size_t bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
+                      player::instrument::RECORD_BYTES * instrument_count + 4 * order_count;
+  for (const ConvertedPattern& p : patterns) bytes += 2 + p.packed.size();
+  return bytes;
+}
+
 // Instrument records, each sample at the least multiple of its rate (up to
 // MAX_RESAMPLE_FACTOR) that plays its notes within the tolerance, as far as
 // the card's memory and the room for the image allow: while they do not,
@@ -266,9 +276,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   // sample at its own rate) still hold it; else it plays the first version.
   std::vector<int> entry_index(orders.size(), -1);
   {
-    std::size_t bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
-                        player::instrument::RECORD_BYTES * instrument_count + 4 * orders.size();
-    for (const ConvertedPattern& p : cm.patterns) bytes += 2 + p.packed.size();
+    std::size_t bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
     Warnings quiet;
     quiet.collect_problems = true;
     for (const InstrumentRecord& r : make_instrument_records(m, instrument_count, cm.channel_count, {}, quiet)) {
@@ -323,9 +331,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
                      " bytes packed; the player's pattern area holds 65,536");
   }
 
-  std::size_t fixed_bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
-                            player::instrument::RECORD_BYTES * instrument_count + 4 * orders.size();
-  for (const ConvertedPattern& p : cm.patterns) fixed_bytes += 2 + p.packed.size();
+  const std::size_t fixed_bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
   std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
   for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
   std::vector<PitchPlan> pitch;
