@@ -55,13 +55,18 @@ class Run {
     this.sleeper = null;
     this.recorded = [];
     this.abandoned = false;
+    this.released = false;
     // A zero wait's turn: a message to ourselves.
     this.turn = new MessageChannel();
     this.turn.port1.onmessage = () => this.resume();
-    this.ready = createIntro({
+    // An instance that cannot be made (no memory left for it) fails the run
+    // rather than leaving it waiting.
+    let loadFailed;
+    const failed = new Promise((_, reject) => { loadFailed = reject; });
+    const made = createIntro({
       instantiateWasm: (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports).then((i) => receive(i, module)))
-          .catch((e) => this.reportFailure(`cannot load the program: ${e.message || e}`));
+          .catch((e) => loadFailed(new Error(`cannot load the program: ${e.message || e}`)));
         return {};
       },
       handAudio: (samples, play) => this.handAudio(samples, play),
@@ -70,7 +75,9 @@ class Run {
       waitForStart: (wake) => this.waitForStart(wake),
       restartClockAt: (frames) => this.restartClockAt(frames),
       reportFailure: (message) => this.reportFailure(message),
-    }).then((program) => {
+    });
+    this.ready = Promise.race([made, failed]).then((program) => {
+      if (this.released) return this;
       this.program = program;
       if (forSong.image) withBytes(program, forSong.image, '_web_use_module');
       return this;
@@ -170,8 +177,28 @@ class Run {
     this.turn.port1.close();
     if (this.output) {
       this.output.port.onmessage = null;
+      this.output.port.postMessage({ release: true });
       this.output.disconnect();
     }
+  }
+
+  // The run is done with (refused, superseded, or followed by another): it
+  // lets go of all it holds, so that the instance and its memory (grown by
+  // a conversion, perhaps to a gigabyte) go with the next collection. An
+  // open message port with a handler, a pending timer or a live sound
+  // output would each keep the whole instance reachable.
+  release() {
+    if (this.released) return;
+    this.abandon();
+    this.released = true;
+    this.turn.port2.close();
+    this.turn = null;
+    this.program = null;
+    this.output = null;
+    this.waiting = [];
+    this.recorded = [];
+    this.go = null;
+    this.atFirstFrame = null;
   }
 
   drawLatest() {

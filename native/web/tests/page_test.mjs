@@ -15,7 +15,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-import { canvasNow, launchBrowser, openPage, servePage } from './page_harness.mjs';
+import { canvasNow, followMemories, launchBrowser, openPage, pageMemory, servePage } from './page_harness.mjs';
 import { readRgbPng, readWavSamples } from './reference.mjs';
 
 const [pageDir, introRender, s3mconv, songbuild, sourceDir] = process.argv.slice(2).map((a) => resolve(a));
@@ -26,6 +26,8 @@ const AUDIO_SECONDS = 3;
 // The effects test module's tempo runs the timer faster than our song's:
 // tick 1000h comes before 3 s there.
 const SONG_STOP = 0x1400;
+// Refusals in a row the page takes in the same memory.
+const REFUSALS = 200;
 
 const hex = (n) => n.toString(16).toUpperCase().padStart(5, '0');
 const work = mkdtempSync(join(tmpdir(), 'page-test-'));
@@ -78,6 +80,19 @@ function s3mconvHostOnly(name) {
   return { image: run.status === 0 ? image : null, lines };
 }
 
+// What s3mconv --host-only says of the file `name` holding `bytes`, which
+// it must refuse.
+function s3mconvRefusal(name, bytes) {
+  writeFileSync(join(work, name), bytes);
+  const { image, lines } = s3mconvHostOnly(name);
+  if (image || !lines.length) throw new Error(`s3mconv converted ${name}`);
+  return lines;
+}
+
+// The page's messages are s3mconv's `lines` followed by a line that says
+// the song stays (`keeps`).
+const sameRefusal = (shown, lines, keeps) => shown.slice(0, -1).join('\n') === lines.join('\n') && keeps.test(shown.at(-1));
+
 // The songs: the effects test module, and the same with an effect the
 // player cannot carry (converted with a warning), made by songbuild.
 function songFile(name) {
@@ -94,6 +109,24 @@ function songFile(name) {
   }
   return file;
 }
+
+// Files the converter refuses, as [name, bytes].
+function refusedFiles() {
+  const effects = readFileSync(songFile('effects.s3m'));
+  return [
+    ['truncated.s3m', effects.subarray(0, 100)],                 // cut off inside the header
+    ['picture.png', readFileSync(join(pageDir, 'poster.png'))],  // not an S3M at all
+  ];
+}
+
+// Chooses `bytes` as the file `name` through the file control.
+const choose = (page, name, bytes) =>
+  page.setInputFiles('#song-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+
+// Waits until the page shows what it says of file `name`.
+const answered = (page, name) =>
+  page.waitForFunction((n) => [...document.querySelectorAll('#messages li')].some((i) => i.textContent.startsWith(`${n}: `)),
+                       name, { timeout: 10000 });
 
 const messages = (page) => page.$$eval('#messages li', (items) => items.map((i) => i.textContent));
 const songLabel = (page) => page.textContent('#song');
@@ -251,22 +284,14 @@ const tests = {
   },
 
   async 'refused files leave the song playing, in the converter\'s words; warnings are shown too'(browser, origin, problems) {
-    const effects = readFileSync(songFile('effects.s3m'));
-    const refused = [
-      ['truncated.s3m', effects.subarray(0, 100)],           // cut off inside the header
-      ['picture.png', readFileSync(join(pageDir, 'poster.png'))],  // not an S3M at all
-    ];
     const page = await openPage(browser, origin, '/', problems);
     await start(page);
-    for (const [name, bytes] of refused) {
-      writeFileSync(join(work, name), bytes);
-      const { image, lines } = s3mconvHostOnly(name);
-      if (image || !lines.length) throw new Error(`s3mconv converted ${name}`);
-      await page.setInputFiles('#song-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
-      await page.waitForFunction((n) => [...document.querySelectorAll('#messages li')].some((i) => i.textContent.startsWith(`${n}: `)),
-                                 name, { timeout: 10000 });
+    for (const [name, bytes] of refusedFiles()) {
+      const lines = s3mconvRefusal(name, bytes);
+      await choose(page, name, bytes);
+      await answered(page, name);
       const shown = await messages(page);
-      if (shown.slice(0, -1).join('\n') !== lines.join('\n') || !/plays on/.test(shown.at(-1))) {
+      if (!sameRefusal(shown, lines, /plays on/)) {
         throw new Error(`for ${name} the page says\n    ${shown.join('\n    ')}\n  s3mconv says\n    ${lines.join('\n    ')}`);
       }
       const before = await page.evaluate(() => window.introTest.shownTick);
@@ -287,6 +312,34 @@ const tests = {
     await page.click('#our-song');
     await page.waitForFunction(() => window.introStats.runs === 3, null, { timeout: 10000 });
     if (!(await songLabel(page)).startsWith('Our song')) throw new Error(`after Our song: "${await songLabel(page)}"`);
+    await page.context().close();
+  },
+
+  async 'every refused or superseded file lets go of what it made: 200 refusals leave the page\'s memory as one did'(browser, origin, problems) {
+    const refused = refusedFiles().map(([name, bytes]) => [name, bytes, s3mconvRefusal(name, bytes)]);
+    const page = await openPage(browser, origin, '/', problems, {}, followMemories);
+    let after1 = null;
+    for (let i = 0; i < REFUSALS; ++i) {
+      const [name, bytes, lines] = refused[i % refused.length];
+      // Now and then a file chosen while the one before is still converting.
+      if (i % 10 === 5) await choose(page, 'superseded.s3m', refused[0][1]);
+      await choose(page, name, bytes);
+      await answered(page, name);
+      const shown = await messages(page);
+      if (!sameRefusal(shown, lines, /stays as it was/)) {
+        throw new Error(`refusal ${i + 1}, ${name}: the page says\n    ${shown.join('\n    ')}\n  s3mconv says\n    ${lines.join('\n    ')}`);
+      }
+      if (i === 0) after1 = await pageMemory(page);
+    }
+    const after = await pageMemory(page);
+    if (after.bytes > after1.bytes * 1.1) {
+      throw new Error(`after ${REFUSALS} refusals the page holds ${after.bytes} bytes (${after.memories} WebAssembly memories), ` +
+                      `after one ${after1.bytes} (${after1.memories})`);
+    }
+    // The page still takes a song and plays it.
+    await page.setInputFiles('#song-file', songFile('effects.s3m'));
+    await songTaken(page, 'effects.s3m', 0);
+    await start(page);
     await page.context().close();
   },
 
