@@ -16,6 +16,7 @@
 #include "progress.h"
 #include "rate_converter.h"
 #include "tools/fileio/files.h"
+#include "tools/fileio/temporaries.h"
 #include "video_file.h"
 #include "wav_file.h"
 
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
     std::fputs(render::USAGE.c_str(), stdout);
     return 0;
   }
+  // Interrupted, the run leaves no temporary file behind.
+  fileio::remove_temporaries_on_signals();
   try {
     return run_render(options);
   } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "platform/host/host_platform.h"
 #include "player/player.h"
 #include "tools/fileio/files.h"
+#include "tools/fileio/temporaries.h"
 #include "rate_converter.h"
 #include "tools/fileio/quoted.h"
 #include "wav_file.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  // Interrupted, the run leaves no temporary file behind.
+  fileio::remove_temporaries_on_signals();
   try {
     return run(options);
   } catch (const std::exception& e) {

@@ -12,8 +12,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -97,9 +95,9 @@ struct Encoder {
   std::optional<WorkQueue<Frame>> pictures;
   std::optional<WorkQueue<std::vector<std::int16_t>>> sound;
 
-  Encoder(const std::string& file_path, const VideoSettings& s)
+  Encoder(const std::string& file_path, const std::string& temporary_path, const VideoSettings& s)
       : path(file_path),
-        temporary(file_path + ".tmp" + std::to_string(::getpid())),
+        temporary(temporary_path),
         mp4(ends_with(file_path, ".mp4")),
         settings(s),
         width(SOURCE_WIDTH * s.scale_x),
@@ -336,7 +334,10 @@ struct Encoder {
 
 class FfmpegEncoder final : public VideoEncoder {
  public:
-  FfmpegEncoder(const std::string& path, const VideoSettings& settings) : encoder_(path, settings) { encoder_.open(); }
+  FfmpegEncoder(const std::string& path, const std::string& temporary, const VideoSettings& settings)
+      : encoder_(path, temporary, settings) {
+    encoder_.open();
+  }
   void add_frame(const std::uint8_t* indices, std::span<const std::uint8_t, 768> palette) override {
     encoder_.pictures->push(encoder_.converted_picture(indices, palette));
   }
@@ -354,7 +355,7 @@ class FfmpegEncoder final : public VideoEncoder {
 }  // namespace video
 
 extern "C" [[gnu::visibility("default")]] video::VideoEncoder* intro_open_video_encoder(
-    const std::string& path, const video::VideoSettings& settings) {
-  return new video::FfmpegEncoder(path, settings);
+    const std::string& path, const std::string& temporary, const video::VideoSettings& settings) {
+  return new video::FfmpegEncoder(path, temporary, settings);
 }
 static_assert(std::is_same_v<decltype(&intro_open_video_encoder), video::OpenVideoEncoder>);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tools/fileio/files.h"
 #include "video_encoder.h"
 
 namespace video {
@@ -43,7 +44,8 @@ bool sound_rate_fits(const std::string& path, std::uint32_t hz) {
 }
 
 VideoFile::VideoFile(const std::string& path, const VideoSettings& settings)
-    : encoder_(load_module(path)(path, settings)) {}
+    : temporary_(fileio::temporary_for(path)),
+      encoder_(load_module(path)(path, fileio::temporary_for(path), settings)) {}
 
 VideoFile::~VideoFile() = default;
 

@@ -14,6 +14,8 @@
 #include <span>
 #include <string>
 
+#include "tools/fileio/temporaries.h"
+
 namespace video {
 
 class VideoEncoder;
@@ -54,6 +56,7 @@ class VideoFile {
   std::uint64_t file_bytes() const;  // after finish()
 
  private:
+  fileio::HeldTemporary temporary_;  // the encoder's file until it is renamed into place
   std::unique_ptr<VideoEncoder> encoder_;
   std::uint64_t frames_ = 0;
 };
