@@ -67,6 +67,9 @@ constexpr const char* USAGE =
     "  --build-dir DIR       make-intro's build folder (default: make-intro/ beside\n"
     "                        the folder of this program)\n"
     "  --jobs N              parallel build jobs (default 8)\n"
+    "  --video-format F      intro.mp4 as upload (1920 x 1080 at 60 a second, the\n"
+    "                        picture at 4:3 between bars; the default) or native\n"
+    "                        (one picture per retrace, 70 a second, 1280 x 800)\n"
     "  --no-video            skip intro.mp4 (quicker)\n"
     "  --no-web              skip web/\n"
     "  --help                this text\n";
@@ -77,6 +80,7 @@ constexpr int POSTER_SCALE = 4;
 
 struct Options {
   std::string song, picture, background, caption, font, title, out = "out/release", build_dir;
+  std::string video_format = "upload";  // intro-render's --video-format
   Fit fit = Fit::crop;
   int tolerance = 24;
   int jobs = 8;
@@ -124,7 +128,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.video = false;
     else if (arg == "--no-web")
       o.web = false;
-    else if (arg == "--song")
+    else if (arg == "--video-format") {
+      if (value != "upload" && value != "native") throw Refusal("--video-format " + value + ": upload or native");
+      o.video_format = value;
+    } else if (arg == "--song")
       o.song = value;
     else if (arg == "--picture")
       o.picture = value;
@@ -474,7 +481,9 @@ int make(const Options& o, const char* argv0) {
   next(o.video ? "rendering intro.mp4 and the poster" : "rendering the poster");
   std::vector<std::string> render = {(bin / "intro-render").string(), "--out", (stage / "frames").string(), "--frames",
                                      POSTER_TICK};
-  if (o.video) render.insert(render.end(), {"--video", (stage / "intro.mp4").string()});
+  if (o.video) {
+    render.insert(render.end(), {"--video", (stage / "intro.mp4").string(), "--video-format", o.video_format});
+  }
   run_step(render, log, "intro-render");
   std::vector<fs::path> frames;
   for (const auto& entry : fs::directory_iterator(stage / "frames")) {
