@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "byte_io.h"
 #include "card_memory.h"
@@ -165,12 +167,87 @@ std::size_t fixed_image_bytes(unsigned instrument_count, std::size_t order_count
   return bytes;
 }
 
+// The patterns the order list plays, converted once each in order of first
+// reference; an entry that plays its pattern in another state gets that
+// pattern's version for it, as long as the pattern area and the room (with
+// every sample at its own rate) still hold it; else it plays the first one.
+struct PatternLayout {
+  std::vector<ConvertedPattern> patterns;
+  std::size_t pattern_bytes = 0;
+  std::vector<int> first_version;  // per S3M pattern: its first version, -1 where not played
+  std::vector<int> entry_version;  // per order entry: its own version, -1 for the first
+  PatternUsage usage;
+  WarningTally tally;               // the walk's warnings and the patterns'
+};
+
+PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, const TrackerMeaning& meaning,
+                           const PatternLimits& limits, unsigned channel_count, std::size_t room,
+                           WarningTally walk_tally, Warnings& warnings) {
+  PatternLayout out;
+  out.tally = std::move(walk_tally);
+  out.usage.warnings = &warnings;
+  out.first_version.assign(m.patterns.size(), -1);
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP || out.first_version[static_cast<std::size_t>(o)] >= 0) continue;
+    out.first_version[static_cast<std::size_t>(o)] = static_cast<int>(out.patterns.size());
+    ConvertedPattern p;
+    p.index = static_cast<unsigned>(o);
+    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, out.tally, out.usage);
+    out.pattern_bytes += p.packed.size();
+    out.patterns.push_back(std::move(p));
+  }
+  out.entry_version.assign(orders.size(), -1);
+  std::size_t bytes = fixed_image_bytes(limits.instrument_count, orders.size(), out.patterns);
+  Warnings quiet;
+  quiet.collect_problems = true;
+  for (const InstrumentRecord& r : make_instrument_records(m, limits.instrument_count, channel_count, {}, quiet)) {
+    bytes += r.stored.size();
+  }
+  WarningTally again;  // its rows' warnings were given for the first version
+  PatternUsage again_usage;
+  again_usage.warnings = &quiet;
+  for (const Replay& replay : meaning.replays) {
+    const int o = orders[replay.position];
+    const std::string where = "pattern " + std::to_string(o);
+    std::vector<std::uint8_t> packed = convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
+    int same = -1;
+    for (std::size_t k = 0; k < out.patterns.size(); ++k) {
+      if (out.patterns[k].index == static_cast<unsigned>(o) && out.patterns[k].packed == packed) same = int(k);
+    }
+    if (same < 0 && (out.pattern_bytes + packed.size() > player::PATTERN_AREA_BYTES ||
+                     bytes + 2 + packed.size() > room)) {
+      out.tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                    "played as the first time (no room for another version)",
+                    where);
+      continue;
+    }
+    if (same < 0) {
+      out.tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                    "stored again for that play",
+                    where);
+      same = static_cast<int>(out.patterns.size());
+      ConvertedPattern p;
+      p.index = static_cast<unsigned>(o);
+      p.packed = std::move(packed);
+      out.pattern_bytes += p.packed.size();
+      bytes += 2 + p.packed.size();
+      out.patterns.push_back(std::move(p));
+    }
+    out.entry_version[replay.position] = same;
+  }
+  return out;
+}
+
 // Instrument records, each sample at the least multiple of its rate (up to
 // MAX_RESAMPLE_FACTOR) that plays its notes within the tolerance, as far as
 // the card's memory and the room for the image allow: while they do not,
 // the sample whose multiple costs the most bytes steps down.
+// No sample goes above its `ceiling` (empty: none), nor so high that its
+// largest O no longer fits O's byte.
 std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count, unsigned channels,
-                                                const std::vector<NoteSet>& notes, std::size_t fixed_bytes,
+                                                const std::vector<NoteSet>& notes,
+                                                std::span<const std::uint8_t> largest_offset,
+                                                std::span<const unsigned> ceiling, std::size_t fixed_bytes,
                                                 std::size_t room, std::vector<PitchPlan>& pitch, Warnings& warnings) {
   std::vector<unsigned> factors(count, 1);
   const std::vector<InstrumentRecord> base = make_instrument_records(m, count, channels, factors, warnings);
@@ -183,6 +260,8 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
                         card::rate_constant(r.c2spd * most, channels) / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL)) {
       --most;
     }
+    if (i < ceiling.size()) most = std::min(most, ceiling[i]);
+    if (largest_offset[i] > 0) most = std::clamp(0xFFu / largest_offset[i], 1u, most);
     pitch[i] = choose_factor(r.c2spd, channels, notes[i], most);
     factors[i] = pitch[i].factor;
   }
@@ -254,68 +333,52 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
 
-  WarningTally tally;
-  const TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, tally);
+  // O depends on the multiple of its rate a sample is stored at, and that
+  // on the room the patterns leave: where a song gives O to such a sample,
+  // the song is walked again with the multiples found, each of them at most
+  // what it was, until they stay as they are.
+  auto walk = [&](std::span<const unsigned> factors) {
+    WarningTally tally;
+    TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, factors, tally);
+    return std::pair{std::move(meaning), std::move(tally)};
+  };
+  auto [meaning, walk_tally] = walk({});
+  std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
+  for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
+  PatternLayout layout =
+      lay_patterns(m, orders, meaning, limits, cm.channel_count, options.image_room, std::move(walk_tally), warnings);
+  std::vector<unsigned> factors;  // those the last walk scaled O by (empty: 1 each)
+  const bool offsets = std::any_of(meaning.largest_offset.begin(), meaning.largest_offset.end(),
+                                   [](std::uint8_t v) { return v > 0; });
+  std::vector<PitchPlan> pitch;
+  while (offsets) {
+    Warnings scratch;  // given once, by the placement that is kept
+    scratch.collect_problems = true;
+    const std::vector<InstrumentRecord> trial = place_instruments(
+        m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
+        fixed_image_bytes(instrument_count, orders.size(), layout.patterns), options.image_room, pitch, scratch);
+    std::vector<unsigned> found;
+    bool moved = false;  // a sample given O is stored at another multiple than the walk scaled it by
+    for (unsigned i = 0; i < instrument_count; ++i) {
+      found.push_back(trial[i].resample_factor);
+      moved = moved || (meaning.largest_offset[i] > 0 && found[i] != (factors.empty() ? 1 : factors[i]));
+    }
+    if (!moved) break;
+    factors = std::move(found);
+    auto [again, again_tally] = walk(factors);
+    meaning = std::move(again);
+    layout = lay_patterns(m, orders, meaning, limits, cm.channel_count, options.image_room, std::move(again_tally),
+                          warnings);
+  }
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
     if (cm.channels[c].record != player::NOT_PLAYED) cm.slides_inexact[c] = meaning.slides_inexact[c];
   }
-  PatternUsage usage;
-  usage.warnings = &warnings;
-  std::vector<int> converted_index(m.patterns.size(), -1);
-  for (int o : orders) {
-    if (o == ORDER_END || o == ORDER_SKIP || converted_index[static_cast<std::size_t>(o)] >= 0) continue;
-    converted_index[static_cast<std::size_t>(o)] = static_cast<int>(cm.patterns.size());
-    ConvertedPattern p;
-    p.index = static_cast<unsigned>(o);
-    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
-    cm.pattern_bytes += p.packed.size();
-    cm.patterns.push_back(std::move(p));
-  }
-  // An entry that plays its pattern in another state gets that pattern's
-  // version for it, as long as the pattern area and the room (with every
-  // sample at its own rate) still hold it; else it plays the first version.
-  std::vector<int> entry_index(orders.size(), -1);
-  {
-    std::size_t bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
-    Warnings quiet;
-    quiet.collect_problems = true;
-    for (const InstrumentRecord& r : make_instrument_records(m, instrument_count, cm.channel_count, {}, quiet)) {
-      bytes += r.stored.size();
-    }
-    WarningTally again;  // its rows' warnings were given for the first version
-    PatternUsage again_usage;
-    again_usage.warnings = &quiet;
-    for (const Replay& replay : meaning.replays) {
-      const int o = orders[replay.position];
-      const std::string where = "pattern " + std::to_string(o);
-      std::vector<std::uint8_t> packed =
-          convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
-      int same = -1;
-      for (std::size_t k = 0; k < cm.patterns.size(); ++k) {
-        if (cm.patterns[k].index == static_cast<unsigned>(o) && cm.patterns[k].packed == packed) same = int(k);
-      }
-      if (same < 0 && (cm.pattern_bytes + packed.size() > player::PATTERN_AREA_BYTES ||
-                       bytes + 2 + packed.size() > options.image_room)) {
-        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                  "played as the first time (no room for another version)",
-                  where);
-        continue;
-      }
-      if (same < 0) {
-        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                  "stored again for that play",
-                  where);
-        same = static_cast<int>(cm.patterns.size());
-        ConvertedPattern p;
-        p.index = static_cast<unsigned>(o);
-        p.packed = std::move(packed);
-        cm.pattern_bytes += p.packed.size();
-        bytes += 2 + p.packed.size();
-        cm.patterns.push_back(std::move(p));
-      }
-      entry_index[replay.position] = same;
-    }
-  }
+  PatternUsage& usage = layout.usage;
+  cm.patterns = std::move(layout.patterns);
+  cm.pattern_bytes = layout.pattern_bytes;
+  const std::vector<int>& converted_index = layout.first_version;
+  const std::vector<int>& entry_index = layout.entry_version;
+  WarningTally& tally = layout.tally;
   tally.flush(warnings);
   usage.problems.flush_problems(warnings);
   if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
@@ -332,11 +395,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
 
   const std::size_t fixed_bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
-  std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
-  for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
-  std::vector<PitchPlan> pitch;
-  cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, fixed_bytes, options.image_room,
-                                     pitch, warnings);
+  cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
+                                     fixed_bytes, options.image_room, pitch, warnings);
   std::vector<std::uint32_t> sizes;
   std::vector<std::size_t> placed;
   for (std::size_t i = 0; i < cm.instruments.size(); ++i) {
