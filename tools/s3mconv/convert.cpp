@@ -19,21 +19,24 @@ namespace {
 
 constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT - 1;  // note cut plays instrument 100
 
-// Channel slots with an entry in a pattern of the order list.
+// Channel slots with a note or an effect in a pattern of the order list:
+// volumes and instruments alone never sound.
 std::array<bool, CHANNEL_SLOTS> slots_with_entries(const Module& m, const std::vector<int>& orders) {
   std::array<bool, CHANNEL_SLOTS> out{};
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     for (const Row& row : m.patterns[static_cast<std::size_t>(o)].rows) {
-      for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) out[c] = out[c] || !row[c].empty();
+      for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+        out[c] = out[c] || (row[c].has_note && row[c].note != NOTE_NONE) || row[c].has_effect;
+      }
     }
   }
   return out;
 }
 
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
-// unused and AdLib channels do not, nor enabled ones that the song leaves
-// empty (while another has entries): every channel costs the card a voice,
+// unused and AdLib channels do not, nor enabled ones on which the song
+// plays no note and gives no effect (while another does): every channel costs the card a voice,
 // and the card mixes more slowly the more voices it runs.
 void plan_channels(const Module& m, const std::vector<int>& orders, ConvertedModule& out, Warnings& warnings) {
   const std::array<bool, CHANNEL_SLOTS> used = slots_with_entries(m, orders);
@@ -46,7 +49,11 @@ void plan_channels(const Module& m, const std::vector<int>& orders, ConvertedMod
     const std::uint8_t setting = m.channel_settings[c];
     ChannelSetting& ch = out.channels[c];
     ch.pan = 7;
-    if (setting & CHANNEL_DISABLED_BIT || setting > 15 || (any_used && !used[c])) continue;
+    if (setting & CHANNEL_DISABLED_BIT || setting > 15) continue;
+    if (any_used && !used[c]) {
+      out.silent[c] = true;
+      continue;
+    }
     if (++enabled > player::MAX_CHANNELS) continue;
     ch.record = static_cast<std::uint8_t>(next_record++);
     if (m.pan_table && ((*m.pan_table)[c] & 0x20)) {
@@ -330,6 +337,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
 
   PatternLimits limits;
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
+  limits.silent = cm.silent;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
 

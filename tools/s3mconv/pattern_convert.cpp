@@ -145,6 +145,7 @@ std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned patte
       const std::string where = "pattern " + std::to_string(pattern_index) + " row " + std::to_string(r) +
                                 " channel " + std::to_string(c + 1);
       if (!limits.played[c]) {
+        if (limits.silent[c]) continue;  // nothing there sounds
         tally.add("entries on channels that are not played dropped", where);
         continue;
       }

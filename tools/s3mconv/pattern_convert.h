@@ -16,6 +16,7 @@ namespace s3m {
 
 struct PatternLimits {
   std::array<bool, CHANNEL_SLOTS> played{};  // module channel slots that play
+  std::array<bool, CHANNEL_SLOTS> silent{};  // enabled ones left out for holding no note nor effect
   unsigned instrument_count = 0;
   unsigned order_count = 0;                          // of the converted order list
 };

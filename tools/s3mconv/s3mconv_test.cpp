@@ -382,9 +382,9 @@ std::string cell_text(const Cell& c) {
   return text;
 }
 
-// An enabled channel the order list's patterns leave empty takes no voice of
-// the card (it mixes more slowly the more voices it runs); one with only an
-// effect keeps its place.
+// An enabled channel on which the order list's patterns play no note takes no
+// voice of the card (it mixes more slowly the more voices it runs); one with
+// only an effect keeps its place.
 TEST(S3mConvert, EnabledChannelsLeftEmptyTakeNoVoice) {
   Module m = fixture::small_module();
   m.channel_settings[2] = 1;
@@ -394,7 +394,11 @@ TEST(S3mConvert, EnabledChannelsLeftEmptyTakeNoVoice) {
     for (auto& row : pattern.rows) row[1] = Cell{};
   }
   m.patterns[0].rows[5][3] = effect('A', 4);
-  const auto body = body_of(convert(m).module);
+  m.patterns[0].rows[6][4] = entry(-1, 0, 0);  // volumes and a lone instrument never sound
+  m.patterns[0].rows[8][4] = entry(NOTE_NONE, 1, 0);
+  const Result r = convert(m);
+  EXPECT_EQ(all_warnings(r.warnings).find("not played"), std::string::npos) << all_warnings(r.warnings);
+  const auto body = body_of(r.module);
   EXPECT_EQ(body[B::CHANNEL_COUNT], 2);
   EXPECT_EQ(body[B::CHANNEL_SETTINGS + 1], 0);          // slot 1: record 0
   EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * 3 + 1], 1);  // slot 4, its effect only: record 1
@@ -427,6 +431,19 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
        {{2, entry(NOTE_NONE, 1), entry(-1, 0, 40)}, {4, entry(0x42), entry(0x42)}}},
       {"first on its channel",
        {{0, entry(NOTE_NONE, 2), entry(-1, 0, 64)}, {1, entry(0x40), entry(0x40, 2)}}},
+      {"first on its channel with a volume: the note at the instrument's default",
+       {{0, entry(NOTE_NONE, 1, 20), entry(-1, 0, 20)}, {1, entry(0x40), entry(0x40, 1)}}},
+      {"O at a sample stored at twice its rate: twice the bytes; an O back needs the instrument number",
+       {{0, entry(0x40, 1, -1, 'O', 0x20), entry(0x40, 1, -1, 'O', 0x40)},
+        {2, entry(0x40, 0, -1, 'O', 0x10), entry(0x40, 1, -1, 'O', 0x20)}},
+       6000},
+      {"O on a note without an instrument: set, not added to the start the last one left",
+       {{0, entry(0x40, 1, -1, 'O', 0x20), entry(0x40, 1, -1, 'O', 0x20)},
+        {2, entry(0x40, 0, -1, 'O', 0x00), entry(0x40)},
+        {4, entry(0x40, 0, -1, 'O', 0x30), entry(0x40, 0, -1, 'O', 0x10)},
+        {6, entry(0x40, 0, 30, 'O', 0x08), entry(0x40, 1, 30, 'O', 0x08)},
+        {8, effect('O', 0x20), effect('O', 0x18)},
+        {10, effect('O', 0x10), Cell{}}}},
       {"a glide does not take the sample; the next played note does",
        {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
         {4, entry(0x42, 0, -1, 'G', 4), entry(0x42, 0, -1, 'G', 4)},
