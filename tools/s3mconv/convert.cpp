@@ -264,7 +264,7 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
     if (r.stored.empty()) continue;
     unsigned most = MAX_RESAMPLE_FACTOR;
     while (most > 1 && (r.end_offset * most + 1 > player::MAX_SAMPLE_LENGTH ||
-                        card::rate_constant(r.c2spd * most, channels) / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL)) {
+                        card::beyond_frequency_control(std::uint64_t{r.c2spd} * most, channels))) {
       --most;
     }
     if (i < ceiling.size()) most = std::min(most, ceiling[i]);

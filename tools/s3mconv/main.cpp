@@ -11,8 +11,8 @@
 
 namespace {
 
-// 99 samples of 64 KB, the most s3mconv takes, and patterns beside them.
-constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
+// Refused before it is read, in the words the converter uses for bytes given to it.
+constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
     "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     // --info reads and converts all it can and then lists every problem;
     // a conversion stops at the first.
     warnings.collect_problems = info;
-    const auto bytes = fileio::read_file(input, S3M_FILE);
+    const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);

@@ -19,14 +19,19 @@ std::size_t paragraph_offset(std::uint16_t parapointer) {
   return static_cast<std::size_t>(parapointer) * L::PARAGRAPH;
 }
 
-// Turns one stored sample into 8-bit unsigned mono.
+// Bytes of a sample's data: computed in 64 bits, which its fields cannot
+// overflow, so a 32-bit build refuses what a 64-bit one does.
+std::uint64_t sample_bytes(std::uint32_t length, bool is16, bool stereo) {
+  return std::uint64_t{length} * (is16 ? 2 : 1) * (stereo ? 2 : 1);
+}
+
+// Turns one stored sample, known to lie inside the file, into 8-bit unsigned mono.
 std::vector<std::uint8_t> decode_sample_data(const ByteReader& in, std::size_t offset,
                                              std::uint32_t length, bool is16, bool stereo,
                                              bool is_signed, const std::string& what) {
   const std::size_t width = is16 ? 2 : 1;
-  const std::size_t channels = stereo ? 2 : 1;
   const std::size_t plane = static_cast<std::size_t>(length) * width;
-  auto bytes = in.span(offset, plane * channels, what + " sample data");
+  auto bytes = in.span(offset, static_cast<std::size_t>(sample_bytes(length, is16, stereo)), what + " sample data");
   // One sample of one plane as a signed value scaled to 16 bits.
   auto value = [&](std::size_t plane_index, std::size_t i) -> int {
     std::size_t at = plane_index * plane + i * width;
@@ -98,7 +103,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
                              in.u16(at + L::INS_MEMSEG_LOW, what);
   const std::size_t data_at = memseg * L::PARAGRAPH;
   if (length > 0) {
-    const std::size_t bytes = static_cast<std::size_t>(length) * (is16 ? 2 : 1) * (stereo ? 2 : 1);
+    const std::uint64_t bytes = sample_bytes(length, is16, stereo);
     if (data_at < tables_end || data_at > in.size() || bytes > in.size() - data_at) {
       warnings.problem(what + ": sample data at offset " + std::to_string(data_at) + ", " +
                        std::to_string(bytes) + " bytes, lies outside the file (" + std::to_string(in.size()) +
@@ -246,6 +251,10 @@ std::array<std::uint8_t, CHANNEL_SLOTS> read_pan_table(const ByteReader& in, std
 }  // namespace
 
 Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
+  if (file.size() > SONG_FILE_BYTES) {
+    throw ConvertError("is larger than " + std::to_string(SONG_FILE_BYTES >> 20) + " MB, the most " + SONG_FILE +
+                       " can be");
+  }
   ByteReader in(file);
   if (in.size() < L::ORDERS) {
     throw ConvertError("header: truncated: the file has " + std::to_string(in.size()) +

@@ -11,6 +11,7 @@
 #include "intro_room.h"
 #include "resample.h"
 #include "player/module_format.h"
+#include "s3m_bad_songs.h"
 #include "s3m_fixture.h"
 #include "s3m_layout.h"
 #include "s3m_read.h"
@@ -713,88 +714,16 @@ TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
   EXPECT_NE(all.find("each of the 16 channels and mixes them at 38587 Hz"), std::string::npos) << all;
 }
 
+// The bad songs of the shared table, refused in this build with their
+// message; the same file padded to the largest size taken converts.
 TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
-  const Module good = fixture::small_module();
-  const std::size_t ins_ptr = fixture::instrument_pointer_offset(good);
-  const std::size_t pat_ptr = ins_ptr + 2 * good.instruments.size();
-  using Bytes = std::vector<std::uint8_t>;
-  auto from_module = [](std::function<void(Module&)> change) {
-    Module m = fixture::small_module();
-    change(m);
-    return write_s3m(m);
-  };
-  auto from_bytes = [&](std::function<void(Bytes&)> change) {
-    Bytes b = write_s3m(good);
-    change(b);
-    return b;
-  };
-  struct Case {
-    const char* name;
-    Bytes file;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"truncated header", from_bytes([](Bytes& b) { b.resize(0x50); }), "header: truncated"},
-      {"not an S3M", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "no SCRM signature"},
-      {"truncated tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list and parapointers"},
-      {"instrument parapointer into the header",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 2); }), "instrument 1: bad parapointer"},
-      {"instrument parapointer past the end",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 0xFFF0); }), "instrument 1: bad parapointer"},
-      {"pattern past the end of the file",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, pat_ptr, 0xFFF0); }), "pattern 0: starts at offset"},
-      {"pattern rows past the end of the file",
-       from_bytes([&](Bytes& b) {
-         b.resize((b.size() + 15) / 16 * 16 + 16, 0x21);  // entries without a closing 0
-         fixture::write_u16(b, pat_ptr, static_cast<unsigned>(b.size() / 16 - 1));
-       }),
-       "pattern 0 row 0"},
-      {"sample data past the end of the file", from_bytes([](Bytes& b) { b.resize(b.size() - 3); }),
-       "instrument 2: sample data"},
-      {"packed sample",
-       from_bytes([&](Bytes& b) { b[read_u16(b, ins_ptr) * 16u + layout::INS_PACK] = 1; }), "packed sample data"},
-      {"instrument past the count", from_module([](Module& m) { m.patterns[0].rows[0][0].instrument = 5; }),
-       "instrument 5, but the module has 2"},
-      {"more than 99 instruments with note cut",
-       from_module([](Module& m) {
-         m.instruments.resize(100, m.instruments[1]);
-         m.patterns[0].rows[1][0] = {.has_note = true, .note = NOTE_CUT};
-       }),
-       "note cut needs at most 99"},
-      {"more than 128 instruments", from_module([](Module& m) { m.instruments.resize(129, m.instruments[1]); }),
-       "129 instruments, at most 128"},
-      {"order names a missing pattern", from_module([](Module& m) { m.orders = {0, 3, ORDER_END}; }),
-       "order list: entry 1 names pattern 3"},
-      {"no pattern referenced", from_module([](Module& m) { m.orders = {ORDER_SKIP, ORDER_END}; }),
-       "references no pattern"},
-      {"end marker before any pattern", from_module([](Module& m) { m.orders = {ORDER_END, 0, ORDER_END}; }),
-       "order list: entry 0 is the end marker (255), before any pattern"},
-      {"skip and end marker before any pattern",
-       from_module([](Module& m) { m.orders = {ORDER_SKIP, ORDER_END, 0}; }),
-       "order list: entry 1 is the end marker (255), before any pattern"},
-      {"order jump past the list",
-       from_module([](Module& m) { m.patterns[0].rows[0][0] = {.has_effect = true, .command = 2, .info = 2}; }),
-       "order jump B02 names order 2"},
-      {"sample too long", from_module([](Module& m) { m.instruments[1].data = fixture::ramp(65535); }),
-       "at most 65,534"},
-      {"no enabled channel", from_module([](Module& m) { m.channel_settings.fill(CHANNEL_DISABLED_BIT); }),
-       "no enabled sample channel"},
-      {"patterns larger than the pattern area",
-       from_module([](Module& m) {
-         Pattern full;
-         for (Row& row : full.rows) {
-           for (Cell& c : row) c = {true, 0x40, 1, true, 10, true, 4, 1};
-         }
-         m.channel_settings.fill(0);
-         m.patterns.assign(6, full);
-         m.orders = {0, 1, 2, 3, 4, 5, ORDER_END};
-       }),
-       "the player's pattern area holds 65,536"},
-  };
-  for (const Case& c : cases) {
-    const std::string message = error_of(c.file);
-    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": got \"" << message << "\"";
+  for (const fixture::BadSong& song : fixture::bad_songs()) {
+    const std::string message = error_of(song.file);
+    EXPECT_NE(message.find(song.message), std::string::npos) << song.name << ": got \"" << message << "\"";
   }
+  std::vector<std::uint8_t> largest = write_s3m(fixture::small_module());
+  largest.resize(SONG_FILE_BYTES);
+  EXPECT_EQ(error_of(largest), "");
 }
 
 TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
