@@ -20,7 +20,8 @@ mono mix in 64 mel bands with an 80 dB floor (the coarser view of the ear,
 in which a few cents of tuning stay inside a band); the reference's linear
 render against its cubic one, the figure each measure gives for a
 difference in interpolation alone; and every played channel alone
-(the others muted in the S3M: notes kept at volume 0) in both players, its level in each, so that
+in both players (ours: the song's image with the other channels' notes
+silent; the reference: the S3M with their notes kept at volume 0), its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
 usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos] [FILE.s3m ...]
@@ -395,9 +396,9 @@ def muted(cell):
 
 def solo(data, keep):
     """The S3M with every sample channel but `keep` muted (see muted()), its
-    patterns stored again at the end of the file; disabling or emptying the
-    channels would drop the effects that steer the song and change which
-    samples the converter stores at a multiple of their rate."""
+    patterns stored again at the end of the file, for the reference;
+    disabling or emptying the channels would drop the effects that steer
+    the song."""
     ordnum, insnum, patnum = struct.unpack_from("<HHH", data, 0x20)
     pointers_at = 0x60 + ordnum + 2 * insnum
     pointers = struct.unpack_from("<%dH" % patnum, data, pointers_at)
@@ -418,9 +419,56 @@ def solo(data, keep):
     return out
 
 
-def channels_alone(bin_dir, s3m, work, seconds, options):
-    """Each played channel alone in both players: (channel, ours dBFS, reference dBFS, r)."""
+PREFIX, INSTRUMENT_COUNT, ORDER_COUNT, RECORDS, RECORD_BYTES = 28, 2, 3, 72, 23
+ORDER_MARKERS = (0xFFFFFFFE, 0xFFFFFFFF)
+CMD_O = 15
+
+
+def solo_image(image, keep):
+    """The song's own module image with every channel but `keep` silent:
+    their notes play the empty instrument slot after the last instrument
+    (the card's silent rest area) and their O is taken away (it would move
+    that start into other samples). Nothing else changes, not a byte of the
+    image's size: the converter stores every sample as for the whole song,
+    and the player does the same work on every channel, so the channels
+    alone add up to the whole mix."""
+    out = bytearray(image)
+    body = out[PREFIX:]
+    count, orders = body[INSTRUMENT_COUNT], body[ORDER_COUNT]
+    if count >= 128:
+        raise ValueError("no instrument slot is left empty")
+    silent = count + 1
+    order_at = RECORDS + RECORD_BYTES * count
+    patterns = sorted({v for v in struct.unpack_from("<%dI" % orders, body, order_at) if v not in ORDER_MARKERS})
+    for at in patterns:
+        p, end = at + 2, at + 2 + struct.unpack_from("<H", body, at)[0]
+        for _ in range(64):
+            while p < end:
+                flag = body[p]
+                p += 1
+                if flag == 0:
+                    break
+                other = (flag & 31) != keep
+                if flag & 0x20:
+                    if other and body[p + 1] != 0:
+                        body[p + 1] = silent
+                    p += 2
+                if flag & 0x40:
+                    p += 1
+                if flag & 0x80:
+                    if other and body[p] == CMD_O:
+                        body[p] = 0
+                    p += 2
+    out[PREFIX:] = body
+    return bytes(out)
+
+
+def channels_alone(bin_dir, s3m, image, work, seconds):
+    """Each played channel alone in both players: (channel, ours dBFS,
+    reference dBFS, r, our WAV): ours from the song's image, the
+    reference's from the S3M with the other channels muted."""
     data = open(s3m, "rb").read()
+    whole = open(image, "rb").read()
     played = [c for c in range(32) if data[0x40 + c] < 16]
     out = []
     for keep in played:
@@ -430,10 +478,7 @@ def channels_alone(bin_dir, s3m, work, seconds, options):
         path = os.path.join(cwork, "solo.s3m")
         open(path, "wb").write(solo_data)
         image = os.path.join(cwork, "solo.bin")
-        run = subprocess.run([os.path.join(bin_dir, "s3mconv"), "--quiet", *options, path, image],
-                             capture_output=True)
-        if run.returncode != 0:
-            continue
+        open(image, "wb").write(solo_image(whole, keep))
         ours = render_ours(os.path.join(bin_dir, "module-render"), image, os.path.join(cwork, "ours.wav"), seconds)
         ref = render_reference(path, cwork, seconds)
         level_ours, level_ref = level_dbfs(ours), level_dbfs(ref)
@@ -481,7 +526,7 @@ def dosbox_against_host(intro_render, image, raw, work):
     return audio_compare.compare(raw, host).summary()
 
 
-def compare_with_reference(args, path, image, work, row, options=()):
+def compare_with_reference(args, path, image, work, row):
     bin_dir = os.path.join(args.build, "bin")
     r = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
                               os.path.join(work, "reference"), args.seconds)
@@ -493,7 +538,7 @@ def compare_with_reference(args, path, image, work, row, options=()):
     row["r stereo, bands"] = r["stereo bands"]
     row["r reference, cubic"], row["r reference, cubic, mel"] = reference_against_itself(
         path, os.path.join(work, "reference"), args.seconds)
-    levels = channels_alone(bin_dir, path, os.path.join(work, "channels"), args.seconds, options)
+    levels = channels_alone(bin_dir, path, image, os.path.join(work, "channels"), args.seconds)
     row["channels"] = channel_summary(levels)
     # Each channel alone: its level in ours less the reference's, and its r.
     row["each channel"] = " ".join("%d:%+.1fdB,%s" % (c, o - r, "-" if x is None else "%.3f" % x)
@@ -516,7 +561,7 @@ def one_file(args, path):
             return row
         row["host-only image"] = os.path.getsize(image)
         row["host-only pitch"] = host["pitch"]
-        compare_with_reference(args, path, image, work, row, ["--host-only"])
+        compare_with_reference(args, path, image, work, row)
         return row
     row["image"] = os.path.getsize(image)
     compare_with_reference(args, path, image, work, row)
