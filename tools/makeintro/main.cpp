@@ -186,7 +186,7 @@ Song check_song(const std::string& path) {
     song.converted = s3m::convert_module(module, warnings);
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
-    for (const std::string& w : warnings.items) progress("  " + path + ": warning: " + w);
+    for (const std::string& w : warnings.plain) progress("  " + path + ": warning: " + w);
   } catch (const s3m::ConvertError& e) {
     throw Refusal(path + ": " + e.what());
   }

@@ -127,7 +127,10 @@ std::uint8_t header_value(unsigned value, unsigned fallback, bool valid, const s
                           Warnings& warnings) {
   if (valid) return static_cast<std::uint8_t>(value);
   warnings.add("header: " + what + " " + std::to_string(value) + " is not usable; " +
-               std::to_string(fallback) + " taken instead");
+                   std::to_string(fallback) + " taken instead",
+               {"the song starts at " + what + " " + std::to_string(fallback) + ", its own " +
+                    std::to_string(value) + " being none a player can use",
+                "Set the song's " + what + " in your tracker."});
   return static_cast<std::uint8_t>(fallback);
 }
 
@@ -215,7 +218,7 @@ PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, cons
   again_usage.warnings = &quiet;
   for (const Replay& replay : meaning.replays) {
     const int o = orders[replay.position];
-    const std::string where = "pattern " + std::to_string(o);
+    const Place where{.order = static_cast<int>(replay.position), .pattern = o};
     std::vector<std::uint8_t> packed = convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
     int same = -1;
     for (std::size_t k = 0; k < out.patterns.size(); ++k) {
@@ -225,7 +228,11 @@ PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, cons
                      bytes + 2 + packed.size() > room)) {
       out.tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
                     "played as the first time (no room for another version)",
-                    where);
+                    where,
+                    {"a pattern played again can sound as it did the first time where the tracker's effect "
+                     "memories differ (an effect with 00 recalls the value of that first play)",
+                     "Give those effects their values instead of 00, or make the song smaller so that there "
+                     "is room for a second version."});
       continue;
     }
     if (same < 0) {
@@ -311,7 +318,15 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
       warnings.add("instrument " + std::to_string(i + 1) + ": the card plays its notes up to " +
                    cents_text(pitch[i].worst_cents) + " off (" + note_name(pitch[i].worst_note) + ", C2Spd " +
                    std::to_string(base[i].c2spd) + ")" +
-                   (r.resample_factor > 1 ? " even at " + std::to_string(r.resample_factor) + " times its rate" : ""));
+                       (r.resample_factor > 1 ? " even at " + std::to_string(r.resample_factor) + " times its rate" : ""),
+                   {instrument_label(i + 1, m.instruments[i].name) + " plays up to " +
+                        cents_text(pitch[i].worst_cents) + " out of tune (" + note_name(pitch[i].worst_note) + ")",
+                    r.resample_factor > 1
+                        ? "Resample it in your tracker to a higher rate (C2Spd " +
+                              std::to_string(base[i].c2spd * (r.resample_factor + 1)) + " or more)."
+                        : "Resample it in your tracker to twice its rate or more (C2Spd " +
+                              std::to_string(2 * base[i].c2spd) +
+                              "), or leave the converter room to do it (fewer or shorter samples)."});
     }
   }
   return records;
@@ -340,6 +355,10 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   limits.silent = cm.silent;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
+  limits.first_order.assign(m.patterns.size(), -1);
+  for (std::size_t i = orders.size(); i-- > 0;) {
+    if (orders[i] != ORDER_END && orders[i] != ORDER_SKIP) limits.first_order[static_cast<std::size_t>(orders[i])] = int(i);
+  }
 
   // O depends on the multiple of its rate a sample is stored at, and that
   // on the room the patterns leave: where a song gives O to such a sample,

@@ -26,7 +26,9 @@ constexpr const char* USAGE =
     "            pitch errors, orders, patterns, effects used), of a refused module\n"
     "            as far as it could be read, with every problem; OUTPUT is then\n"
     "            optional\n"
-    "  --quiet   do not print warnings\n"
+    "  --quiet   do not print warnings (what will sound different from the\n"
+    "            tracker, where, and what to change in the song; with --info,\n"
+    "            everything the conversion changes, in its precise terms)\n"
     "  --host-only  an image for the emulated PC's players only (intro-render\n"
     "            --module, module-render): not limited to the room INTRO.EXE\n"
     "            has for it in conventional memory (card memory still limits it)\n"
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!quiet) {
-      for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      // A musician's words for what will sound different; --info's precise ones for everything changed.
+      for (const std::string& w : info ? warnings.items : warnings.plain) {
+        std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      }
     }
     if (info) s3m::print_summary(std::cout, converted);
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";

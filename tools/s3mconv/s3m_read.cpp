@@ -12,6 +12,7 @@ namespace {
 namespace L = layout;
 
 std::string instrument_name(std::size_t index) { return "instrument " + std::to_string(index + 1); }
+
 std::string pattern_name(std::size_t index) { return "pattern " + std::to_string(index); }
 
 // Offset of a parapointer target; 0 is returned as 0 (meaning "none").
@@ -74,7 +75,9 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   if (type == 0) return ins;
   if (type != 1) {
     warnings.add(what + " is an AdLib instrument (type " + std::to_string(type) +
-                 "); it is kept as an empty, silent instrument");
+                     "); it is kept as an empty, silent instrument",
+                 {instrument_label(index + 1, ins.name) + " is an AdLib (FM) instrument: its notes are silent",
+                  "Replace it with a sampled instrument."});
     return ins;
   }
   if (in.text(at + L::INS_SIGNATURE, 4, what) != "SCRS") {
@@ -91,9 +94,17 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   }
   const bool is16 = (flags & L::INS_FLAG_16BIT) != 0;
   const bool stereo = (flags & L::INS_FLAG_STEREO) != 0;
-  if (is16) warnings.add(what + ": 16-bit sample converted to 8 bits");
+  if (is16) {
+    warnings.add(what + ": 16-bit sample converted to 8 bits",
+                 {instrument_label(index + 1, ins.name) + " plays as an 8-bit sample: its quietest parts hiss a little",
+                  "Nothing needs changing; an 8-bit sample you made yourself (normalised, dithered) can sound cleaner."});
+  }
   ins.sixteen_bit = is16;
-  if (stereo) warnings.add(what + ": stereo sample mixed down to mono");
+  if (stereo) {
+    warnings.add(what + ": stereo sample mixed down to mono",
+                 {instrument_label(index + 1, ins.name) + " plays in mono, its two sides mixed into one",
+                  "Use a mono sample, and pan its channel for the side you want."});
+  }
   ins.loop = (flags & L::INS_FLAG_LOOP) != 0;
   ins.loop_begin = in.u32(at + L::INS_LOOP_BEGIN, what);
   ins.loop_end = in.u32(at + L::INS_LOOP_END, what);
@@ -215,7 +226,7 @@ Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t para
   } else if (read.cut) {
     tally.add("a pattern row that runs past its pattern's stored length ends the pattern (its rows from there on "
               "are empty)",
-              what + " row " + std::to_string(read.rows));
+              Place{.pattern = static_cast<int>(index), .row = read.rows});
   }
   return pattern;
 }
@@ -243,7 +254,10 @@ std::array<std::uint8_t, CHANNEL_SLOTS> read_pan_table(const ByteReader& in, std
   for (std::size_t i = 0; i < stored; ++i) pans[i] = in.u8(pan_at + i, "pan table");
   if (stored < CHANNEL_SLOTS) {
     warnings.add("pan table: " + over + " starts at offset " + std::to_string(end) + ", inside the table; channels " +
-                 std::to_string(stored + 1) + "..32 take their default pan");
+                     std::to_string(stored + 1) + "..32 take their default pan",
+                 {"channels " + std::to_string(stored + 1) + " to 32 play at their default pan, not at the pan the "
+                  "song gives them",
+                  "Save the song again in your tracker, which writes the pan table whole."});
   }
   return pans;
 }

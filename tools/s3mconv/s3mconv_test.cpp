@@ -748,6 +748,63 @@ TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
   }
 }
 
+// Each warning a musician sees says what will sound different, where as a
+// tracker shows it (order, row, channel, instrument) and what to change;
+// what sounds the same is told by --info's precise words only.
+TEST(S3mConvert, WarningsSayWhatSoundsDifferentWhereAndWhatToChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Module&)> change;
+    const char* plain;    // the whole line; "" for none
+    const char* precise;  // words of --info's line
+  };
+  const std::vector<Case> cases = {
+      {"pattern loop, in the pattern order 2 plays", [](Module& m) { m.patterns[1].rows[10][1] = effect('S', 0xB1); },
+       "effect SB (pattern loop) is not played: the rows it repeats play once, at order 2 (pattern 1), row 10, "
+       "channel 2. Write the repeated rows out, or repeat them with the order list.",
+       "effect SB (pattern loop) has no action in the player; dropped (1 time, at pattern 1 row 10 channel 2)"},
+      {"surround twice",
+       [](Module& m) {
+         m.patterns[0].rows[7][0] = effect('X', 0xA4);
+         m.patterns[0].rows[9][0] = effect('X', 0xA4);
+       },
+       "surround (XA4) plays in the centre, at order 0 (pattern 0), row 7, channel 1, and 1 more. Pan the channel "
+       "with X00 to X80 or S80 to S8F instead.",
+       "XA4 (surround) has no card equivalent; played at the centre (S87) (2 times, first at pattern 0 row 7 channel 1)"},
+      {"a slide beyond the player's largest step", [](Module& m) { m.patterns[0].rows[3][0] = effect('E', 0x40); },
+       "a pitch slide (E/F) is slower than in the tracker, as fast as the player slides at this sample's rate, at "
+       "order 0 (pattern 0), row 3, channel 1, instrument 1. Slide with a smaller value over more rows, or reach the "
+       "note with G.",
+       "E/F slides faster than the player's largest step: at its largest (1 time, at pattern 0 row 3 channel 1)"},
+      {"a 16-bit sample", [](Module& m) { m.instruments[1].sixteen_bit = true; },
+       "instrument 2 \"once\" plays as an 8-bit sample: its quietest parts hiss a little. Nothing needs changing; "
+       "an 8-bit sample you made yourself (normalised, dithered) can sound cleaner.",
+       "instrument 2: 16-bit sample converted to 8 bits"},
+      {"A00, which trackers ignore too", [](Module& m) { m.patterns[0].rows[4][0] = effect('A', 0); }, "",
+       "A00 is ignored by S3M players; dropped (1 time, at pattern 0 row 4 channel 1)"},
+      {"an instrument without a note, carried as the tracker means it",
+       [](Module& m) { m.patterns[0].rows[4][0] = entry(NOTE_NONE, 2); }, "",
+       "instrument without note: its volume at once, its sample from the channel's next note"},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    m.patterns.resize(2);
+    m.orders = {0, ORDER_SKIP, 1, ORDER_END};
+    c.change(m);
+    auto bytes = write_s3m(m);
+    if (m.instruments[1].sixteen_bit) {  // as a file stores it: the flag, and two bytes a point
+      const std::size_t header = read_u16(bytes, fixture::instrument_pointer_offset(m) + 2) * 16u;
+      bytes[header + layout::INS_FLAGS] = layout::INS_FLAG_16BIT;
+      fixture::write_u32(bytes, header + layout::INS_LENGTH, 5);
+    }
+    const Result r = convert_bytes(bytes);
+    std::string plain;
+    for (const std::string& line : r.warnings.plain) plain += line + "\n";
+    EXPECT_EQ(plain, *c.plain ? std::string(c.plain) + "\n" : "") << c.name;
+    EXPECT_NE(all_warnings(r.warnings).find(c.precise), std::string::npos) << c.name << ": " << all_warnings(r.warnings);
+  }
+}
+
 // Every truncation and every single-byte corruption of a valid file either
 // converts or is refused with ConvertError (or, gathering problems, with at
 // least one problem); nothing else escapes.

@@ -103,7 +103,9 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
     r.resample_factor = factor;
     std::uint32_t c2spd = ins.c2spd;
     if (c2spd == 0) {
-      warnings.add(what + ": C2Spd 0; 8363 taken instead");
+      warnings.add(what + ": C2Spd 0; 8363 taken instead",
+                   {instrument_label(i + 1, ins.name) + " has no tuning (C2Spd 0): it plays at 8363, the usual one",
+                    "Set its C2Spd in your tracker."});
       c2spd = DEFAULT_C2SPD;
     }
     const std::uint64_t scaled = std::uint64_t{c2spd} * factor;

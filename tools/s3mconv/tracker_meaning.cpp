@@ -91,7 +91,7 @@ class Walker {
     }
   }
 
-  void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const Place& where) {
     if (cell.has_note && !(cell.has_effect && cell.command == CMD_G)) ch.glide_owed = ch.slide_owed = 0;
     if (cell.has_note) note(cell, ch, where);
     if (cell.has_volume) ch.volume = std::min<int>(cell.volume, player::MAX_VOLUME);
@@ -101,11 +101,17 @@ class Walker {
 
  private:
   bool known(unsigned instrument) const { return instrument >= 1 && instrument <= count_; }
+  // The place with the instrument a case is about.
+  Place at(const Place& where, unsigned instrument) const {
+    Place out = where;
+    if (known(instrument)) out.instrument = static_cast<int>(instrument);
+    return out;
+  }
   int default_volume(unsigned instrument) const {
     return std::min<int>(m_.instruments[instrument - 1].volume, player::MAX_VOLUME);
   }
 
-  void note(Cell& cell, ChannelTrack& ch, const std::string& where) {
+  void note(Cell& cell, ChannelTrack& ch, const Place& where) {
     const bool porta = cell.has_effect && (cell.command == CMD_G || cell.command == CMD_L);
     if (cell.note == NOTE_NONE) {
       if (!known(cell.instrument)) return;  // none, or refused by the pattern checks
@@ -150,7 +156,10 @@ class Walker {
     if (volume < 0) {
       tally_.add("note after an instrument change or note cut, at a volume a slide has moved: "
                  "played at the instrument's default volume",
-                 where);
+                 at(where, ch.tracker_instrument),
+                 {"a note without an instrument number after an instrument change or a note cut plays at the "
+                  "instrument's default volume, not at the volume a slide left",
+                  "Give the note its volume in the volume column."});
     } else if (!cell.has_volume && volume != default_volume(ch.tracker_instrument)) {
       cell.has_volume = true;
       cell.volume = static_cast<std::uint8_t>(volume);
@@ -169,7 +178,7 @@ class Walker {
   // off by less than a step a tick; a row due less than that pauses, as
   // EE0); only a slide beyond the player's largest step is slower, and
   // counted.
-  std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const Place& where) {
     constexpr std::uint8_t PAUSE = 0xE0;  // extra fine by 0: no movement in either player
     const double scale = rate_scale(ch);
     if (ch.slide_way != cmd) ch.slide_owed = 0;  // the other way now: what was owed is moot
@@ -208,7 +217,10 @@ class Walker {
     follow_slide(ch, cmd == CMD_E ? got : -got);
     if (clamped) {
       ++out_.slides_inexact[slot];
-      tally_.add("E/F slides faster than the player's largest step: at its largest", where);
+      tally_.add("E/F slides faster than the player's largest step: at its largest", at(where, ch.sounding),
+                 {"a pitch slide (E/F) is slower than in the tracker, as fast as the player slides at this "
+                  "sample's rate",
+                  "Slide with a smaller value over more rows, or reach the note with G."});
     }
     return out;
   }
@@ -232,7 +244,7 @@ class Walker {
 
   // G (speed) and H, U (depth, the low digit) step the period too; each has
   // a memory of its own in both players, but ours holds the rescaled value.
-  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const std::string& where) {
+  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const Place& where) {
     std::uint8_t& tracker = ch.tracker_own[which];
     std::uint8_t& player = ch.player_own[which];
     const std::uint8_t v = cell.info != 0 ? cell.info : tracker;
@@ -265,7 +277,12 @@ class Walker {
       clamped = depth > 15 || oscillation_rate(v) > 15;
       want = static_cast<std::uint8_t>((oscillation(v) & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
     }
-    if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
+    if (clamped) {
+      tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest",
+                 at(where, ch.sounding),
+                 {"a glide or vibrato (G, H or U) is smaller or slower than in the tracker at this sample's rate",
+                  "Use a smaller value, or the sample at a lower C2Spd."});
+    }
     if (want == 0) {
       cell.has_effect = false;  // a vibrato that never moves (speed 1, no depth); 0 would recall
       return;
@@ -289,7 +306,7 @@ class Walker {
   // without a note) until an instrument number starts them from the
   // beginning again; the player adds each O to where the last ones left
   // its start: it is given what is left to add.
-  void sample_offset(Cell& cell, ChannelTrack& ch, const std::string& where) {
+  void sample_offset(Cell& cell, ChannelTrack& ch, const Place& where) {
     unsigned want = offset_wanted(cell, ch);
     const std::uint8_t given = cell.info != 0 ? cell.info : ch.tracker_o;
     if (cell.info != 0) ch.tracker_o = cell.info;
@@ -299,11 +316,17 @@ class Walker {
       largest = std::max(largest, given);
     }
     if (want > 0xFF) {
-      tally_.add("O past 64 KB of the sample as stored at a multiple of its rate: at its largest", where);
+      tally_.add("O past 64 KB of the sample as stored at a multiple of its rate: at its largest",
+                 at(where, ch.sounding),
+                 {"a sample offset (O) starts the note earlier in the sample than the tracker does", "Use a smaller O."});
       want = 0xFF;
     }
     if (want < ch.player_offset) {
-      tally_.add("O before the start an earlier O set, on a row without a note: the earlier start kept", where);
+      tally_.add("O before the start an earlier O set, on a row without a note: the earlier start kept",
+                 at(where, ch.sounding),
+                 {"an O on a row without a note does not take the start back: the channel's next notes start later "
+                  "in the sample than in the tracker",
+                  "Put the O on the row of the note it is for."});
       cell.has_effect = false;
       return;
     }
@@ -316,7 +339,7 @@ class Walker {
     cell.info = static_cast<std::uint8_t>(add);
   }
 
-  void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const Place& where) {
     const unsigned cmd = cell.command;
     if (cmd == CMD_O) {
       sample_offset(cell, ch, where);
@@ -345,7 +368,10 @@ class Walker {
     if (cmd == CMD_E || cmd == CMD_F) want = slide(v, cmd, ch, slot, where);
     if (cmd == CMD_R) {
       want = oscillation(v);
-      if (oscillation_rate(v) > 15) tally_.add("R faster than the player's tremolo goes: at its fastest", where);
+      if (oscillation_rate(v) > 15) {
+        tally_.add("R faster than the player's tremolo goes: at its fastest", where,
+                   {"a tremolo (R) is slower than in the tracker", "Use a lower R speed, or a lower song speed."});
+      }
       if (want == 0) {
         cell.has_effect = false;  // a tremolo that never moves (speed 1, no depth); 0 would recall
         return;
@@ -414,8 +440,8 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
         Cell& cell = row[c];
         if (!played[c] || cell.empty()) continue;
         walker.cell(cell, channels[c], c,
-                    "pattern " + std::to_string(index) + " row " + std::to_string(r) + " channel " +
-                        std::to_string(c + 1));
+                    Place{.order = static_cast<int>(position), .pattern = static_cast<int>(index),
+                          .row = static_cast<int>(r), .channel = static_cast<int>(c + 1)});
         if (flow || !cell.has_effect) continue;
         if (cell.command == CMD_B) {
           flow = true;
