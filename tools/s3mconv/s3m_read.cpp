@@ -264,11 +264,15 @@ std::array<std::uint8_t, CHANNEL_SLOTS> read_pan_table(const ByteReader& in, std
 
 }  // namespace
 
-Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
-  if (file.size() > SONG_FILE_BYTES) {
+void check_song_size(std::size_t bytes) {
+  if (bytes > SONG_FILE_BYTES) {
     throw ConvertError("is larger than " + std::to_string(SONG_FILE_BYTES >> 20) + " MB, the most " + SONG_FILE +
                        " can be");
   }
+}
+
+Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
+  check_song_size(file.size());
   ByteReader in(file);
   if (in.size() < L::ORDERS) {
     throw ConvertError("header: truncated: the file has " + std::to_string(in.size()) +

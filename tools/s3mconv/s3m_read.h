@@ -15,6 +15,10 @@ namespace s3m {
 inline constexpr std::uint64_t SONG_FILE_BYTES = 8u << 20;
 inline constexpr const char* SONG_FILE = "a song file";
 
+// Refuses (ConvertError) a song file of more than SONG_FILE_BYTES, whatever
+// its format.
+void check_song_size(std::size_t bytes);
+
 // Throws ConvertError for a file larger than SONG_FILE_BYTES, and one
 // naming the offending part for truncated or inconsistent files, bad parapointers, patterns past the end of the file, packed samples
 // and sample data past the end. 16-bit samples become 8-bit and stereo ones
