@@ -16,10 +16,11 @@
 //   most effects of a channel share; the player remembers per effect: the
 //   recalled value is written out where the two would differ.
 // - O counts 256 bytes of the sample as the tracker stores it: on a sample
-//   stored at k times its rate it is k times as large; and a note without
-//   an instrument starts where its own O puts it (the player's start would
-//   keep the offsets of the notes before: the instrument number is given
-//   again, which starts the sample from its beginning);
+//   stored at k times its rate it is k times as large; the tracker starts
+//   a channel's notes at the last O given until an instrument number starts
+//   them from the beginning, where the player adds each O to the start the
+//   ones before left: it is given the difference, and where an O goes back
+//   on a note without an instrument, the instrument number again;
 // - on a channel that has not played yet, a note without an instrument
 //   starts at its instrument's default volume: the volumes given before it
 //   do not count in the tracker (nor in the player, which keeps none).
