@@ -192,7 +192,7 @@ document.addEventListener('keyup', (e) => onKey(e, false));
 
 // --- Loading: the first instance tells our song's label and is the first run.
 prepareNext();
-next.ready.then((run) => {
+next.loaded().then((run) => {
   label(OUR_SONG, run.program);
   showSong();
   stats.state = 'ready';

@@ -60,10 +60,11 @@ class Run {
     this.turn = new MessageChannel();
     this.turn.port1.onmessage = () => this.resume();
     // An instance that cannot be made (no memory left for it) fails the run
-    // rather than leaving it waiting.
+    // rather than leaving it waiting (loaded()).
     let loadFailed;
-    const failed = new Promise((_, reject) => { loadFailed = reject; });
-    const made = createIntro({
+    this.failed = new Promise((_, reject) => { loadFailed = reject; });
+    this.failed.catch(() => {});  // handled where loaded() is awaited
+    this.ready = createIntro({
       instantiateWasm: (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports).then((i) => receive(i, module)))
           .catch((e) => loadFailed(new Error(`cannot load the program: ${e.message || e}`)));
@@ -75,19 +76,22 @@ class Run {
       waitForStart: (wake) => this.waitForStart(wake),
       restartClockAt: (frames) => this.restartClockAt(frames),
       reportFailure: (message) => this.reportFailure(message),
-    });
-    this.ready = Promise.race([made, failed]).then((program) => {
-      if (this.released) return this;
+    }).then((program) => {
       this.program = program;
       if (forSong.image) withBytes(program, forSong.image, '_web_use_module');
       return this;
     });
   }
 
+  // The run once its instance is made, or its failure to make one.
+  loaded() {
+    return Promise.race([this.ready, this.failed]);
+  }
+
   // Runs the program's start-up, in silence up to its first frame, where it
   // waits for play(). Resolves then, or when the run ends before it.
   startUp() {
-    this.startedUp ??= this.ready.then(() => new Promise((resolve) => {
+    this.startedUp ??= this.loaded().then(() => new Promise((resolve) => {
       this.atFirstFrame = resolve;
       this.finished = this.program.ccall('web_run', 'number', ['number', 'boolean'], [stopTick, paced], { async: true });
       this.finished.then(resolve, resolve);

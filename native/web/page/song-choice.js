@@ -65,7 +65,7 @@ async function takeFile(file) {
   // song; refused or superseded, it is let go at once.
   const run = new Run(OUR_SONG);
   try {
-    const [bytes] = await Promise.all([file.arrayBuffer(), run.ready]);
+    const [bytes] = await Promise.all([file.arrayBuffer(), run.loaded()]);
     if (choice !== choices) {
       run.release();
       return;
