@@ -21,6 +21,8 @@ and writes what it showed and played. The exit code is the program's.
                       XXXXX is that tick_count in five upper-case hex digits.
                       Needs --out. Without --frames no PNG is made.
   --wav FILE          the card's stereo 16-bit mix as a WAV file
+                      (--wav and --video write regular files, finished by
+                      seeking back: a device or a FIFO is refused)
   --trace FILE        every port access: <time> <in|out> <port> <value> <b|w>
   --video FILE        a video of the run with the card's mix: FILE.mp4 is
                       H.264 and AAC, FILE.mkv lossless FFV1 (RGB) and FLAC

@@ -34,7 +34,8 @@ const char* const USAGE = R"(usage: module-render [--seconds N] [--rate HZ] MODU
 Starts the player on MODULE.bin (a module image: 28-byte prefix and body, as
 s3mconv writes it) on the emulated PC with a card at 240h with 1 MB, lets N
 seconds of machine time pass with the timer interrupt driving the player, and
-writes the card's stereo 16-bit mix to OUT.wav.
+writes the card's stereo 16-bit mix to OUT.wav: a regular file (or a link to
+one), as its header's sizes are written last; a device or a FIFO is refused.
 
   --seconds N   whole seconds of machine time, 1..3600 (default 32)
   --rate HZ     the WAV's sample rate, 22050..192000 (default 44100, the
