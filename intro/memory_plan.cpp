@@ -54,7 +54,7 @@ char* put_text(char* out, const char* text) {
 }  // namespace
 
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, std::uint32_t body_bytes) {
-  MemoryPlan plan{true, 0, nullptr, nullptr, nullptr, nullptr};
+  MemoryPlan plan{true, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   Region in_heap = region_of(heap);
   Region in_spare = region_of(spare);
   // The copy is a convenience (the player can read the image in place), the
@@ -69,6 +69,15 @@ MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, std::uint3
     if (!at) at = in_spare.take(bytes);
     if (!at) missing += bytes;
     *targets[k] = at;
+  }
+  // The picture's copies only behind every buffer: both or neither, in one
+  // region, the heap first.
+  Region* regions[] = {&in_heap, &in_spare};
+  for (Region* region : regions) {
+    if (missing != 0 || region->left < round_up(PICTURE_COPY_BYTES) + COLOUR_0_MASK_BYTES) continue;
+    plan.picture_copy = region->take(round_up(PICTURE_COPY_BYTES));
+    plan.colour_0_mask = region->take(COLOUR_0_MASK_BYTES);
+    break;
   }
   if (missing != 0) {
     // A buffer that did not fit was larger than what the spare memory had
@@ -95,6 +104,8 @@ MemoryPlan place_buffers(std::uint32_t image_length) {
   __builtin_memset(plan.blob_layer, 0, BLOB_LAYER_BYTES);
   frame_buffer = plan.frame_buffer;
   blob_layer = plan.blob_layer;
+  picture_copy = plan.picture_copy;
+  colour_0_mask = plan.colour_0_mask;
   return plan;
 }
 

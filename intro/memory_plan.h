@@ -26,7 +26,14 @@ struct MemoryPlan {
   std::uint8_t* pattern_area;
   std::uint8_t* frame_buffer;
   std::uint8_t* blob_layer;
+  // Placed behind the others where room is left, else nullptr: the
+  // decoded picture kept between frames (intro/picture_copies.h).
+  std::uint8_t* picture_copy;
+  std::uint8_t* colour_0_mask;
 };
+
+// The optional buffers, in the order they are placed.
+inline constexpr std::uint32_t PICTURE_COPIES_BYTES = PICTURE_COPY_BYTES + COLOUR_0_MASK_BYTES;
 
 // The plan for a module body of `body_bytes` in `heap` and `spare`. The
 // module copy is made only at the heap's start, and only when the buffers

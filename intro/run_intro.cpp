@@ -8,6 +8,7 @@
 #include "intro/display.h"
 #include "intro/frame_loop.h"
 #include "intro/memory_plan.h"
+#include "intro/picture_copies.h"
 #include "platform/platform.h"
 #include "player/player.h"
 
@@ -16,6 +17,7 @@ namespace intro {
 void run_intro() {
   const ModuleSource module = module_source();
   const MemoryPlan memory = place_buffers(module.length);
+  embedded_picture_copies();  // before the timeline starts, where memory allows
   player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
   player::tick_count = 0;  // the timeline starts after the player's start-up work
   set_video_mode(hardware::VIDEO_MODE_320X200X256);

@@ -23,6 +23,7 @@
 #include "intro/keyboard.h"
 #include "intro/memory_plan.h"
 #include "intro/picture.h"
+#include "intro/picture_copies.h"
 #include "intro/timeline.h"
 #include "platform/platform.h"
 #include "player/clock.h"
@@ -147,6 +148,9 @@ struct Step {
   std::uint32_t tick;  // tick_count at the start of every call, 16 more every other call
 };
 constexpr Step STEPS[] = {
+    {"copy_picture", intro::copy_picture, STEP_TICK},
+    {"copy_blob_base", intro::copy_blob_base, STEP_TICK},
+    {"add_blobs_behind", intro::add_blobs_behind, STEP_TICK},
     {"decode_picture", intro::decode_picture, STEP_TICK},
     {"load_palette", palette_at_new_level, STEP_TICK},
     {"draw_caption", intro::draw_caption, STEP_TICK},
@@ -200,6 +204,10 @@ void measure_steps() {
   const std::uint32_t cycles_per_tick = spins * SPIN_CYCLES / spin_ticks;  // below 2^32 for any setting here
   foreground_cycles_per_tick = cycles_per_tick;
   for (int k = 0; k < STEP_COUNT; ++k) {
+    // The layer steps overwrite the blob base the copies keep in the layer:
+    // made again, outside the timing.
+    intro::forget_picture_copies();
+    intro::embedded_picture_copies();
     std::uint32_t elapsed = 0;
     const std::uint32_t calls = repeat(STEPS[k].run, STEPS[k].tick, elapsed);
     step_cycles[k] = cycles_per_tick * elapsed / calls;
@@ -269,6 +277,7 @@ void run_counted_frame_loop() {
 extern "C" void program_main() {
   const intro::ModuleSource module = intro::module_source();
   const intro::MemoryPlan memory = intro::place_buffers(module.length);
+  intro::embedded_picture_copies();
   player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
