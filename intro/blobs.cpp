@@ -60,6 +60,21 @@ bool add_sprites_wide(const std::uint8_t* sprite, const BlobCorner* corners) {
   return (seen & HIGH_BITS) == 0;
 }
 
+// Four bytes per addition with no check: exact only while no byte of a sum
+// reaches 100h.
+void add_sprites_unchecked(const std::uint8_t* sprite, const BlobCorner* corners) {
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    std::uint8_t* target = sprite_target(corners[i]);
+    const std::uint8_t* source = sprite;
+    for (int r = 0; r < BLOB_SIZE; ++r) {
+#pragma GCC unroll 8
+      for (int c = 0; c < BLOB_SIZE; c += 4) store32(target + c, load32(target + c) + load32(source + c));
+      target += SCREEN_WIDTH;
+      source += BLOB_SIZE;
+    }
+  }
+}
+
 // Byte by byte, each sum modulo 256.
 void add_sprites_narrow(const std::uint8_t* sprite, const BlobCorner* corners) {
   for (int i = BLOB_COUNT; i >= 1; --i) {
@@ -148,7 +163,25 @@ void draw_blobs_with(const std::uint8_t* sprite) {
   add_sprites(sprite, corners);
 }
 
-void draw_blobs() { draw_blobs_with(assets::blob_sprite); }
+void draw_blobs() {
+  BlobCorner corners[BLOB_COUNT + 1];
+  std::uint32_t first_step = ~0u;
+  std::uint32_t last_step = 0;
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    const std::uint32_t tick = player::tick_count;
+    const std::uint32_t step = tick >> BLOB_TICK_SHIFT;
+    if (step < first_step) first_step = step;
+    if (step > last_step) last_step = step;
+    corners[i] = blob_corner(tick, i);
+  }
+  // The unchecked additions only where the sums are known to stay below 100h.
+  if (first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP || last_step - first_step > 1) {
+    add_sprites(assets::blob_sprite, corners);
+    return;
+  }
+  fill_layer();
+  add_sprites_unchecked(assets::blob_sprite, corners);
+}
 
 void compose_blobs() {
   // Local copies: a byte store could alias the global pointers otherwise.

@@ -31,7 +31,9 @@ inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x400;
 // 25 down to 1 added from `sprite`, reading player::tick_count once per blob.
 void draw_blobs_with(const std::uint8_t* sprite);
 
-// draw_blobs_with the embedded BlobSprite.
+// draw_blobs_with the embedded BlobSprite. While one frame's blobs read
+// steps within BLOB_PROVEN_*_STEP, at most one step apart, the sprite is
+// added four bytes at a time with no check for a carry between bytes.
 void draw_blobs();
 
 // Every colour-0 pixel of frame_buffer takes the blob layer's value.

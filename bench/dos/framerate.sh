@@ -10,7 +10,12 @@
 # keeps every run's output (DIR/CORE-CYCLES/OUT.TXT, with the ticks at which
 # frames were shown late).
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
+# Other content than ours: -p DIR, either make-intro's build folder (its
+# tree/ is configured with the release's content: FRAMERAT.EXE is built
+# there) or a folder holding any of background.bin, glyphs.hsi, caption.txt
+# (FRAMERAT.EXE is built with them in a tree of its own, DIR/framerate-tree).
+#
+# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
 
 bin=build/bin
@@ -18,18 +23,42 @@ cycles="3000 5000 7500 10000 12500 15000 20000 30000"
 cores="normal dynamic"
 steps_at=10000
 keep=""
+content=""
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
     -k) cores=$2; shift 2 ;;
     -s) steps_at=$2; shift 2 ;;
     -o) keep=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -p) content=$2; shift 2 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
 cycles=$(printf '%s\n' $cycles "$steps_at" | sort -n -u | tr '\n' ' ')
 cycles=${cycles% }
+
+# FRAMERAT.EXE of other content: built, not taken from BIN_DIR.
+if [ -n "$content" ]; then
+  [ -d "$content" ] || { echo "framerate: -p $content: not a folder" >&2; exit 1; }
+  content=$(cd "$content" && pwd)
+  if [ -f "$content/tree/CMakeCache.txt" ]; then
+    tree=$content/tree
+  else
+    source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+    tree=$content/framerate-tree
+    settings=()
+    for piece in background.bin:BACKGROUND_PICTURE glyphs.hsi:GLYPH_SHEET caption.txt:CAPTION_TEXT; do
+      [ -f "$content/${piece%%:*}" ] && settings+=("-D${piece#*:}=$content/${piece%%:*}")
+    done
+    [ ${#settings[@]} -gt 0 ] || { echo "framerate: -p $content: none of background.bin, glyphs.hsi, caption.txt" >&2; exit 1; }
+    cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE=Release "${settings[@]}" >"$content/framerate-build.log" 2>&1 ||
+      { echo "framerate: configuring $tree failed; see $content/framerate-build.log" >&2; exit 1; }
+  fi
+  cmake --build "$tree" -j5 --target framerat_exe >>"$content/framerate-build.log" 2>&1 ||
+    { echo "framerate: building FRAMERAT.EXE in $tree failed; see $content/framerate-build.log" >&2; exit 1; }
+  bin=$tree/bin
+fi
 exe=$bin/FRAMERAT.EXE
 [ -f "$exe" ] || { echo "framerate: $exe missing (build target framerat_exe)" >&2; exit 1; }
 command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }

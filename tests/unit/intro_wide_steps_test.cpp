@@ -79,8 +79,8 @@ TEST(intro_wide_blobs, LayerEqualsTheByteSums) {
   }
 }
 
-// draw_blobs' layer of the embedded sprite is the byte sums at every step,
-// inside the proven steps and outside them.
+// draw_blobs adds the embedded sprite four bytes at a time with no check
+// within the proven steps, and as draw_blobs_with outside them.
 TEST(intro_wide_blobs, EmbeddedSpriteLayerEqualsTheByteSums) {
   const std::uint32_t ticks[] = {BLOB_START_TICK, 0x6040, 0x8000, 0x9A40, END_TICK - 1, END_TICK + 0x40,
                                  BLOB_PROVEN_FIRST_STEP << BLOB_TICK_SHIFT,
@@ -96,7 +96,7 @@ TEST(intro_wide_blobs, EmbeddedSpriteLayerEqualsTheByteSums) {
   }
 }
 
-// The proof behind add_blobs_behind's unchecked additions: at every spiral step s of the
+// The proof behind those unchecked additions (draw_blobs, add_blobs_behind): at every spiral step s of the
 // proven range, whichever of s and s + 1 each of the 25 blobs reads (tick_count
 // is read once per blob, so one frame may mix two neighbouring steps), no
 // layer byte reaches 100h. Bounded from above at every pixel by each blob's
