@@ -15,7 +15,10 @@
 # there) or a folder holding any of background.bin, glyphs.hsi, caption.txt
 # (FRAMERAT.EXE is built with them in a tree of its own, DIR/framerate-tree).
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
+# -x runs DOSBox without XMS: no extended memory, so no room for the decoded
+# picture's copies, and every frame decodes the picture.
+#
+# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR] [-x] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
 
 bin=build/bin
@@ -24,6 +27,7 @@ cores="normal dynamic"
 steps_at=10000
 keep=""
 content=""
+xms=true
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
@@ -31,7 +35,8 @@ while [ $# -gt 0 ]; do
     -s) steps_at=$2; shift 2 ;;
     -o) keep=$2; shift 2 ;;
     -p) content=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -x) xms=false; shift ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
@@ -92,7 +97,7 @@ pcspeaker=false
 gus=true
 gusbase=240
 [dos]
-xms=true
+xms=$xms
 ems=false
 [autoexec]
 mount c "$dir"

@@ -1,7 +1,6 @@
 #include "frame_cost.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace framecost {
 
@@ -104,15 +103,26 @@ FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_colum
   return cost;
 }
 
+namespace {
+
+std::string grouped(std::uint32_t value) {
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k != 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string summary(const FrameCost& cost) {
-  char text[300];
-  std::snprintf(text, sizeof text,
-                "frame cost %u cycles at most (DOSBox normal core): a new frame at every retrace from "
-                "cycles=fixed %d with %u KB of extended memory for the decoded picture; without it the picture "
-                "is decoded every frame (%u cycles): from cycles=fixed %d",
-                cost.worst_with_copies, cost.cycles_with_copies, (copies_bytes() + 1023) / 1024, cost.worst_decoding,
-                cost.cycles_decoding);
-  return text;
+  return "frame: " + grouped(cost.worst_with_copies) +
+         " DOSBox cycles at most, a new frame at every retrace from cycles=fixed " +
+         std::to_string(cost.cycles_with_copies) + " (the decoded picture kept in " +
+         std::to_string((copies_bytes() + 1023) / 1024) + " KB more of extended memory); decoded every frame " +
+         grouped(cost.worst_decoding) + ", from cycles=fixed " + std::to_string(cost.cycles_decoding);
 }
 
 }  // namespace framecost
