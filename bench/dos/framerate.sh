@@ -15,8 +15,8 @@
 # there) or a folder holding any of background.bin, glyphs.hsi, caption.txt
 # (FRAMERAT.EXE is built with them in a tree of its own, DIR/framerate-tree).
 #
-# -x runs DOSBox without XMS: no extended memory, so no room for the decoded
-# picture's copies, and every frame decodes the picture.
+# -x runs DOSBox with no extended memory at all (1 MB, no XMS): the decoded
+# picture's copies then have room only in conventional memory.
 #
 # usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR] [-x] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
@@ -28,6 +28,7 @@ steps_at=10000
 keep=""
 content=""
 xms=true
+memsize=16
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
@@ -35,7 +36,7 @@ while [ $# -gt 0 ]; do
     -s) steps_at=$2; shift 2 ;;
     -o) keep=$2; shift 2 ;;
     -p) content=$2; shift 2 ;;
-    -x) xms=false; shift ;;
+    -x) xms=false; memsize=1; shift ;;
     -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
@@ -84,7 +85,7 @@ for core in $cores; do
 [sdl]
 output=surface
 [dosbox]
-memsize=16
+memsize=$memsize
 [cpu]
 core=$core
 cputype=auto

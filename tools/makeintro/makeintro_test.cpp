@@ -224,14 +224,15 @@ TEST(ReleaseText, ReadmeNamesTheCyclesTheContentNeeds) {
   } cases[] = {
       {5000, 9000, "cycles=fixed 10000 or more for a new frame"},
       {12500, 12500, "cycles=fixed 12500 or more for a new frame"},
-      {5000, 17500, "cycles=fixed 10000 or more (17500 without extended memory, where the picture is decoded every "
-                    "frame) for a new frame"},
+      {5000, 17500, "cycles=fixed 10000 or more (17500 without extended memory and with less than 632 KB of free "
+                    "conventional memory, where it decodes its picture every frame) for a new frame"},
   };
   for (const auto& c : cases) {
     ReleaseFacts f;
     f.title = "t";
     f.cycles = c.cycles;
     f.cycles_without_extended = c.without;
+    f.memory_with_copies_bytes = 646'418;
     std::string words;  // the lines joined, as wrapping breaks them anywhere
     for (const char ch : readme_txt(f)) {
       if (ch != '\r') words += ch == '\n' ? ' ' : ch;

@@ -108,8 +108,9 @@ std::string readme_txt(const ReleaseFacts& f) {
   const int cycles = std::max(f.cycles, 10000);
   const std::string without =
       f.cycles_without_extended > cycles
-          ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory, where the picture is "
-                                                               "decoded every frame)"
+          ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory and with less than " +
+                kilobytes(f.memory_with_copies_bytes) +
+                " of free conventional memory, where it decodes its picture every frame)"
           : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
