@@ -397,8 +397,8 @@ void print_memory(const std::string& runtime_path, const std::string& program_pa
   for (const auto& [object, bytes] : zero_filled) row("  of which " + object, bytes);
   row("  of which smaller objects", layout.min_paragraphs * 16 - listed_zero);
   row("= asked of DOS (PSP, image, minimum allocation)", layout.memory_bytes);
-  row("placed at run time: heap first, else behind the data", program.placed_bytes);
-  row("= needed without extended memory", layout.without_heap_bytes);
+  row("buffers placed at run time: heap first, else behind", program.placed_bytes);
+  row("= needed without extended memory, besides the content", layout.without_heap_bytes);
 }
 
 void usage(std::FILE* to) {
