@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   contentblock::Content content;
   std::string program, out;
+  // Which file each piece came from, for the writer's refusals.
+  std::vector<std::pair<std::string, std::string>> sources;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
@@ -26,12 +28,16 @@ int main(int argc, char** argv) {
       };
       if (a == "--module") {
         content.module = fileio::read_file(value());
+        sources.emplace_back("the module image", args[i]);
       } else if (a == "--picture") {
         content.picture = fileio::read_file(value());
+        sources.emplace_back("the picture", args[i]);
       } else if (a == "--glyphs") {
         content.glyph_sheet = fileio::read_file(value());
+        sources.emplace_back("the glyph sheet", args[i]);
       } else if (a == "--sprite") {
         content.blob_sprite = fileio::read_file(value());
+        sources.emplace_back("the blob sprite", args[i]);
       } else if (a == "--caption") {
         content.captions.push_back(value());
       } else if (a == "--caption-file") {
@@ -53,7 +59,17 @@ int main(int argc, char** argv) {
       }
     }
     if (out.empty()) throw std::invalid_argument("no output named");
-    const std::vector<std::uint8_t> block = contentblock::write_block(content);
+    std::vector<std::uint8_t> block;
+    try {
+      block = contentblock::write_block(content);
+    } catch (const std::invalid_argument& e) {
+      // "the picture is ..." names the file it came from.
+      const std::string what = e.what();
+      for (const auto& [piece, path] : sources) {
+        if (what.rfind(piece, 0) == 0) throw std::invalid_argument(path + ": " + what);
+      }
+      throw;
+    }
     const auto rounded = [](std::size_t bytes) { return static_cast<std::uint32_t>((bytes + 15) / 16 * 16); };
     const contentblock::MemoryNeed need = contentblock::memory_need(
         static_cast<std::uint32_t>(content.module.size()),
