@@ -2,7 +2,7 @@
 // INTRO.EXE (the prebuilt program with the block behind it).
 //   content-block --module F --picture F --glyphs F --sprite F --caption TEXT
 //                 [--caption TEXT | --caption-file FILE ...] [--title T] [--exit-line T] [--credits T]
-//                 [--program INTRO.EXE] OUT
+//                 [--length intro|song|SECONDS] [--program INTRO.EXE] OUT
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,12 +10,13 @@
 
 #include "content_block_file.h"
 #include "memory_fit.h"
+#include "running_length.h"
 #include "tools/fileio/files.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   contentblock::Content content;
-  std::string program, out;
+  std::string program, out, length = "intro";
   // Which file each piece came from, for the writer's refusals.
   std::vector<std::pair<std::string, std::string>> sources;
   try {
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         content.exit_line = value();
       } else if (a == "--credits") {
         content.credits = value();
+      } else if (a == "--length") {
+        length = value();
       } else if (a == "--program") {
         program = value();
       } else if (a.rfind("--", 0) == 0 || !out.empty()) {
@@ -59,6 +62,20 @@ int main(int argc, char** argv) {
       }
     }
     if (out.empty()) throw std::invalid_argument("no output named");
+    using intro::block::LengthKind;
+    if (length == "song") {
+      contentblock::set_running_length(content.settings, content.module, LengthKind::song);
+    } else if (length != "intro") {
+      std::size_t used = 0;
+      double seconds = 0;
+      try {
+        seconds = std::stod(length, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != length.size()) throw std::invalid_argument("--length " + length + ": not intro, song or seconds");
+      contentblock::set_running_length(content.settings, content.module, LengthKind::seconds, seconds);
+    }
     std::vector<std::uint8_t> block;
     try {
       block = contentblock::write_block(content);
