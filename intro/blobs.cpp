@@ -1,7 +1,9 @@
 // The blob spiral and its composition behind the picture.
 #include "intro/blobs.h"
 
-#include "intro/embedded_assets.h"
+#include "blob_sprite_bytes.h"
+
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
 #include "platform/platform.h"
@@ -129,6 +131,28 @@ void add_sprite_rows_masked(std::uint8_t* target, const std::uint8_t* mask, cons
 
 }  // namespace
 
+namespace {
+
+// Whether the run's sprite is ours, whose sums are proven (the unchecked
+// additions): found out once per content.
+std::uint32_t sprite_checked = 0;  // content_serial() it was checked for
+bool sprite_is_ours = false;
+
+bool content_sprite_is_ours() {
+  static_assert(BLOB_SPRITE_BYTES_SIZE == SPRITE_BYTES, "assets/blob.bin is the 32 x 32 sprite");
+  const std::uint8_t* sprite = content().blob_sprite;
+  if (sprite_checked != content_serial()) {
+    sprite_is_ours = true;
+    for (int k = 0; k < SPRITE_BYTES; ++k) {
+      if (sprite[k] != BLOB_SPRITE_BYTES[k]) sprite_is_ours = false;
+    }
+    sprite_checked = content_serial();
+  }
+  return sprite_is_ours;
+}
+
+}  // namespace
+
 void add_blobs_behind() {
   BlobCorner corners[BLOB_COUNT + 1];
   std::uint32_t first_step = ~0u;
@@ -140,17 +164,17 @@ void add_blobs_behind() {
     if (step > last_step) last_step = step;
     corners[i] = blob_corner(tick, i);
   }
-  const bool proven =
-      first_step >= BLOB_PROVEN_FIRST_STEP && last_step <= BLOB_PROVEN_LAST_STEP && last_step - first_step <= 1;
+  const bool proven = content_sprite_is_ours() && first_step >= BLOB_PROVEN_FIRST_STEP &&
+                      last_step <= BLOB_PROVEN_LAST_STEP && last_step - first_step <= 1;
   for (int i = BLOB_COUNT; i >= 1; --i) {
     // Rows below 199 are not on screen, and the frame has no spare rows.
     const int rows = corners[i].row + BLOB_SIZE <= SCREEN_HEIGHT ? BLOB_SIZE : SCREEN_HEIGHT - corners[i].row;
     std::uint8_t* target = frame_buffer + corners[i].row * SCREEN_WIDTH + corners[i].column;
     const std::uint8_t* mask = mask_at(corners[i]);
     if (proven) {
-      add_sprite_rows_masked<true>(target, mask, assets::blob_sprite, rows);
+      add_sprite_rows_masked<true>(target, mask, content().blob_sprite, rows);
     } else {
-      add_sprite_rows_masked<false>(target, mask, assets::blob_sprite, rows);
+      add_sprite_rows_masked<false>(target, mask, content().blob_sprite, rows);
     }
   }
 }
@@ -175,12 +199,13 @@ void draw_blobs() {
     corners[i] = blob_corner(tick, i);
   }
   // The unchecked additions only where the sums are known to stay below 100h.
-  if (first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP || last_step - first_step > 1) {
-    add_sprites(assets::blob_sprite, corners);
+  if (!content_sprite_is_ours() || first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP ||
+      last_step - first_step > 1) {
+    add_sprites(content().blob_sprite, corners);
     return;
   }
   fill_layer();
-  add_sprites_unchecked(assets::blob_sprite, corners);
+  add_sprites_unchecked(content().blob_sprite, corners);
 }
 
 void compose_blobs() {

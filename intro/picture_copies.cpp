@@ -2,7 +2,7 @@
 #include "intro/picture_copies.h"
 
 #include "intro/blobs.h"
-#include "intro/embedded_assets.h"
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/picture.h"
 
@@ -10,7 +10,7 @@ namespace intro {
 
 namespace {
 
-bool embedded_made = false;
+std::uint32_t made_for = 0;  // the content_serial() whose pieces are there; 0: none
 
 }  // namespace
 
@@ -29,12 +29,14 @@ bool prepare_picture_copies(const std::uint8_t* picture, std::uint32_t picture_b
   return true;
 }
 
-bool embedded_picture_copies() {
-  if (!embedded_made) embedded_made = prepare_picture_copies(assets::background_picture, assets::background_picture_size);
-  return embedded_made;
+bool content_picture_copies() {
+  if (made_for != content_serial() && prepare_picture_copies(content().picture, content().picture_bytes)) {
+    made_for = content_serial();
+  }
+  return made_for == content_serial();
 }
 
-void forget_picture_copies() { embedded_made = false; }
+void forget_picture_copies() { made_for = 0; }
 
 void copy_picture() { __builtin_memcpy(frame_buffer, picture_copy, SCREEN_PIXELS); }
 

@@ -19,12 +19,13 @@ namespace intro {
 // colour_0_mask has no storage.
 bool prepare_picture_copies(const std::uint8_t* picture, std::uint32_t picture_bytes);
 
-// prepare_picture_copies of the embedded BackgroundPicture, once: whether
-// the pieces are there.
-bool embedded_picture_copies();
+// prepare_picture_copies of the run's BackgroundPicture, once per content:
+// whether the pieces are there. The blob layer's storage must be free (it is
+// the module's until the player has started).
+bool content_picture_copies();
 
-// Forgets that the embedded picture's pieces were made (the blob layer was
-// used as a layer meanwhile): the next embedded_picture_copies makes them again.
+// Forgets that the run's pieces were made (the blob layer was used as a
+// layer meanwhile): the next content_picture_copies makes them again.
 void forget_picture_copies();
 
 // frame_buffer <- picture_copy, in 32-bit units.

@@ -208,7 +208,7 @@ void measure_steps() {
     // The layer steps overwrite the blob base the copies keep in the layer:
     // made again, outside the timing.
     intro::forget_picture_copies();
-    if (!intro::embedded_picture_copies() && STEPS[k].needs_copies) continue;
+    if (!intro::content_picture_copies() && STEPS[k].needs_copies) continue;
     // Once untimed: the decoder finds its stop in the codes at its first call.
     player::tick_count = STEPS[k].tick;
     STEPS[k].run();
@@ -279,10 +279,9 @@ void run_counted_frame_loop() {
 }  // namespace
 
 extern "C" void program_main() {
-  const intro::ModuleSource module = intro::module_source();
-  const intro::MemoryPlan memory = intro::place_buffers(module.length);
-  intro::embedded_picture_copies();
-  player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
+  const intro::MemoryPlan memory = intro::load_content();
+  player::player_start(intro::content().module, intro::content().module_bytes, nullptr, memory.at[intro::PATTERN_AREA]);
+  intro::content_picture_copies();  // the layer's storage is the module's: after the start
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();
