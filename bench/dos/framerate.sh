@@ -15,10 +15,14 @@
 # there) or a folder holding any of background.bin, glyphs.hsi, caption.txt
 # (FRAMERAT.EXE is built with them in a tree of its own, DIR/framerate-tree).
 #
+# -e INTRO.EXE measures a release as it is: the content block behind the
+# release's program goes behind framerate-program.exe (FRAMERAT.EXE with no
+# content of its own, from BIN_DIR), which reads it as INTRO.EXE does.
+#
 # -x runs DOSBox with no extended memory at all (1 MB, no XMS): the decoded
 # picture's copies then have room only in conventional memory.
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR] [-x] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
+# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR | -e INTRO.EXE] [-x] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
 
 bin=build/bin
@@ -27,6 +31,7 @@ cores="normal dynamic"
 steps_at=10000
 keep=""
 content=""
+release=""
 xms=true
 memsize=16
 while [ $# -gt 0 ]; do
@@ -36,8 +41,9 @@ while [ $# -gt 0 ]; do
     -s) steps_at=$2; shift 2 ;;
     -o) keep=$2; shift 2 ;;
     -p) content=$2; shift 2 ;;
+    -e) release=$2; shift 2 ;;
     -x) xms=false; memsize=1; shift ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
@@ -66,6 +72,25 @@ if [ -n "$content" ]; then
   bin=$tree/bin
 fi
 exe=$bin/FRAMERAT.EXE
+if [ -n "$release" ]; then
+  program=$bin/framerate-program.exe
+  [ -f "$program" ] || { echo "framerate: $program missing (build target framerate_program_exe)" >&2; exit 1; }
+  [ -f "$release" ] || { echo "framerate: -e $release: no such file" >&2; exit 1; }
+  exe=$(mktemp "${TMPDIR:-/tmp}/framerat.XXXXXX")
+  # The block begins where the release's MZ header says its load image ends.
+  python3 - "$release" "$program" "$exe" <<'PY' || exit 1
+import struct, sys
+release, program, out = sys.argv[1:]
+data = open(release, "rb").read()
+if len(data) < 28 or data[:2] != b"MZ":
+    sys.exit(f"framerate: -e {release}: not an MS-DOS executable")
+last, pages = struct.unpack_from("<HH", data, 2)
+end = pages * 512 - (512 - last if last else 0)
+if data[end:end + 4] != b"KCNT":
+    sys.exit(f"framerate: -e {release}: no content block behind its program (at byte {end})")
+open(out, "wb").write(open(program, "rb").read() + data[end:])
+PY
+fi
 [ -f "$exe" ] || { echo "framerate: $exe missing (build target framerat_exe)" >&2; exit 1; }
 command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }
 
@@ -73,6 +98,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/framerate.XXXXXX")
 finish() {
   if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/. "$keep"/; fi
   rm -rf "$work"
+  if [ -n "$release" ]; then rm -f "$exe"; fi
 }
 trap finish EXIT
 pids=()
