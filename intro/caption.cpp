@@ -102,9 +102,9 @@ constexpr std::array<GlyphCopy, MAX_UNROLLED_WIDTH> GLYPH_COPIES =
 // Draws `text`; glyph_of(k, c) gives the box of letter c at index k, and
 // copy(pen, box) draws it.
 template <typename GlyphOf, typename Copy>
-void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
+void draw_text(const char* text, GlyphOf glyph_of, Copy copy, int row = CAPTION_ROW) {
   std::int32_t letter_phase = 0;
-  std::uint8_t* pen = frame_buffer + CAPTION_ROW * SCREEN_WIDTH + CAPTION_COLUMN;
+  std::uint8_t* pen = frame_buffer + row * SCREEN_WIDTH + CAPTION_COLUMN;
   for (int k = 0; text[k] != '\0'; ++k) {
     if (text[k] == ' ') {
       pen += CAPTION_SPACE_WIDTH;
@@ -128,6 +128,7 @@ void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
 // 20h and their widths within the unrolled copies.
 GlyphBox caption_boxes[block::MAX_CAPTION_BYTES];
 std::uint32_t caption_boxes_of = 0;  // content_serial() they were found for
+int caption_boxes_index = -1;        // and the caption
 bool caption_boxes_below_20h = false;
 
 bool box_below_20h(GlyphBox glyph) {
@@ -146,10 +147,35 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
   draw_text(text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, copy_glyph);
 }
 
+int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick) {
+  if (count <= 1) return 0;
+  const std::uint32_t share = end_tick / static_cast<std::uint32_t>(count);
+  if (share == 0) return count - 1;
+  const std::uint32_t index = tick / share;
+  return index >= static_cast<std::uint32_t>(count) ? count - 1 : static_cast<int>(index);
+}
+
+namespace {
+
+int caption_row_of(block::CaptionRow row) {
+  switch (row) {
+    case block::CaptionRow::top: return CAPTION_ROW;
+    case block::CaptionRow::middle: return CAPTION_ROW_MIDDLE;
+    case block::CaptionRow::bottom: return CAPTION_ROW_BOTTOM;
+  }
+  return CAPTION_ROW;
+}
+
+}  // namespace
+
 void draw_caption() {
-  const char* text = content().captions[0];
-  const std::uint8_t* sheet = content().glyph_sheet;
-  if (caption_boxes_of != content_serial()) {
+  const Content& run = content();
+  const int index = caption_index(player::tick_count, run.caption_count, run.settings.end_tick);
+  const char* text = run.captions[index];
+  const std::uint8_t* sheet = run.glyph_sheet;
+  const int row = caption_row_of(run.settings.caption_row);
+  if (caption_boxes_of != content_serial() || caption_boxes_index != index) {
+    caption_boxes_index = index;
     caption_boxes_below_20h = true;
     for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
       caption_boxes[k] = find_glyph(sheet, text[k]);
@@ -159,11 +185,12 @@ void draw_caption() {
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
   if (!caption_boxes_below_20h) {
-    draw_text(text, box_of, copy_glyph);
+    draw_text(text, box_of, copy_glyph, row);
     return;
   }
-  draw_text(text, box_of,
-            [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); });
+  draw_text(
+      text, box_of, [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); },
+      row);
 }
 
 bool caption_may_draw_colour_0(const std::uint8_t* glyph_sheet) {
