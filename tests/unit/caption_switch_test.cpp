@@ -75,7 +75,13 @@ TEST(CaptionSwitch, FramesShowTheCaptionOfTheirShareAtTheBottom) {
     ++seen[first ? want : later];
   };
   const int code = platform::host::run_program(machine, program_main);
+  // The built-in content again for the tests that follow (they draw without a run).
   give_content(nullptr);
+  {
+    pc::Machine settle;
+    platform::host::MachineBinding binding(settle);
+    load_content();
+  }
   EXPECT_EQ(code, 0);
   EXPECT_GT(frames, 500);
   for (int k = 0; k < 3; ++k) EXPECT_GT(seen[k], 150) << "caption " << k;
