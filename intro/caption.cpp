@@ -147,6 +147,64 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
   draw_text(text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, copy_glyph);
 }
 
+namespace {
+
+struct PlacedGlyph {
+  std::uint8_t* pen;
+  GlyphBox glyph;
+};
+
+// The letters style in two passes over the placed glyphs: every ink pixel
+// darkens itself and its four neighbours, then the ink goes on top, so an
+// edge never covers a neighbouring letter's ink.
+void draw_letters(const PlacedGlyph* placed, int count) {
+  for (int k = 0; k < count; ++k) {
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      const std::uint8_t* source = placed[k].glyph.first_pixel + r * GLYPH_SHEET_WIDTH;
+      std::uint8_t* target = placed[k].pen + r * SCREEN_WIDTH;
+      for (int j = 0; j < placed[k].glyph.width; ++j) {
+        if (source[j] == 0) continue;
+        target[j - SCREEN_WIDTH] = CAPTION_EDGE_COLOUR;
+        target[j - 1] = CAPTION_EDGE_COLOUR;
+        target[j + 1] = CAPTION_EDGE_COLOUR;
+        target[j + SCREEN_WIDTH] = CAPTION_EDGE_COLOUR;
+      }
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      const std::uint8_t* source = placed[k].glyph.first_pixel + r * GLYPH_SHEET_WIDTH;
+      std::uint8_t* target = placed[k].pen + r * SCREEN_WIDTH;
+      for (int j = 0; j < placed[k].glyph.width; ++j) {
+        if (source[j] != 0) target[j] = static_cast<std::uint8_t>(source[j] + CAPTION_COLOUR_BASE);
+      }
+    }
+  }
+}
+
+// draw_text's placement (one tick_count read per letter), the glyphs
+// recorded instead of drawn; returns how many.
+template <typename GlyphOf>
+int place_letters(const char* text, GlyphOf glyph_of, int row, PlacedGlyph* placed) {
+  int count = 0;
+  draw_text(
+      text, glyph_of,
+      [&](std::uint8_t* pen, GlyphBox glyph) {
+        if (count < static_cast<int>(block::MAX_CAPTION_BYTES)) placed[count++] = {pen, glyph};
+      },
+      row);
+  return count;
+}
+
+}  // namespace
+
+void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row) {
+  PlacedGlyph placed[block::MAX_CAPTION_BYTES];
+  const int count = place_letters(
+      text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, row, placed);
+  draw_letters(placed, count);
+}
+
 int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick) {
   if (count <= 1) return 0;
   const std::uint32_t share = end_tick / static_cast<std::uint32_t>(count);
@@ -184,6 +242,11 @@ void draw_caption() {
     caption_boxes_of = content_serial();
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
+  if (run.settings.caption_style == block::CaptionStyle::letters) {
+    PlacedGlyph placed[block::MAX_CAPTION_BYTES];
+    draw_letters(placed, place_letters(text, box_of, row, placed));
+    return;
+  }
   if (!caption_boxes_below_20h) {
     draw_text(text, box_of, copy_glyph, row);
     return;

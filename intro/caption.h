@@ -47,6 +47,14 @@ int caption_spacing(std::uint32_t tick, std::int32_t letter_phase);
 // space have no glyph and are skipped: they draw nothing and move nothing.
 void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text);
 
+// The caption's letters only, over what the frame holds: every glyph pixel
+// of a value other than 0 (its ink) drawn as 32 + v, and every pixel next to
+// ink (left, right, above, below) that is not ink itself as the caption
+// ramp's darkest entry, a one-pixel edge that keeps the letters readable on
+// any picture. Spacing and placement as draw_caption_with, from `row`.
+inline constexpr std::uint8_t CAPTION_EDGE_COLOUR = CAPTION_COLOUR_BASE + 31;
+void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row);
+
 // Which of `count` captions a frame begun at `tick` shows: each an equal
 // share of the timeline up to `end_tick`, the last one to the end.
 int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick);
