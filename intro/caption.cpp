@@ -196,7 +196,81 @@ int place_letters(const char* text, GlyphOf glyph_of, int row, PlacedGlyph* plac
   return count;
 }
 
+// The letters style from images made once per caption (in letter_images,
+// where the picture's copies have room): per letter an edge and an ink
+// image of its box and a pixel around it, each as values and a mask (FFh
+// where the frame stays), so a frame draws four pixels with a load, an AND,
+// an OR and a store instead of testing every glyph pixel.
+constexpr int IMAGE_ROWS = GLYPH_ROWS + 2;
+
+struct LetterImage {
+  const std::uint8_t* edge_values;  // then edge mask, ink values, ink mask, each `units` x 4 x IMAGE_ROWS
+  int units;
+};
+LetterImage letter_image[block::MAX_CAPTION_BYTES];
+bool letter_images_ready = false;
+
+// False when the images do not fit in letter_images.
+bool make_letter_images(const char* text, const GlyphBox* boxes) {
+  if (letter_images == nullptr) return false;
+  std::uint32_t used = 0;
+  int n = 0;
+  for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
+    if (text[k] == ' ' || boxes[k].width == 0) continue;
+    const int units = (boxes[k].width + 2 + 3) / 4;
+    const std::uint32_t plane = static_cast<std::uint32_t>(units * 4 * IMAGE_ROWS);
+    if (used + 4 * plane > static_cast<std::uint32_t>(LETTER_IMAGES_BYTES)) return false;
+    std::uint8_t* edge_values = letter_images + used;
+    std::uint8_t* edge_mask = edge_values + plane;
+    std::uint8_t* ink_values = edge_mask + plane;
+    std::uint8_t* ink_mask = ink_values + plane;
+    __builtin_memset(edge_values, 0, plane);
+    __builtin_memset(edge_mask, 0xFF, plane);
+    __builtin_memset(ink_values, 0, plane);
+    __builtin_memset(ink_mask, 0xFF, plane);
+    const int stride = units * 4;
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      for (int j = 0; j < boxes[k].width; ++j) {
+        const std::uint8_t v = boxes[k].first_pixel[r * GLYPH_SHEET_WIDTH + j];
+        if (v == 0) continue;
+        const int at = (r + 1) * stride + j + 1;
+        ink_values[at] = static_cast<std::uint8_t>(v + CAPTION_COLOUR_BASE);
+        ink_mask[at] = 0;
+        for (const int near : {at - stride, at - 1, at + 1, at + stride}) {
+          edge_values[near] = CAPTION_EDGE_COLOUR;
+          edge_mask[near] = 0;
+        }
+      }
+    }
+    letter_image[n++] = {edge_values, units};
+    used += 4 * plane;
+  }
+  return true;
+}
+
+// One image plane pair (values, mask) over the frame from the pixel above
+// and left of `pen`.
+void draw_letter_plane(std::uint8_t* pen, const std::uint8_t* values, const std::uint8_t* mask, int units) {
+  std::uint8_t* row = pen - SCREEN_WIDTH - 1;
+  for (int r = 0; r < IMAGE_ROWS; ++r, row += SCREEN_WIDTH, values += units * 4, mask += units * 4) {
+    for (int u = 0; u < units * 4; u += 4) store32(row + u, (load32(row + u) & load32(mask + u)) | load32(values + u));
+  }
+}
+
+void draw_letter_images(const PlacedGlyph* placed, int count) {
+  for (int pass = 0; pass < 2; ++pass) {  // every edge, then every letter's ink
+    for (int n = 0; n < count; ++n) {
+      const LetterImage& image = letter_image[n];
+      const std::uint32_t plane = static_cast<std::uint32_t>(image.units * 4 * IMAGE_ROWS);
+      const std::uint8_t* values = image.edge_values + 2 * plane * static_cast<std::uint32_t>(pass);
+      draw_letter_plane(placed[n].pen, values, values + plane, image.units);
+    }
+  }
+}
+
 }  // namespace
+
+bool caption_letters_from_images() { return letter_images_ready; }
 
 void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row) {
   PlacedGlyph placed[block::MAX_CAPTION_BYTES];
@@ -232,19 +306,27 @@ void draw_caption() {
   const char* text = run.captions[index];
   const std::uint8_t* sheet = run.glyph_sheet;
   const int row = caption_row_of(run.settings.caption_row);
+  const bool letters = run.settings.caption_style == block::CaptionStyle::letters;
   if (caption_boxes_of != content_serial() || caption_boxes_index != index) {
     caption_boxes_index = index;
+    letter_images_ready = false;
     caption_boxes_below_20h = true;
     for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
       caption_boxes[k] = find_glyph(sheet, text[k]);
       if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
     }
     caption_boxes_of = content_serial();
+    if (letters) letter_images_ready = make_letter_images(text, caption_boxes);
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
-  if (run.settings.caption_style == block::CaptionStyle::letters) {
+  if (letters) {
     PlacedGlyph placed[block::MAX_CAPTION_BYTES];
-    draw_letters(placed, place_letters(text, box_of, row, placed));
+    const int count = place_letters(text, box_of, row, placed);
+    if (letter_images_ready) {
+      draw_letter_images(placed, count);
+    } else {
+      draw_letters(placed, count);
+    }
     return;
   }
   if (!caption_boxes_below_20h) {

@@ -55,6 +55,11 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text);
 inline constexpr std::uint8_t CAPTION_EDGE_COLOUR = CAPTION_COLOUR_BASE + 31;
 void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row);
 
+// Whether draw_caption's last caption in the letters style came from its
+// glyph images (made once per caption where letter_images has room for
+// them) rather than glyph pixel by pixel.
+bool caption_letters_from_images();
+
 // Which of `count` captions a frame begun at `tick` shows: each an equal
 // share of the timeline up to `end_tick`, the last one to the end.
 int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick);

@@ -7,5 +7,6 @@ std::uint8_t* frame_buffer;
 std::uint8_t* blob_layer;
 std::uint8_t* picture_copy;
 std::uint8_t* colour_0_mask;
+std::uint8_t* letter_images;
 
 }  // namespace intro

@@ -31,7 +31,10 @@ inline constexpr int COLOUR_0_MASK_COLUMNS = 182;
 inline constexpr int COLOUR_0_MASK_FIRST_ROW = 25;
 inline constexpr int COLOUR_0_MASK_ROWS = SCREEN_HEIGHT - COLOUR_0_MASK_FIRST_ROW;
 inline constexpr int COLOUR_0_MASK_BYTES = COLOUR_0_MASK_COLUMNS * COLOUR_0_MASK_ROWS;  // 31,850
+// With them, room for the letters style's glyph images (intro/caption.cpp).
+inline constexpr int LETTER_IMAGES_BYTES = 40 * 1024;  // a caption of 300 pixels in letters of 14
 extern std::uint8_t* picture_copy;   // PICTURE_COPY_BYTES bytes
 extern std::uint8_t* colour_0_mask;  // COLOUR_0_MASK_BYTES bytes
+extern std::uint8_t* letter_images;  // LETTER_IMAGES_BYTES bytes
 
 }  // namespace intro

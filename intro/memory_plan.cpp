@@ -39,7 +39,7 @@ std::uint32_t round_up(std::uint32_t bytes) {
 }  // namespace
 
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std::uint32_t (&bytes)[PLACED_COUNT]) {
-  MemoryPlan plan{true, 0, {}, nullptr, nullptr};
+  MemoryPlan plan{true, 0, {}, nullptr, nullptr, nullptr};
   Region in_heap = region_of(heap);
   Region in_spare = region_of(spare);
   std::uint64_t missing = 0;
@@ -56,9 +56,10 @@ MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std:
   // region, the heap first.
   Region* regions[] = {&in_heap, &in_spare};
   for (Region* region : regions) {
-    if (missing != 0 || region->left < round_up(PICTURE_COPY_BYTES) + COLOUR_0_MASK_BYTES) continue;
+    if (missing != 0 || region->left < PICTURE_COPIES_BYTES) continue;
     plan.picture_copy = region->take(round_up(PICTURE_COPY_BYTES));
-    plan.colour_0_mask = region->take(COLOUR_0_MASK_BYTES);
+    plan.colour_0_mask = region->take(COLOUR_0_MASK_SPACE);
+    plan.letter_images = region->take(LETTER_IMAGES_BYTES);
     break;
   }
   if (missing != 0) {
@@ -94,6 +95,7 @@ MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES]) {
   blob_layer = plan.at[MODULE] + FRAME_BUFFER_SPACE;
   picture_copy = plan.picture_copy;
   colour_0_mask = plan.colour_0_mask;
+  letter_images = plan.letter_images;
   return plan;
 }
 

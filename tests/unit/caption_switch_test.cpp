@@ -7,6 +7,7 @@
 
 #include "intro/caption.h"
 #include "intro/content.h"
+#include "intro/frame_buffers.h"
 #include "intro/program_main.h"
 #include "intro_test_support.h"
 #include "pc/machine.h"
@@ -85,6 +86,44 @@ TEST(CaptionSwitch, FramesShowTheCaptionOfTheirShareAtTheBottom) {
   EXPECT_EQ(code, 0);
   EXPECT_GT(frames, 500);
   for (int k = 0; k < 3; ++k) EXPECT_GT(seen[k], 150) << "caption " << k;
+}
+
+// The letters style as a release draws it (from its glyph images, made once
+// per caption) against drawing every glyph pixel, at each caption and row.
+TEST(CaptionSwitch, LettersFromTheirImagesEqualTheGlyphsDrawnPixelByPixel) {
+  Content c = *builtin_content();
+  c.captions[0] = "tasmir gunec";
+  c.captions[1] = "harbour lights";
+  c.caption_count = 2;
+  c.settings.caption_style = block::CaptionStyle::letters;
+  for (const block::CaptionRow row : {block::CaptionRow::top, block::CaptionRow::middle, block::CaptionRow::bottom}) {
+    c.settings.caption_row = row;
+    give_content(&c);
+    pc::Machine machine;
+    platform::host::MachineBinding binding(machine);
+    load_content();
+    ASSERT_NE(letter_images, nullptr);
+    const int row_of[] = {CAPTION_ROW, CAPTION_ROW_MIDDLE, CAPTION_ROW_BOTTOM};
+    for (const std::uint32_t tick : {0x0u, 0x1234u, 0x7000u, 0xC000u}) {
+      SCOPED_TRACE(testing::Message() << "row " << int(row) << " tick " << std::hex << tick);
+      const auto fill = [] {
+        for (int k = 0; k < SCREEN_PIXELS; ++k) frame_buffer[k] = static_cast<std::uint8_t>(k % 7);
+      };
+      player::tick_count = tick;
+      fill();
+      draw_caption();
+      ASSERT_TRUE(caption_letters_from_images());
+      const std::vector<std::uint8_t> drawn(frame_buffer, frame_buffer + SCREEN_PIXELS);
+      fill();
+      draw_caption_letters_with(c.glyph_sheet, c.captions[caption_index(tick, 2, c.settings.end_tick)],
+                                row_of[static_cast<int>(row)]);
+      EXPECT_EQ(drawn, std::vector<std::uint8_t>(frame_buffer, frame_buffer + SCREEN_PIXELS));
+    }
+  }
+  give_content(nullptr);
+  pc::Machine settle;
+  platform::host::MachineBinding binding(settle);
+  load_content();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ alignas(16) std::uint8_t frame_storage[intro::SCREEN_PIXELS];
 alignas(16) std::uint8_t layer_storage[intro::BLOB_LAYER_BYTES];
 alignas(16) std::uint8_t copy_storage[intro::PICTURE_COPY_BYTES];
 alignas(16) std::uint8_t mask_storage[intro::COLOUR_0_MASK_BYTES];
+alignas(16) std::uint8_t letter_storage[intro::LETTER_IMAGES_BYTES];
 
 class PointAtStorage : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
@@ -21,6 +22,7 @@ class PointAtStorage : public testing::EmptyTestEventListener {
     intro::blob_layer = layer_storage;
     intro::picture_copy = copy_storage;
     intro::colour_0_mask = mask_storage;
+    intro::letter_images = letter_storage;
     // A test may have used the layer as a layer: the copies are made anew.
     intro::forget_picture_copies();
   }

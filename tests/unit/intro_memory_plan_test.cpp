@@ -101,7 +101,9 @@ TEST(MemoryPlan, PlacesThePictureCopiesBehindEveryBufferWhereRoomIsLeft) {
     }
     ASSERT_NE(plan.picture_copy, nullptr);
     ASSERT_NE(plan.colour_0_mask, nullptr);
-    EXPECT_TRUE(plan.picture_copy >= base && plan.colour_0_mask + COLOUR_0_MASK_BYTES <= base + size);
+    ASSERT_NE(plan.letter_images, nullptr);
+    EXPECT_TRUE(plan.picture_copy >= base && plan.letter_images + LETTER_IMAGES_BYTES <= base + size);
+    EXPECT_GE(plan.letter_images, plan.colour_0_mask + COLOUR_0_MASK_BYTES);
     EXPECT_GE(plan.colour_0_mask, plan.picture_copy + PICTURE_COPY_BYTES);
     // Behind every piece of the same region.
     for (const std::uint8_t* p : plan.at) {

@@ -32,8 +32,11 @@ constexpr double REFRESH_HZ = 70.086;
 constexpr double FOREGROUND_SHARE = 0.982;
 constexpr double USABLE_SHARE = 0.92;
 
+// intro/frame_buffers.h: the picture, its colour-0 mask (to 16 bytes) and
+// the letters style's glyph images.
 constexpr std::uint32_t PICTURE_COPY_BYTES = 64'000;
-constexpr std::uint32_t COLOUR_0_MASK_BYTES = 182 * 175;
+constexpr std::uint32_t COLOUR_0_MASK_BYTES = (182 * 175 + 15) / 16 * 16;
+constexpr std::uint32_t LETTER_IMAGES_BYTES = 40 * 1024;
 
 }  // namespace
 
@@ -47,7 +50,7 @@ const char* phase_name(Phase phase) {
   return "?";
 }
 
-std::uint32_t copies_bytes() { return PICTURE_COPY_BYTES + COLOUR_0_MASK_BYTES; }
+std::uint32_t copies_bytes() { return PICTURE_COPY_BYTES + COLOUR_0_MASK_BYTES + LETTER_IMAGES_BYTES; }
 
 std::uint32_t decode_cycles(const std::vector<std::uint8_t>& codes, bool over_layer) {
   std::uint64_t cycles = CALL;
