@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "intro/embedded_assets.h"
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
 #include "platform/platform.h"
@@ -102,9 +102,9 @@ constexpr std::array<GlyphCopy, MAX_UNROLLED_WIDTH> GLYPH_COPIES =
 // Draws `text`; glyph_of(k, c) gives the box of letter c at index k, and
 // copy(pen, box) draws it.
 template <typename GlyphOf, typename Copy>
-void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
+void draw_text(const char* text, GlyphOf glyph_of, Copy copy, int row = CAPTION_ROW) {
   std::int32_t letter_phase = 0;
-  std::uint8_t* pen = frame_buffer + CAPTION_ROW * SCREEN_WIDTH + CAPTION_COLUMN;
+  std::uint8_t* pen = frame_buffer + row * SCREEN_WIDTH + CAPTION_COLUMN;
   for (int k = 0; text[k] != '\0'; ++k) {
     if (text[k] == ' ') {
       pen += CAPTION_SPACE_WIDTH;
@@ -123,13 +123,12 @@ void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
   }
 }
 
-constexpr int CAPTION_LENGTH = sizeof CAPTION_TEXT - 1;
-
-// The glyph boxes of CAPTION_TEXT in the embedded sheet, which never
-// changes: looked up once, at the first caption, with whether all their
-// values lie below 20h and their widths within the unrolled copies.
-GlyphBox caption_boxes[CAPTION_LENGTH];
-bool caption_boxes_found = false;
+// The glyph boxes of the run's caption, which never changes while it runs:
+// looked up once, at its first frame, with whether all their values lie below
+// 20h and their widths within the unrolled copies.
+GlyphBox caption_boxes[block::MAX_CAPTION_BYTES];
+std::uint32_t caption_boxes_of = 0;  // content_serial() they were found for
+int caption_boxes_index = -1;        // and the caption
 bool caption_boxes_below_20h = false;
 
 bool box_below_20h(GlyphBox glyph) {
@@ -148,22 +147,195 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
   draw_text(text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, copy_glyph);
 }
 
+namespace {
+
+struct PlacedGlyph {
+  std::uint8_t* pen;
+  GlyphBox glyph;
+};
+
+// The letters style in two passes over the placed glyphs: every ink pixel
+// darkens itself and its four neighbours, then the ink goes on top, so an
+// edge never covers a neighbouring letter's ink.
+void draw_letters(const PlacedGlyph* placed, int count) {
+  for (int k = 0; k < count; ++k) {
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      const std::uint8_t* source = placed[k].glyph.first_pixel + r * GLYPH_SHEET_WIDTH;
+      std::uint8_t* target = placed[k].pen + r * SCREEN_WIDTH;
+      for (int j = 0; j < placed[k].glyph.width; ++j) {
+        if (source[j] == 0) continue;
+        target[j - SCREEN_WIDTH] = CAPTION_EDGE_COLOUR;
+        target[j - 1] = CAPTION_EDGE_COLOUR;
+        target[j + 1] = CAPTION_EDGE_COLOUR;
+        target[j + SCREEN_WIDTH] = CAPTION_EDGE_COLOUR;
+      }
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      const std::uint8_t* source = placed[k].glyph.first_pixel + r * GLYPH_SHEET_WIDTH;
+      std::uint8_t* target = placed[k].pen + r * SCREEN_WIDTH;
+      for (int j = 0; j < placed[k].glyph.width; ++j) {
+        if (source[j] != 0) target[j] = static_cast<std::uint8_t>(source[j] + CAPTION_COLOUR_BASE);
+      }
+    }
+  }
+}
+
+// draw_text's placement (one tick_count read per letter), the glyphs
+// recorded instead of drawn; returns how many.
+template <typename GlyphOf>
+int place_letters(const char* text, GlyphOf glyph_of, int row, PlacedGlyph* placed) {
+  int count = 0;
+  draw_text(
+      text, glyph_of,
+      [&](std::uint8_t* pen, GlyphBox glyph) {
+        if (count < static_cast<int>(block::MAX_CAPTION_BYTES)) placed[count++] = {pen, glyph};
+      },
+      row);
+  return count;
+}
+
+// The letters style from images made once per caption (in letter_images,
+// where the picture's copies have room): per letter an edge and an ink
+// image of its box and a pixel around it, each as values and a mask (FFh
+// where the frame stays), so a frame draws four pixels with a load, an AND,
+// an OR and a store instead of testing every glyph pixel.
+constexpr int IMAGE_ROWS = GLYPH_ROWS + 2;
+
+struct LetterImage {
+  const std::uint8_t* edge_values;  // then edge mask, ink values, ink mask, each `units` x 4 x IMAGE_ROWS
+  int units;
+};
+LetterImage letter_image[block::MAX_CAPTION_BYTES];
+bool letter_images_ready = false;
+
+// False when the images do not fit in letter_images.
+bool make_letter_images(const char* text, const GlyphBox* boxes) {
+  if (letter_images == nullptr) return false;
+  std::uint32_t used = 0;
+  int n = 0;
+  for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
+    if (text[k] == ' ' || boxes[k].width == 0) continue;
+    const int units = (boxes[k].width + 2 + 3) / 4;
+    const std::uint32_t plane = static_cast<std::uint32_t>(units * 4 * IMAGE_ROWS);
+    if (used + 4 * plane > static_cast<std::uint32_t>(LETTER_IMAGES_BYTES)) return false;
+    std::uint8_t* edge_values = letter_images + used;
+    std::uint8_t* edge_mask = edge_values + plane;
+    std::uint8_t* ink_values = edge_mask + plane;
+    std::uint8_t* ink_mask = ink_values + plane;
+    __builtin_memset(edge_values, 0, plane);
+    __builtin_memset(edge_mask, 0xFF, plane);
+    __builtin_memset(ink_values, 0, plane);
+    __builtin_memset(ink_mask, 0xFF, plane);
+    const int stride = units * 4;
+    for (int r = 0; r < GLYPH_ROWS; ++r) {
+      for (int j = 0; j < boxes[k].width; ++j) {
+        const std::uint8_t v = boxes[k].first_pixel[r * GLYPH_SHEET_WIDTH + j];
+        if (v == 0) continue;
+        const int at = (r + 1) * stride + j + 1;
+        ink_values[at] = static_cast<std::uint8_t>(v + CAPTION_COLOUR_BASE);
+        ink_mask[at] = 0;
+        for (const int near : {at - stride, at - 1, at + 1, at + stride}) {
+          edge_values[near] = CAPTION_EDGE_COLOUR;
+          edge_mask[near] = 0;
+        }
+      }
+    }
+    letter_image[n++] = {edge_values, units};
+    used += 4 * plane;
+  }
+  return true;
+}
+
+// One image plane pair (values, mask) over the frame from the pixel above
+// and left of `pen`.
+void draw_letter_plane(std::uint8_t* pen, const std::uint8_t* values, const std::uint8_t* mask, int units) {
+  std::uint8_t* row = pen - SCREEN_WIDTH - 1;
+  for (int r = 0; r < IMAGE_ROWS; ++r, row += SCREEN_WIDTH, values += units * 4, mask += units * 4) {
+    for (int u = 0; u < units * 4; u += 4) store32(row + u, (load32(row + u) & load32(mask + u)) | load32(values + u));
+  }
+}
+
+void draw_letter_images(const PlacedGlyph* placed, int count) {
+  for (int pass = 0; pass < 2; ++pass) {  // every edge, then every letter's ink
+    for (int n = 0; n < count; ++n) {
+      const LetterImage& image = letter_image[n];
+      const std::uint32_t plane = static_cast<std::uint32_t>(image.units * 4 * IMAGE_ROWS);
+      const std::uint8_t* values = image.edge_values + 2 * plane * static_cast<std::uint32_t>(pass);
+      draw_letter_plane(placed[n].pen, values, values + plane, image.units);
+    }
+  }
+}
+
+}  // namespace
+
+bool caption_letters_from_images() { return letter_images_ready; }
+
+void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row) {
+  PlacedGlyph placed[block::MAX_CAPTION_BYTES];
+  const int count = place_letters(
+      text, [glyph_sheet](int, char c) { return find_glyph(glyph_sheet, c); }, row, placed);
+  draw_letters(placed, count);
+}
+
+int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick) {
+  if (count <= 1) return 0;
+  const std::uint32_t share = end_tick / static_cast<std::uint32_t>(count);
+  if (share == 0) return count - 1;
+  const std::uint32_t index = tick / share;
+  return index >= static_cast<std::uint32_t>(count) ? count - 1 : static_cast<int>(index);
+}
+
+namespace {
+
+int caption_row_of(block::CaptionRow row) {
+  switch (row) {
+    case block::CaptionRow::top: return CAPTION_ROW;
+    case block::CaptionRow::middle: return CAPTION_ROW_MIDDLE;
+    case block::CaptionRow::bottom: return CAPTION_ROW_BOTTOM;
+  }
+  return CAPTION_ROW;
+}
+
+}  // namespace
+
 void draw_caption() {
-  if (!caption_boxes_found) {
+  const Content& run = content();
+  const int index = caption_index(player::tick_count, run.caption_count, run.settings.end_tick);
+  const char* text = run.captions[index];
+  const std::uint8_t* sheet = run.glyph_sheet;
+  const int row = caption_row_of(run.settings.caption_row);
+  const bool letters = run.settings.caption_style == block::CaptionStyle::letters;
+  if (caption_boxes_of != content_serial() || caption_boxes_index != index) {
+    caption_boxes_index = index;
+    letter_images_ready = false;
     caption_boxes_below_20h = true;
-    for (int k = 0; k < CAPTION_LENGTH; ++k) {
-      caption_boxes[k] = find_glyph(assets::glyph_sheet, CAPTION_TEXT[k]);
+    for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
+      caption_boxes[k] = find_glyph(sheet, text[k]);
       if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
     }
-    caption_boxes_found = true;
+    caption_boxes_of = content_serial();
+    if (letters) letter_images_ready = make_letter_images(text, caption_boxes);
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
-  if (!caption_boxes_below_20h) {
-    draw_text(CAPTION_TEXT, box_of, copy_glyph);
+  if (letters) {
+    PlacedGlyph placed[block::MAX_CAPTION_BYTES];
+    const int count = place_letters(text, box_of, row, placed);
+    if (letter_images_ready) {
+      draw_letter_images(placed, count);
+    } else {
+      draw_letters(placed, count);
+    }
     return;
   }
-  draw_text(CAPTION_TEXT, box_of,
-            [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); });
+  if (!caption_boxes_below_20h) {
+    draw_text(text, box_of, copy_glyph, row);
+    return;
+  }
+  draw_text(
+      text, box_of, [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); },
+      row);
 }
 
 bool caption_may_draw_colour_0(const std::uint8_t* glyph_sheet) {

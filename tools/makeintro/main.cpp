@@ -16,6 +16,7 @@
 #include "background_picture.h"
 #include "caption_rule.h"
 #include "content_build.h"
+#include "frame_cost.h"
 #include "convert.h"
 #include "hsi.h"
 #include "module_room.h"
@@ -410,6 +411,11 @@ int make(const Options& o, const char* argv0) {
   const Picture pic = check_picture(o);
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + pic.summary) + ", " +
            thousands(pic.stored.size()) + " bytes stored");
+  const std::array<int, 26> widths = glyph_widths(glyph_sheet);
+  int caption_columns = 0;
+  for (const char c : caption) caption_columns += c == ' ' ? 0 : widths[static_cast<std::size_t>(c - 'a')];
+  const framecost::FrameCost frame = framecost::frame_cost(pic.stored, caption_columns);
+  progress("  " + framecost::summary(frame));
   const std::string title = check_title(o, caption);
   const std::vector<RecordedFile> earlier = check_out_dir(o.out);
   // INTRO.EXE's room for the module shrinks by what the other content adds;
@@ -504,6 +510,9 @@ int make(const Options& o, const char* argv0) {
   facts.card_kb = 256u * (song.converted.dram_needed == 0 ? 1u : song.converted.dram_needed);
   facts.song_seconds = song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
+  facts.cycles = frame.cycles_with_copies;
+  facts.cycles_without_extended = frame.cycles_decoding;
+  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts), zip_name = archive_name(title);
   write_zip((stage / zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
@@ -536,6 +545,13 @@ int make(const Options& o, const char* argv0) {
            thousands(facts.memory_alone_bytes) + " without (" +
            thousands(room.module_room - song.converted.image.size()) + " to spare); card memory " +
            std::to_string(facts.card_kb) + " KB");
+  if (frame.cycles_decoding > 10000) {
+    progress("  note: without extended memory and with less than " + thousands(facts.memory_with_copies_bytes) +
+             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
+             "every retrace only from cycles=fixed " +
+             std::to_string(frame.cycles_decoding) +
+             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
+  }
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", song.worst_cents);
   progress("  song: about " + minutes(song.seconds) + "; " + pitch +
