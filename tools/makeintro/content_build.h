@@ -8,24 +8,6 @@
 
 namespace makeintro {
 
-// An exclusive lock on the build folder for as long as it lives, so that two
-// runs never build in one folder at once. Refuses ("FOLDER: ...") when another
-// run holds it. The programs run under it do not inherit it.
-class BuildFolderLock {
- public:
-  explicit BuildFolderLock(const std::string& folder);
-  ~BuildFolderLock();
-  BuildFolderLock(const BuildFolderLock&) = delete;
-  BuildFolderLock& operator=(const BuildFolderLock&) = delete;
-
- private:
-  int fd_;
-};
-
-// Runs `argv` with stdout and stderr appended to `log`; returns its exit code
-// (or 128 + the signal that ended it).
-int run_logged(const std::vector<std::string>& argv, const std::string& log);
-
 // Writes `bytes` to `path` only when the file holds something else, so that
 // unchanged content keeps its time and the build does not redo its part.
 void write_if_changed(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -15,8 +18,10 @@
 
 #include "background_picture.h"
 #include "caption_rule.h"
+#include "child_process.h"
 #include "content_build.h"
 #include "convert.h"
+#include "folders.h"
 #include "hsi.h"
 #include "module_room.h"
 #include "picture_error.h"
@@ -57,7 +62,8 @@ constexpr const char* USAGE =
     "                        common colour of the picture's border)\n"
     "  --tolerance N         per-component difference still counted as the\n"
     "                        background, 0..255 (default 24)\n"
-    "  --dither              dither the picture's colours (default: none)\n"
+    "  --dither              dither the picture's colours (default: none; a flag\n"
+    "                        such as this one takes no value)\n"
     "  --caption TEXT        letters a to z and spaces (upper case folded); at its\n"
     "                        widest spacing it must fit 300 pixels (default: ours)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
@@ -96,7 +102,7 @@ int parse_int(const std::string& option, const std::string& value, int low, int 
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != value.size() || v < low || v > high) {
+  if (value.empty() || used != value.size() || v < low || v > high) {
     throw Refusal(option + " " + value + ": not a whole number from " + std::to_string(low) + " to " +
                   std::to_string(high));
   }
@@ -108,14 +114,23 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k], value;
-    const bool flag = arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--help";
-    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+    const auto eq = arg.find('=');
+    const bool joined = eq != std::string::npos && arg.rfind("--", 0) == 0;
+    if (joined) {
       value = arg.substr(eq + 1);
       arg.resize(eq);
-    } else if (!flag) {
+    }
+    // A flag is on when given and off when left out; it takes no value, so
+    // that "--dither=no" cannot be read as yes.
+    const bool flag = arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--help";
+    if (flag && joined) throw Refusal(arg + "=" + value + ": " + arg + " takes no value (leave it out for no)");
+    if (!flag && !joined) {
       if (k + 1 == args.size()) throw Refusal(arg + " needs a value");
       value = args[++k];
     }
+    // Only words may be empty (and are then checked as words).
+    const bool text = arg == "--caption" || arg == "--title";
+    if (!flag && !text && value.empty()) throw Refusal(arg + " needs a value, got an empty one");
     if (arg == "--help")
       return std::nullopt;
     else if (arg == "--dither")
@@ -151,12 +166,34 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       throw Refusal("unknown option " + arg + " (make-intro --help)");
     }
   }
-  if (o.out.empty()) throw Refusal("--out needs a folder");
   return o;
 }
 
+// `text` as a terminal shows it safely on one line: control characters (a
+// newline, an ESC, their UTF-8 forms of U+0080 to U+009F) as \xNN.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80;
+    if (c < 0x20 || c == 0x7F || c1) {
+      const int count = c1 ? 2 : 1;
+      for (int n = 0; n < count; ++n) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[k + n]));
+        out += escape;
+      }
+      k += count - 1;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
 void progress(const std::string& line) {
-  std::printf("make-intro: %s\n", line.c_str());
+  std::printf("make-intro: %s\n", shown(line).c_str());
   std::fflush(stdout);
 }
 
@@ -285,7 +322,14 @@ Picture check_picture(const Options& o) {
 }
 
 std::string check_title(const Options& o, const std::string& caption) {
-  const std::string title = o.title_given ? o.title : caption;
+  std::string title = o.title_given ? o.title : caption;
+  // Blanks at either end are no part of a title (nor shown on the DIZ's line).
+  title.erase(0, title.find_first_not_of(' '));
+  title.erase(title.find_last_not_of(' ') + 1);
+  if (o.title_given && !o.title.empty() &&
+      std::none_of(title.begin(), title.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    throw Refusal("--title \"" + o.title + "\": has no letter or digit to name the release by");
+  }
   if (title.empty() || title.size() > DIZ_COLUMNS) {
     throw Refusal("--title: " + std::to_string(title.size()) + " characters; 1 to " + std::to_string(DIZ_COLUMNS) +
                   " (a FILE_ID.DIZ line)");
@@ -297,29 +341,6 @@ std::string check_title(const Options& o, const std::string& caption) {
     }
   }
   return title;
-}
-
-// Returns what an earlier run recorded there.
-std::vector<RecordedFile> check_out_dir(const std::string& out) {
-  struct stat info {};
-  if (::stat(out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) throw Refusal("--out " + out + ": not a folder");
-  // The folder, or the nearest one above it that exists, must take files.
-  fs::path existing = fs::absolute(out);
-  while (!fs::exists(existing) && existing.has_parent_path() && existing != existing.parent_path()) {
-    existing = existing.parent_path();
-  }
-  if (!fs::is_directory(existing)) throw Refusal("--out " + out + ": " + existing.string() + " is not a folder");
-  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-    throw Refusal("--out " + out + ": cannot write in " + existing.string() + " (" + fileio::system_reason() + ")");
-  }
-  std::error_code ec;
-  const fs::path source = fs::weakly_canonical(SOURCE_DIR, ec);
-  const fs::path target = fs::weakly_canonical(fs::absolute(out), ec);
-  const auto [s, t] = std::mismatch(source.begin(), source.end(), target.begin(), target.end());
-  if (s == source.end() && (t == target.end() || (*t != "out" && *t != "build"))) {
-    throw Refusal("--out " + out + ": inside the source tree; give a folder elsewhere (or under out/)");
-  }
-  return read_release_record(out);
 }
 
 // The size the program's stored data changes by with other content (the
@@ -383,6 +404,7 @@ int make(const Options& o, const char* argv0) {
   const int steps = 7 + o.video + o.web;
   int step = 0;
   const auto next = [&](const std::string& what) {
+    throw_if_stopped();
     progress("[" + std::to_string(++step) + "/" + std::to_string(steps) + "] " + what);
   };
 
@@ -403,7 +425,12 @@ int make(const Options& o, const char* argv0) {
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + pic.summary) + ", " +
            thousands(pic.stored.size()) + " bytes stored");
   const std::string title = check_title(o, caption);
-  const std::vector<RecordedFile> earlier = check_out_dir(o.out);
+  const fs::path build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
+  check_folders(o.out, build, SOURCE_DIR);
+  const std::string zip_name = archive_name(title);
+  std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", zip_name, "poster.png", "INTRO.EXE"};
+  if (o.video) planned.push_back("intro.mp4");
+  refuse_replacing_others(o.out, planned, read_release_record(o.out));
   // INTRO.EXE's room for the module shrinks by what the other content adds;
   // the build below measures it exactly.
   const std::int64_t estimate = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - content_growth(pic, caption);
@@ -416,12 +443,23 @@ int make(const Options& o, const char* argv0) {
                   " bytes) and caption in conventional memory");
   }
 
-  // 2. The content into the build folder, and INTRO.EXE's exact room.
-  const fs::path build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
+  // 2. The content into the build folder, and INTRO.EXE's exact room. Both
+  // folders are held from here on; the release folder's record is read
+  // again under its lock.
   const fs::path content = build / "content", tree = build / "tree", stage = build / "stage";
   const std::string log = (build / "build.log").string();
-  fs::create_directories(build);
-  const BuildFolderLock lock(build.string());
+  claim_build_folder(build);
+  const FolderLock build_lock(build, "build folder", "--build-dir");
+  const FolderLock out_lock(o.out, "release folder", "--out");
+  struct LeaveNoEmptyFolder {
+    fs::path folder;
+    bool made;
+    ~LeaveNoEmptyFolder() {
+      std::error_code ec;
+      if (made && fs::is_empty(folder, ec)) fs::remove(folder, ec);
+    }
+  } leave_no_empty_folder{fs::path(o.out), out_lock.created()};
+  const std::vector<RecordedFile> earlier = read_release_record(o.out);
   fs::create_directories(content);
   fs::remove_all(stage);
   fs::create_directories(stage);
@@ -494,7 +532,7 @@ int make(const Options& o, const char* argv0) {
   facts.card_kb = 256u * (song.converted.dram_needed == 0 ? 1u : song.converted.dram_needed);
   facts.song_seconds = song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
-  const std::string diz = file_id_diz(facts), readme = readme_txt(facts), zip_name = archive_name(title);
+  const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
   write_zip((stage / zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
@@ -512,7 +550,7 @@ int make(const Options& o, const char* argv0) {
     const std::vector<ReleaseFile> page = staged_tree(tree / "web", "web");
     files.insert(files.end(), page.begin(), page.end());
   }
-  const ReleaseUpdate update = write_release(out, files, earlier);
+  const ReleaseUpdate update = write_release(out, files, earlier, throw_if_stopped);
   if (!update.removed.empty()) progress("  removed from the earlier release: " + listed(update.removed));
   for (const std::string& path : update.kept) {
     progress("  kept " + (out / path).string() + ": changed since an earlier make-intro run wrote it");
@@ -536,6 +574,7 @@ int make(const Options& o, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  catch_stop_signals();
   try {
     const std::optional<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
@@ -543,8 +582,15 @@ int main(int argc, char** argv) {
       return 0;
     }
     return make(*options, argv[0]);
+  } catch (const Stopped& e) {
+    // Its programs have ended and its folders are given back: now it ends
+    // as the signal would have ended it.
+    std::fprintf(stderr, "make-intro: %s; the release folder is as it was\n", e.what());
+    std::signal(e.signal, SIG_DFL);
+    std::raise(e.signal);
+    return 128 + e.signal;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "make-intro: %s\n", e.what());
+    std::fprintf(stderr, "make-intro: %s\n", shown(e.what()).c_str());
     return 1;
   }
 }
