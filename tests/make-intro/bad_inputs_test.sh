@@ -46,7 +46,7 @@ expect caption_accent "character 3, U+00E9," --caption "ca$(printf '\303\251')"
 expect caption_empty "the caption is empty" --caption ""
 expect caption_escape '--caption "a\x1b[2Jb": character 2, U+001B,' --caption "$(printf 'a\033[2Jb')"
 expect caption_newline '--caption "two\x0alines": character 4, U+000A,' --caption "$(printf 'two\nlines')"
-expect song_too_large "$work/big.s3m: its module image of" --song "$work/big.s3m" --picture "$work/photo.jpg"
+expect song_too_large "$work/big.s3m: image: 360336 bytes, but there is room for 268977 in INTRO.EXE with this picture" --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
@@ -80,6 +80,36 @@ for folder in both b o; do
   [ ! -e "$work/$folder" ] || { echo "FAIL: $work/$folder written"; failures=$((failures + 1)); }
 done
 expect unknown_option "unknown option --colour" --colour red
+
+# --check reads every input once (through a pipe or a FIFO as well as from a
+# file), says what the release would be, and builds and writes nothing.
+# checked NAME "TEXT OF ITS OUTPUT" ARGS...
+checked() {
+  local name=$1 text=$2
+  shift 2
+  local out=$work/out-$name build=$work/build-$name
+  "$make_intro" --check --out "$out" --build-dir "$build" "$@" >"$work/$name.stdout" 2>"$work/$name.stderr"
+  local rc=$?
+  if [ "$rc" -ne 0 ] || ! grep -qF -- "$text" "$work/$name.stdout" || [ -e "$out" ] || [ -e "$build" ]; then
+    echo "FAIL $name: exit $rc, out $( [ -e "$out" ] && echo written || echo absent)," \
+         "build folder $( [ -e "$build" ] && echo written || echo absent):"
+    cat "$work/$name.stdout" "$work/$name.stderr"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name: $(grep -F -- "$text" "$work/$name.stdout")"
+  fi
+}
+"$fixtures" photo "$work/photo.png" 400 300 || exit 1
+font=$(sed -n 's/^font = \([^ ]*\).*/\1/p' "$source/assets/src/glyphs/glyphs.txt")
+mkfifo "$work/picture.fifo"
+(cat "$work/photo.png" > "$work/picture.fifo" &)
+checked defaults "song: $source/assets/src/song.s3m: \"Lantern Drift\", 6 channels"
+checked png_fifo "picture: $work/picture.fifo: 400 x 300" --picture "$work/picture.fifo"
+checked png_pipe "x 300, background" --picture <(cat "$work/photo.png")
+checked jpeg_pipe "x 300, background" --picture <(cat "$work/photo.jpg")
+checked song_pipe "\"Lantern Drift\", 6 channels, 167,621-byte module image of the" --song <(cat "$source/assets/src/song.s3m")
+checked font_pipe "glyphs from /dev/fd/" --font <(cat "$font") --caption "piped"
+checked device_title "archive CON_.ZIP" --title "Con"
 
 # A release folder whose record of make-intro's files is damaged: refused
 # before anything is written, the folder as it was.

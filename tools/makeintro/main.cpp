@@ -75,6 +75,8 @@ constexpr const char* USAGE =
     "  --jobs N              parallel build jobs (default 8)\n"
     "  --no-video            skip intro.mp4 (quicker)\n"
     "  --no-web              skip web/\n"
+    "  --check               read and check every input and say what the release\n"
+    "                        would be; nothing is built or written\n"
     "  --help                this text\n";
 
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
@@ -86,7 +88,7 @@ struct Options {
   Fit fit = Fit::crop;
   int tolerance = 24;
   int jobs = 8;
-  bool dither = false, caption_given = false, title_given = false, video = true, web = true;
+  bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
 };
 
 // A refusal of one input: "make-intro: WHAT: REASON", exit 1.
@@ -122,7 +124,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
     }
     // A flag is on when given and off when left out; it takes no value, so
     // that "--dither=no" cannot be read as yes.
-    const bool flag = arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--help";
+    const bool flag =
+        arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--check" || arg == "--help";
     if (flag && joined) throw Refusal(arg + "=" + value + ": " + arg + " takes no value (leave it out for no)");
     if (!flag && !joined) {
       if (k + 1 == args.size()) throw Refusal(arg + " needs a value");
@@ -139,6 +142,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.video = false;
     else if (arg == "--no-web")
       o.web = false;
+    else if (arg == "--check")
+      o.check = true;
     else if (arg == "--song")
       o.song = value;
     else if (arg == "--picture")
@@ -213,13 +218,17 @@ struct Song {
   std::string worst_instrument;
 };
 
-Song check_song(const std::string& path) {
+// Converted for the room INTRO.EXE has with the rest of the content, as
+// s3mconv converts for it (with our content the same room and the same bytes).
+Song check_song(const std::string& path, std::int64_t room, const std::string& room_detail) {
   Song song;
   try {
     s3m::Warnings warnings;
     const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
-    // The room is checked against the build's own measure below.
-    song.converted = s3m::convert_module(module, warnings);
+    s3m::ConvertOptions options;
+    options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
+    options.room_detail = room_detail;
+    song.converted = s3m::convert_module(module, warnings, options);
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
     for (const std::string& w : warnings.items) progress("  " + path + ": warning: " + w);
@@ -400,6 +409,61 @@ RgbImage enlarge(const RgbImage& frame) {
   return out;
 }
 
+// Every input read and checked, in memory; the folders checked, nothing
+// written.
+struct Checked {
+  std::string song_path;
+  Song song;
+  std::vector<std::uint8_t> glyph_sheet;
+  std::string caption;
+  Picture pic;
+  std::string title, zip_name;
+  fs::path build;
+  std::int64_t room = 0;
+};
+
+Checked check_inputs(const Options& o, const char* argv0) {
+  Checked c;
+  c.glyph_sheet = check_font(o.font);
+  int caption_px = 0;
+  c.caption = check_caption(o, c.glyph_sheet, caption_px);
+  progress("  caption: \"" + c.caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
+           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
+  c.pic = check_picture(o);
+  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
+           thousands(c.pic.stored.size()) + " bytes stored");
+  // INTRO.EXE's room for the module shrinks by what the other content adds.
+  c.room = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - content_growth(c.pic, c.caption);
+  c.song_path = o.song.empty() ? std::string(SOURCE_DIR) + "/assets/src/song.s3m" : o.song;
+  const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
+                                  " bytes) and caption (DOS gives a program " +
+                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes of conventional memory)";
+  c.song = check_song(c.song_path, c.room, room_detail);
+  const std::size_t image = c.song.converted.image.size();
+  progress("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
+           std::to_string(c.song.converted.channel_count) +
+           (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
+           "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
+           " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) +
+           " to spare), about " + minutes(c.song.seconds));
+  c.title = check_title(o, c.caption);
+  c.zip_name = archive_name(c.title);
+  c.build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
+  check_folders(o.out, c.build, SOURCE_DIR);
+  std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
+  if (o.video) planned.push_back("intro.mp4");
+  refuse_replacing_others(o.out, planned, read_release_record(o.out));
+  progress("  title: \"" + c.title + "\", archive " + c.zip_name + ", into " + o.out);
+  return c;
+}
+
+int check_only(const Options& o, const char* argv0) {
+  progress("checking the inputs (--check: nothing is built or written)");
+  check_inputs(o, argv0);
+  progress("the release can be made");
+  return 0;
+}
+
 int make(const Options& o, const char* argv0) {
   const int steps = 7 + o.video + o.web;
   int step = 0;
@@ -410,38 +474,15 @@ int make(const Options& o, const char* argv0) {
 
   // 1. Every input, in memory.
   next("checking the inputs");
-  const std::string song_path = o.song.empty() ? std::string(SOURCE_DIR) + "/assets/src/song.s3m" : o.song;
-  const Song song = check_song(song_path);
-  progress("  song: " + song_path + ": \"" + plain_ascii(song.converted.title) + "\", " +
-           std::to_string(song.converted.channel_count) +
-           (song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(song.converted.image.size()) +
-           "-byte module image, about " + minutes(song.seconds));
-  const std::vector<std::uint8_t> glyph_sheet = check_font(o.font);
-  int caption_px = 0;
-  const std::string caption = check_caption(o, glyph_sheet, caption_px);
-  progress("  caption: \"" + caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
-           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
-  const Picture pic = check_picture(o);
-  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + pic.summary) + ", " +
-           thousands(pic.stored.size()) + " bytes stored");
-  const std::string title = check_title(o, caption);
-  const fs::path build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
-  check_folders(o.out, build, SOURCE_DIR);
-  const std::string zip_name = archive_name(title);
-  std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", zip_name, "poster.png", "INTRO.EXE"};
-  if (o.video) planned.push_back("intro.mp4");
-  refuse_replacing_others(o.out, planned, read_release_record(o.out));
-  // INTRO.EXE's room for the module shrinks by what the other content adds;
-  // the build below measures it exactly.
-  const std::int64_t estimate = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - content_growth(pic, caption);
-  constexpr std::int64_t ALIGNMENT_SLACK = 32;
-  if (static_cast<std::int64_t>(song.converted.image.size()) > estimate + ALIGNMENT_SLACK) {
-    throw Refusal(song_path + ": its module image of " + thousands(song.converted.image.size()) +
-                  " bytes is larger than the about " +
-                  thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(estimate, 0))) +
-                  " INTRO.EXE has room for with this picture (" + thousands(pic.stored.size()) +
-                  " bytes) and caption in conventional memory");
-  }
+  const Checked checked = check_inputs(o, argv0);
+  const Song& song = checked.song;
+  const std::string& song_path = checked.song_path;
+  const std::vector<std::uint8_t>& glyph_sheet = checked.glyph_sheet;
+  const std::string& caption = checked.caption;
+  const Picture& pic = checked.pic;
+  const std::string& title = checked.title;
+  const std::string& zip_name = checked.zip_name;
+  const fs::path& build = checked.build;
 
   // 2. The content into the build folder, and INTRO.EXE's exact room. Both
   // folders are held from here on; the release folder's record is read
@@ -581,7 +622,7 @@ int main(int argc, char** argv) {
       std::fputs(USAGE, stdout);
       return 0;
     }
-    return make(*options, argv[0]);
+    return options->check ? check_only(*options, argv[0]) : make(*options, argv[0]);
   } catch (const Stopped& e) {
     // Its programs have ended and its folders are given back: now it ends
     // as the signal would have ended it.
