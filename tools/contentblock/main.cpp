@@ -1,0 +1,62 @@
+// content-block: writes a content block from its pieces, or a release's
+// INTRO.EXE (the prebuilt program with the block behind it).
+//   content-block --module F --picture F --glyphs F --sprite F --caption TEXT
+//                 [--caption TEXT ...] [--title T] [--exit-line T] [--credits T]
+//                 [--program INTRO.EXE] OUT
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "content_block_file.h"
+#include "tools/fileio/files.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  contentblock::Content content;
+  std::string program, out;
+  try {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      const bool has_value = i + 1 < args.size();
+      const auto value = [&]() -> const std::string& {
+        if (!has_value) throw std::invalid_argument(a + " needs a value");
+        return args[++i];
+      };
+      if (a == "--module") {
+        content.module = fileio::read_file(value());
+      } else if (a == "--picture") {
+        content.picture = fileio::read_file(value());
+      } else if (a == "--glyphs") {
+        content.glyph_sheet = fileio::read_file(value());
+      } else if (a == "--sprite") {
+        content.blob_sprite = fileio::read_file(value());
+      } else if (a == "--caption") {
+        content.captions.push_back(value());
+      } else if (a == "--title") {
+        content.title = value();
+      } else if (a == "--exit-line") {
+        content.exit_line = value();
+      } else if (a == "--credits") {
+        content.credits = value();
+      } else if (a == "--program") {
+        program = value();
+      } else if (a.rfind("--", 0) == 0 || !out.empty()) {
+        throw std::invalid_argument("unknown argument " + a);
+      } else {
+        out = a;
+      }
+    }
+    if (out.empty()) throw std::invalid_argument("no output named");
+    const std::vector<std::uint8_t> block = contentblock::write_block(content);
+    if (program.empty()) {
+      fileio::write_file(out, block);
+    } else {
+      fileio::write_file(out, contentblock::release_executable(fileio::read_file(program), block, program));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "content-block: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
