@@ -1,0 +1,32 @@
+// What a release shows besides INTRO.EXE, made by the prebuilt programs from
+// the release's own INTRO.EXE: the poster (a frame of the blob spiral behind
+// the picture and caption, enlarged) and intro.mp4, both rendered by
+// intro-render and kept in the build folder, rendered again only when the
+// INTRO.EXE or intro-render changed; and the web page's files.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "kit.h"
+#include "release_folder.h"
+
+namespace makeintro {
+
+struct Renders {
+  std::filesystem::path poster, video;  // in the build folder
+  bool video_reused = false;
+};
+
+// Renders into `build`/renders (the poster always, the video when `video`).
+// The log of intro-render's run is `build`/render.log; a failed run throws
+// naming it.
+Renders render_release(const Kit& kit, const std::filesystem::path& build, const std::filesystem::path& intro_exe,
+                       bool video);
+
+// The page's files as the release's web/, its content the release's
+// INTRO.EXE (`intro_exe`; empty: the page's own files alone, to see what
+// the release would replace).
+std::vector<ReleaseFile> page_files(const Kit& kit, const std::filesystem::path& intro_exe);
+
+}  // namespace makeintro
