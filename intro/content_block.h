@@ -91,6 +91,7 @@ enum class CaptionRow : std::uint8_t { top = 0, middle = 1, bottom = 2 };
 
 struct Rgb {
   std::uint8_t red, green, blue;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 struct Settings {
@@ -103,6 +104,7 @@ struct Settings {
   bool colour_0_given;
   Rgb colour_0;
   Rgb blob_colour;
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // Where one piece lies in the block.

@@ -4,8 +4,8 @@
 #include "intro/frame_loop.h"
 
 #include "intro/blobs.h"
-#include "intro/embedded_assets.h"
 #include "intro/caption.h"
+#include "intro/content.h"
 #include "intro/display.h"
 #include "intro/keyboard.h"
 #include "intro/picture.h"
@@ -16,16 +16,17 @@ namespace intro {
 
 namespace {
 
-// Whether the embedded glyph sheet can draw colour 0: found out once, at the
-// first frame.
-enum class CaptionColour0 : std::uint8_t { unknown, never, may };
-CaptionColour0 caption_colour_0 = CaptionColour0::unknown;
+// Whether the run's glyph sheet can draw colour 0: found out once per sheet,
+// at its first frame.
+const std::uint8_t* sheet_checked = nullptr;
+bool sheet_leaves_colour_0 = false;
 
 bool caption_leaves_colour_0_alone() {
-  if (caption_colour_0 == CaptionColour0::unknown) {
-    caption_colour_0 = caption_may_draw_colour_0(assets::glyph_sheet) ? CaptionColour0::may : CaptionColour0::never;
+  if (sheet_checked != content().glyph_sheet) {
+    sheet_leaves_colour_0 = !caption_may_draw_colour_0(content().glyph_sheet);
+    sheet_checked = content().glyph_sheet;
   }
-  return caption_colour_0 == CaptionColour0::never;
+  return sheet_leaves_colour_0;
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ void run_frame_loop() {
     wait_for_retrace();
     present_frame();
     if (escape_pressed()) return;
-    if (player::tick_count >= END_TICK) return;
+    if (player::tick_count >= content().settings.end_tick) return;
   }
 }
 

@@ -75,7 +75,7 @@ def main():
     for placed in (0, PLACED):
         open(prog, "wb").write(program(0, placed))
         room_h = os.path.join(work, "room.h")
-        subprocess.run([mzpack, "room", runtime, prog, room_h], check=True)
+        subprocess.run([mzpack, "room", runtime, prog, "0", room_h], check=True)
         rooms.append(int(re.search(r"MODULE_IMAGE_ROOM = (\d+)", open(room_h).read()).group(1)))
     if rooms[0] - rooms[1] != PLACED:
         failures.append(f"module room {rooms[0]} without placed bytes, {rooms[1]} with {PLACED}")

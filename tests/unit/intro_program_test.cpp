@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "intro/content.h"
-#include "intro/embedded_assets.h"
-#include "intro/memory_plan.h"
 #include "intro/program_main.h"
 #include "intro/timeline.h"
 #include "intro_test_support.h"
@@ -62,36 +60,6 @@ TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
   EXPECT_GE(start_ticks.back() + 40, END_TICK) << "the last frame began shortly before the end";
   EXPECT_GE(player::tick_count, END_TICK);
   EXPECT_TRUE(std::is_sorted(start_ticks.begin(), start_ticks.end()));
-}
-
-// The embedded module on the card: its body goes to the heap when the heap
-// holds it with the intro's buffers behind it, and is read where it lies
-// otherwise; the intro plays either way.
-TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFitsBesideTheBuffers) {
-  const std::uint32_t body = assets::module_image_size - player::MODULE_PREFIX_BYTES;
-  if (assets::module_image_size <= player::MODULE_PREFIX_BYTES) GTEST_SKIP() << "assets/module.bin is not there yet";
-  const std::uint32_t fits_kb = ((body + 15) / 16 * 16 + PLACED_BYTES + 1023) / 1024;
-  const struct {
-    std::uint32_t heap_kb;
-    bool copied;
-  } cases[] = {{15'360, true}, {fits_kb, true}, {fits_kb - 1, false}, {(body + 1023) / 1024, false}, {0, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.heap_kb << " KB of heap");
-    pc::MachineConfig config;
-    config.heap_kb = c.heap_kb;
-    config.keys = {{0, 0x01}};
-    pc::Machine machine(config);
-    int frames = 0;
-    machine.on_video_copy = [&] { ++frames; };
-    EXPECT_EQ(platform::host::run_program(machine, program_main), 0);
-    EXPECT_EQ(frames, 1);
-    EXPECT_EQ(machine.console(), "realmode\r\n");
-    const std::uint8_t* heap = machine.memory() + pc::HEAP_BASE;
-    const std::uint8_t* module_body = assets::module_image + player::MODULE_PREFIX_BYTES;
-    if (c.heap_kb != 0) {
-      EXPECT_EQ(std::equal(module_body, module_body + std::min(body, c.heap_kb * 1024), heap), c.copied);
-    }
-  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // content-block: writes a content block from its pieces, or a release's
 // INTRO.EXE (the prebuilt program with the block behind it).
 //   content-block --module F --picture F --glyphs F --sprite F --caption TEXT
-//                 [--caption TEXT ...] [--title T] [--exit-line T] [--credits T]
+//                 [--caption TEXT | --caption-file FILE ...] [--title T] [--exit-line T] [--credits T]
 //                 [--program INTRO.EXE] OUT
 #include <cstdio>
 #include <exception>
@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
         content.blob_sprite = fileio::read_file(value());
       } else if (a == "--caption") {
         content.captions.push_back(value());
+      } else if (a == "--caption-file") {
+        std::string line = fileio::read_text_file(value());
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        content.captions.push_back(line);
       } else if (a == "--title") {
         content.title = value();
       } else if (a == "--exit-line") {
