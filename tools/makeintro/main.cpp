@@ -21,6 +21,7 @@
 #include "convert.h"
 #include "folders.h"
 #include "hsi.h"
+#include "intro_room.h"
 #include "kit.h"
 #include "module_room.h"
 #include "picture_error.h"
@@ -336,14 +337,15 @@ std::string check_title(const Options& o, const std::string& caption) {
   return title;
 }
 
-// The size the program's stored data changes by with other content (the
-// module's room shrinks by as much): the picture's bytes, and per caption
-// letter its character and the glyph box the program keeps for it.
-std::int64_t content_growth(const Picture& picture, const std::string& caption, const contentblock::Content& ours) {
-  constexpr int BYTES_PER_LETTER = 1 + 8;
-  return static_cast<std::int64_t>(picture.stored.size()) - static_cast<std::int64_t>(ours.picture.size()) +
-         BYTES_PER_LETTER *
-             (static_cast<std::int64_t>(caption.size()) - static_cast<std::int64_t>(ours.captions.at(0).size()));
+// What INTRO.EXE places in conventional memory besides its module, of the
+// content (without extended memory): the picture, the glyph sheet and the
+// blob sprite, each rounded to 16 bytes as placed.
+std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& glyphs,
+                                 const std::vector<std::uint8_t>& sprite) {
+  const auto placed = [](const std::vector<std::uint8_t>& piece) {
+    return static_cast<std::int64_t>((piece.size() + 15) / 16 * 16);
+  };
+  return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
 // Paths as "a, b, web/ (12 files)": a folder's files by their count.
@@ -388,13 +390,16 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   c.pic = check_picture(o, ours);
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
            thousands(c.pic.stored.size()) + " bytes stored");
-  // INTRO.EXE's room for the module shrinks by what the other content adds.
-  c.growth = content_growth(c.pic, c.caption, ours);
-  c.room = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - c.growth;
+  // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
+  // by what the other content adds.
+  c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
+             other_content_bytes(ours.picture, ours.glyph_sheet, ours.blob_sprite);
+  c.room = static_cast<std::int64_t>(s3m::intro_room().image_room) - c.growth;
   c.song_path = o.song.empty() ? kit.song.string() : o.song;
   const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
-                                  " bytes) and caption (DOS gives a program " +
-                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes of conventional memory)";
+                                  " bytes) and glyph sheet (" + thousands(c.glyph_sheet.size()) +
+                                  " bytes) in conventional memory (DOS gives a program " +
+                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
   c.song = check_song(c.song_path, c.room, room_detail);
   const std::size_t image = c.song.converted.image.size();
   progress("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
@@ -486,10 +491,12 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   ReleaseFacts facts;
   facts.title = c.title;
   facts.song_title = c.song.converted.title;
-  const auto grown = [&](std::int64_t bytes) { return static_cast<std::uint32_t>(bytes + c.growth); };
-  facts.memory_alone_bytes =
-      grown(std::int64_t{intro_memory::BESIDES_MODULE_BYTES}) + static_cast<std::uint32_t>(c.song.converted.image.size());
-  facts.memory_bytes = facts.memory_alone_bytes - intro_memory::PLACED_BYTES;
+  // With extended memory the content and the buffers go there; without,
+  // they follow the program, each rounded to 16 bytes.
+  const std::uint64_t module_placed = (c.song.converted.image.size() + 15) / 16 * 16;
+  facts.memory_alone_bytes = static_cast<std::uint32_t>(
+      std::int64_t{intro_memory::BESIDES_MODULE_BYTES} + c.growth + static_cast<std::int64_t>(module_placed));
+  facts.memory_bytes = intro_memory::PROGRAM_BYTES;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
