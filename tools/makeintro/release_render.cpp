@@ -98,6 +98,18 @@ std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe) {
   std::vector<ReleaseFile> files = staged_tree(kit.page, "web");
   std::erase_if(files, [](const ReleaseFile& f) { return f.path == std::string("web/") + PAGE_CONTENT; });
   files.push_back({std::string("web/") + PAGE_CONTENT, intro_exe.empty() ? kit.our_intro : intro_exe});
+  if (intro_exe.empty()) return files;
+  // The page takes the content its index.html names.
+  const fs::path index = intro_exe.parent_path() / "index.html";
+  std::string html = fileio::read_text_file((kit.page / "index.html").string());
+  const std::string charset = "<meta charset=\"utf-8\">\n";
+  const std::size_t at = html.find(charset);
+  if (at == std::string::npos) throw std::runtime_error((kit.page / "index.html").string() + ": has no <meta charset>");
+  html.insert(at + charset.size(), std::string("<meta name=\"intro-content\" content=\"") + PAGE_CONTENT + "\">\n");
+  fileio::write_text_file(index.string(), html);
+  for (ReleaseFile& f : files) {
+    if (f.path == "web/index.html") f.source = index;
+  }
   return files;
 }
 

@@ -25,8 +25,9 @@ Renders render_release(const Kit& kit, const std::filesystem::path& build, const
                        bool video);
 
 // The page's files as the release's web/, its content the release's
-// INTRO.EXE (`intro_exe`; empty: the page's own files alone, to see what
-// the release would replace).
+// INTRO.EXE (`intro_exe`; its index.html, naming it, is written beside it),
+// or with `intro_exe` empty the paths alone, to see what the release would
+// replace.
 std::vector<ReleaseFile> page_files(const Kit& kit, const std::filesystem::path& intro_exe);
 
 }  // namespace makeintro
