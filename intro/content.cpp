@@ -50,7 +50,7 @@ MemoryPlan load_content() {
   if (in_memory != nullptr) {
     current = *in_memory;
     const std::uint32_t none[CONTENT_PIECES] = {};
-    plan = place_memory(none, 0);
+    plan = place_memory(none);
   } else {
     plan = read_content_file(current);
   }

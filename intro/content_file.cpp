@@ -174,7 +174,7 @@ MemoryPlan read_content_file(Content& content) {
   read_text(file, start, Kind::exit_line, layout.exit_line, exit_line_text);
   const std::uint32_t sizes[CONTENT_PIECES] = {layout.module.length, layout.picture.length, layout.glyph_sheet.length,
                                                layout.blob_sprite.length};
-  const MemoryPlan plan = place_memory(sizes, layout.module.length);
+  const MemoryPlan plan = place_memory(sizes);
   read_piece(file, start, Kind::module, layout.module, plan.at[MODULE]);
   read_piece(file, start, Kind::picture, layout.picture, plan.at[PICTURE]);
   read_piece(file, start, Kind::glyph_sheet, layout.glyph_sheet, plan.at[GLYPH_SHEET]);

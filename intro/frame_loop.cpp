@@ -7,9 +7,11 @@
 #include "intro/caption.h"
 #include "intro/content.h"
 #include "intro/display.h"
+#include "intro/ending.h"
 #include "intro/keyboard.h"
 #include "intro/picture.h"
 #include "intro/timeline.h"
+#include "player/player.h"
 #include "player/tick_count.h"
 
 namespace intro {
@@ -34,7 +36,11 @@ bool caption_leaves_colour_0_alone() {
 void build_frame() {
   // Nothing between this read and the palette's first port write lets time
   // pass, so the frame is named by this value exactly.
-  const std::uint8_t fade_level = compute_fade_level(player::tick_count);
+  const std::uint32_t tick = player::tick_count;
+  std::uint8_t fade_level = compute_fade_level(tick);
+  // The ending's fade-out takes the picture down with the music.
+  const std::uint8_t ending = ending_level(tick, content().settings);
+  if (ending < fade_level) fade_level = ending;
   const bool opaque_caption = caption_leaves_colour_0_alone();
   // The palette goes out now, not in the retrace: it applies at once to the
   // frame still on screen. The picture is memory only; it may follow.
@@ -62,12 +68,21 @@ void build_frame() {
 }
 
 void run_frame_loop() {
+  const block::Settings& settings = content().settings;
+  std::uint8_t volume = 255;
   for (;;) {
     build_frame();
     wait_for_retrace();
     present_frame();
     if (escape_pressed()) return;
-    if (player::tick_count >= content().settings.end_tick) return;
+    const std::uint32_t tick = player::tick_count;
+    if (ending_over(tick, settings)) return;
+    // The card's volume follows the picture down, one step per frame.
+    const std::uint8_t level = ending_level(tick, settings);
+    if (level != volume) {
+      volume = level;
+      player::set_master_volume(volume);
+    }
   }
 }
 

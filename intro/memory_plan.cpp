@@ -62,12 +62,11 @@ MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std:
   return plan;
 }
 
-MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES], std::uint32_t module_bytes) {
-  std::uint32_t bytes[PLACED_COUNT] = {};
-  for (int k = 0; k < CONTENT_PIECES; ++k) bytes[k] = content_bytes[k];
-  bytes[PATTERN_AREA] = player::PATTERN_AREA_BYTES;
-  bytes[FRAME_BUFFER] = SCREEN_PIXELS;
-  bytes[BLOB_LAYER] = BLOB_LAYER_BYTES;
+MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES]) {
+  const std::uint32_t module_bytes = content_bytes[0];
+  const std::uint32_t bytes[PLACED_COUNT] = {module_bytes > FRAMES_BYTES ? module_bytes : FRAMES_BYTES,
+                                             player::PATTERN_AREA_BYTES, content_bytes[1], content_bytes[2],
+                                             content_bytes[3]};
   const platform::Memory heap = platform::heap();
   const MemoryPlan plan = plan_memory(heap, platform::spare_memory(), bytes);
   if (!plan.fits) {
@@ -82,10 +81,8 @@ MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES], st
     platform::exit_with_message(message.c_str(), EXIT_NOT_ENOUGH_MEMORY);
   }
   __builtin_memset(plan.at[PATTERN_AREA], 0, player::PATTERN_AREA_BYTES);
-  __builtin_memset(plan.at[FRAME_BUFFER], 0, SCREEN_PIXELS);
-  __builtin_memset(plan.at[BLOB_LAYER], 0, BLOB_LAYER_BYTES);
-  frame_buffer = plan.at[FRAME_BUFFER];
-  blob_layer = plan.at[BLOB_LAYER];
+  frame_buffer = plan.at[MODULE];
+  blob_layer = plan.at[MODULE] + FRAME_BUFFER_SPACE;
   return plan;
 }
 

@@ -6,7 +6,9 @@
 // program; so the executable asks DOS only for its image and small data, a
 // song up to the card's memory plays wherever there is extended memory for
 // it, and a machine without extended memory still plays when its
-// conventional memory has room.
+// conventional memory has room. The frame buffer and the blob layer share
+// the module image's place: the player reads the image only while it starts,
+// the frames are built only after that.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +19,17 @@
 
 namespace intro {
 
-// The pieces in the order they are placed: the content first, so the song
-// takes the heap before anything else.
-enum Placed : int { MODULE, PICTURE, GLYPH_SHEET, BLOB_SPRITE, PATTERN_AREA, FRAME_BUFFER, BLOB_LAYER, PLACED_COUNT };
-inline constexpr int CONTENT_PIECES = 4;  // MODULE to BLOB_SPRITE
+// The pieces in the order they are placed: the song first, so it takes the
+// heap before anything else.
+enum Placed : int { MODULE, PATTERN_AREA, PICTURE, GLYPH_SHEET, BLOB_SPRITE, PLACED_COUNT };
+inline constexpr int CONTENT_PIECES = 4;  // the module, the picture, the glyph sheet, the blob sprite
 
+// The frame buffer and the blob layer one behind the other (16-aligned), in
+// the module's place once the player has started.
+inline constexpr std::uint32_t FRAME_BUFFER_SPACE = (SCREEN_PIXELS + 15) / 16 * 16;
+inline constexpr std::uint32_t FRAMES_BYTES = FRAME_BUFFER_SPACE + BLOB_LAYER_BYTES;
 // The buffers, placed whatever the content.
-inline constexpr std::uint32_t PLACED_BYTES = player::PATTERN_AREA_BYTES + SCREEN_PIXELS + BLOB_LAYER_BYTES;
+inline constexpr std::uint32_t PLACED_BYTES = player::PATTERN_AREA_BYTES + FRAMES_BYTES;
 
 struct MemoryPlan {
   bool fits;                     // false: `shortfall` more bytes are needed
@@ -35,12 +41,13 @@ struct MemoryPlan {
 // 16-aligned.
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std::uint32_t (&bytes)[PLACED_COUNT]);
 
-// The plan for content pieces of `content_bytes` (0 for a piece already in
-// memory) and the buffers, with the machine's heap and spare memory; the
-// buffers are zero-filled and frame_buffer and blob_layer point at theirs.
-// On a machine without room it prints how much is missing and ends the
-// process (exit code 8, DOS's "insufficient memory"); `module_bytes` names
-// the song's share in that report.
-MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES], std::uint32_t module_bytes);
+// The plan for content pieces of `content_bytes` (module, picture, glyph
+// sheet, blob sprite; 0 for a piece already in memory) and the buffers, with
+// the machine's heap and spare memory: the pattern area is zero-filled, and
+// frame_buffer and blob_layer point at theirs (in the module's place: fill
+// them only after player_start). On a machine without room it prints how
+// much is missing and ends the process (exit code 8, DOS's "insufficient
+// memory").
+MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES]);
 
 }  // namespace intro

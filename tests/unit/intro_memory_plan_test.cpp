@@ -1,6 +1,7 @@
-// Where the intro's pieces go: each, in order (the content first, then the
-// buffers), in the heap while it has room, else behind the program, and the
-// shortfall when neither has room.
+// Where the intro's pieces go: each, in order (the song's place first, which
+// the frame buffers share, then the pattern area and the other content), in
+// the heap while it has room, else behind the program, and the shortfall when
+// neither has room.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,9 +16,8 @@ constexpr std::uint32_t SONG = 200'000;  // a multiple of 16, larger than the bu
 constexpr std::uint32_t PICTURE_BYTES = 8'200, GLYPHS = 19'690, SPRITE = 1'024;  // PICTURE rounds to 8,208
 constexpr std::uint32_t OTHER = 8'208 + 19'696 + SPRITE;
 constexpr std::uint32_t PATTERNS = player::PATTERN_AREA_BYTES;
-constexpr std::uint32_t FRAME = SCREEN_PIXELS;
-constexpr std::uint32_t LAYER = BLOB_LAYER_BYTES;
-constexpr std::uint32_t BYTES[PLACED_COUNT] = {SONG, PICTURE_BYTES, GLYPHS, SPRITE, PATTERNS, FRAME, LAYER};
+constexpr std::uint32_t BYTES[PLACED_COUNT] = {SONG, PATTERNS, PICTURE_BYTES, GLYPHS, SPRITE};
+constexpr std::uint32_t ALL = SONG + PATTERNS + OTHER;
 
 enum Where { NONE, HEAP, SPARE };
 
@@ -25,15 +25,15 @@ TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
   const struct {
     const char* name;
     std::uint32_t heap, spare;
-    Where song, other, patterns, frame, layer;
+    Where song, patterns, other;
     std::uint32_t shortfall;
   } cases[] = {
-      {"heap for everything", SONG + OTHER + PLACED_BYTES, 0, HEAP, HEAP, HEAP, HEAP, HEAP, 0},
-      {"no heap", 0, SONG + OTHER + PLACED_BYTES, SPARE, SPARE, SPARE, SPARE, SPARE, 0},
-      {"heap one byte short of the song: the rest goes there", SONG - 1, SONG + LAYER, SPARE, HEAP, HEAP, HEAP, SPARE, 0},
-      {"heap for the song only", SONG, OTHER + PLACED_BYTES, HEAP, SPARE, SPARE, SPARE, SPARE, 0},
-      {"nothing anywhere", 0, 0, NONE, NONE, NONE, NONE, NONE, SONG + OTHER + PLACED_BYTES},
-      {"spare one paragraph short", 0, SONG + OTHER + PLACED_BYTES - 16, SPARE, SPARE, SPARE, SPARE, NONE, 16},
+      {"heap for everything", ALL, 0, HEAP, HEAP, HEAP, 0},
+      {"no heap", 0, ALL, SPARE, SPARE, SPARE, 0},
+      {"heap one byte short of the song: the rest goes there", SONG - 1, SONG, SPARE, HEAP, HEAP, 0},
+      {"heap for the song only", SONG, PATTERNS + OTHER, HEAP, SPARE, SPARE, 0},
+      {"nothing anywhere", 0, 0, NONE, NONE, NONE, ALL},
+      {"spare one paragraph short", 0, ALL - 16, SPARE, SPARE, SPARE, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,10 +57,12 @@ TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
       return NONE;
     };
     EXPECT_EQ(where(MODULE), c.song);
-    for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(where(k), c.other) << k;
     EXPECT_EQ(where(PATTERN_AREA), c.patterns);
-    EXPECT_EQ(where(FRAME_BUFFER), c.frame);
-    EXPECT_EQ(where(BLOB_LAYER), c.layer);
+    if (c.shortfall != 16) {
+      for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(where(k), c.other) << k;
+    } else {
+      EXPECT_EQ(where(BLOB_SPRITE), NONE) << "the last piece finds no room";
+    }
     for (int a = 0; a < PLACED_COUNT; ++a) {
       for (int b = a + 1; b < PLACED_COUNT; ++b) {
         if (!plan.at[a] || !plan.at[b]) continue;
@@ -72,11 +74,11 @@ TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
 
 TEST(MemoryPlan, PiecesOfNoBytesAreNotPlaced) {
   std::vector<std::uint8_t> heap(PLACED_BYTES + 64);
-  const std::uint32_t bytes[PLACED_COUNT] = {0, 0, 0, 0, PATTERNS, FRAME, LAYER};
+  const std::uint32_t bytes[PLACED_COUNT] = {FRAMES_BYTES, PATTERNS, 0, 0, 0};
   const MemoryPlan plan = plan_memory({heap.data(), static_cast<std::uint32_t>(heap.size())}, {nullptr, 0}, bytes);
   EXPECT_TRUE(plan.fits);
-  for (int k = 0; k < CONTENT_PIECES; ++k) EXPECT_EQ(plan.at[k], nullptr) << k;
-  EXPECT_NE(plan.at[BLOB_LAYER], nullptr);
+  for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(plan.at[k], nullptr) << k;
+  EXPECT_NE(plan.at[PATTERN_AREA], nullptr);
 }
 
 }  // namespace

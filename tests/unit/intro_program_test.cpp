@@ -14,7 +14,9 @@
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
 #include "player/module_format.h"
+#include "player/state.h"
 #include "player/tick_count.h"
+#include "intro/ending.h"
 
 namespace intro {
 namespace {
@@ -60,6 +62,72 @@ TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
   EXPECT_GE(start_ticks.back() + 40, END_TICK) << "the last frame began shortly before the end";
   EXPECT_GE(player::tick_count, END_TICK);
   EXPECT_TRUE(std::is_sorted(start_ticks.begin(), start_ticks.end()));
+}
+
+// A release's ending: at end_tick the picture and the card's volume fall
+// together, evenly, to black and silence over fade_out_ticks, then the
+// program ends with its exit line.
+TEST(intro_ending, LevelsFallEvenlyFromTheEndTick) {
+  block::Settings s = block::OUR_SETTINGS;
+  s.end_tick = 0x8000;
+  s.fade_out_ticks = 0x1000;
+  const struct {
+    std::uint32_t tick;
+    std::uint8_t level;
+    bool over;
+  } cases[] = {{0, 255, false},      {0x7FFF, 255, false}, {0x8000, 255, false}, {0x8800, 127, false},
+               {0x8FFF, 0, false},   {0x9000, 0, true},    {0xFFFFFFFF, 0, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ending_level(c.tick, s), c.level) << std::hex << c.tick;
+    EXPECT_EQ(ending_over(c.tick, s), c.over) << std::hex << c.tick;
+  }
+  // Ours: no fade-out, the end at today's END_TICK.
+  EXPECT_EQ(ending_level(0xFFFFFFFF, block::OUR_SETTINGS), 255);
+  EXPECT_FALSE(ending_over(END_TICK - 1, block::OUR_SETTINGS));
+  EXPECT_TRUE(ending_over(END_TICK, block::OUR_SETTINGS));
+}
+
+TEST(intro_ending, PictureAndMusicFadeOutTogetherThenTheProgramEnds) {
+  const std::vector<std::uint8_t> module = intro_test::silent_module_image();
+  Content c = *builtin_content();
+  c.module = module.data();
+  c.module_bytes = static_cast<std::uint32_t>(module.size());
+  c.settings.end_tick = 0x6800;  // into the blob spiral
+  c.settings.fade_out_ticks = 0x1400;
+  c.exit_line = "the end";
+  give_content(&c);
+  pc::Machine machine;
+  std::vector<std::pair<std::uint32_t, int>> brightness;  // tick, DAC entry 64's red as the frame was shown
+  machine.vga().on_palette_start = [&](pc::Clocks) { brightness.push_back({player::tick_count, -1}); };
+  std::vector<std::uint16_t> volumes;
+  machine.on_video_copy = [&] {
+    brightness.back().second = machine.vga().palette()[64].red;  // the blob ramp's white
+    volumes.push_back(player::state.master_volume);
+  };
+  const int code = platform::host::run_program(machine, program_main);
+  give_content(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(machine.console(), "the end\r\n");
+  ASSERT_GT(brightness.size(), 100u);
+  const std::uint32_t end = c.settings.end_tick + c.settings.fade_out_ticks;
+  EXPECT_GE(player::tick_count, end);
+  EXPECT_LT(brightness.back().first, end) << "the last frame began before the fade-out's end";
+  int previous = 64;
+  std::uint16_t previous_volume = 255;
+  for (std::size_t k = 0; k < brightness.size(); ++k) {
+    const auto [tick, level] = brightness[k];
+    if (tick < c.settings.end_tick) {
+      EXPECT_EQ(volumes[k], 255) << std::hex << tick;
+      continue;
+    }
+    EXPECT_EQ(level, 63 * ending_level(tick, c.settings) / 256) << std::hex << tick;
+    EXPECT_LE(level, previous) << "the picture only darkens in the fade-out";
+    EXPECT_LE(volumes[k], previous_volume) << "the music only falls in the fade-out";
+    previous = level;
+    previous_volume = volumes[k];
+  }
+  EXPECT_LE(brightness.back().second, 1) << "black at the end";
+  EXPECT_LE(volumes.back(), 3u) << "silent at the end";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content_block_file.h"
+#include "memory_fit.h"
 #include "tools/fileio/files.h"
 
 int main(int argc, char** argv) {
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) throw std::invalid_argument("no output named");
     const std::vector<std::uint8_t> block = contentblock::write_block(content);
+    const auto rounded = [](std::size_t bytes) { return static_cast<std::uint32_t>((bytes + 15) / 16 * 16); };
+    const contentblock::MemoryNeed need = contentblock::memory_need(
+        static_cast<std::uint32_t>(content.module.size()),
+        rounded(content.picture.size()) + rounded(content.glyph_sheet.size()) + rounded(content.blob_sprite.size()));
+    if (need.fit == contentblock::MemoryFit::extended_only) std::fprintf(stderr, "content-block: %s\n", contentblock::memory_note(need).c_str());
     if (program.empty()) {
       fileio::write_file(out, block);
     } else {
