@@ -51,7 +51,7 @@ done <<'CASES'
 bb usr/share/bb/bb.s3m refused
 bb usr/share/bb/bb2.s3m fits
 bb usr/share/bb/bb3.s3m refused
-pachi-data usr/share/pachi/music/credits.s3m refused
+pachi-data usr/share/pachi/music/credits.s3m fits
 pachi-data usr/share/pachi/music/menu.s3m fits
 pachi-data usr/share/pachi/music/stage1.s3m fits
 pachi-data usr/share/pachi/music/stage3.s3m fits

@@ -38,6 +38,7 @@
 #include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
+#include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -422,8 +423,10 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   return c;
 }
 
-// The release's content: ours, with every piece given in its place. A
-// release of our content alone is ours, name and all.
+// The release's content: ours, with every piece given in its place and the
+// release's title (the page's). A release of our content alone is ours, name
+// and all. The exit line and the credits stay ours until there are options
+// for them.
 contentblock::Content release_content(const Options& o, const Checked& c, const contentblock::Content& ours) {
   contentblock::Content content = ours;
   if (!o.song.empty()) content.module = c.song.converted.image;
@@ -431,11 +434,7 @@ contentblock::Content release_content(const Options& o, const Checked& c, const 
   content.glyph_sheet = c.glyph_sheet;
   if (o.caption_given) content.captions = {c.caption};
   const bool own = !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given;
-  if (own) {
-    content.title = c.title;
-    content.exit_line = c.title;
-    content.credits = c.title + " - made with realmode";
-  }
+  if (own) content.title = c.title;
   return content;
 }
 
@@ -492,11 +491,12 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   facts.title = c.title;
   facts.song_title = c.song.converted.title;
   // With extended memory the content and the buffers go there; without,
-  // they follow the program, each rounded to 16 bytes.
-  const std::uint64_t module_placed = (c.song.converted.image.size() + 15) / 16 * 16;
-  facts.memory_alone_bytes = static_cast<std::uint32_t>(
-      std::int64_t{intro_memory::BESIDES_MODULE_BYTES} + c.growth + static_cast<std::int64_t>(module_placed));
+  // they follow the program.
+  const contentblock::MemoryNeed need = contentblock::memory_need(
+      static_cast<std::uint32_t>(c.song.converted.image.size()),
+      static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite)));
   facts.memory_bytes = intro_memory::PROGRAM_BYTES;
+  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
@@ -531,9 +531,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
-           thousands(facts.memory_alone_bytes) + " without (" +
-           thousands(static_cast<std::uint64_t>(c.room) - c.song.converted.image.size()) + " to spare); card memory " +
-           std::to_string(facts.card_kb) + " KB");
+           thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
+  progress("  " + contentblock::memory_note(need));
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
