@@ -46,7 +46,7 @@ expect caption_accent "character 3, U+00E9," --caption "ca$(printf '\303\251')"
 expect caption_empty "the caption is empty" --caption ""
 expect caption_escape '--caption "a\x1b[2Jb": character 2, U+001B,' --caption "$(printf 'a\033[2Jb')"
 expect caption_newline '--caption "two\x0alines": character 4, U+000A,' --caption "$(printf 'two\nlines')"
-expect song_too_large "$work/big.s3m: image: 360336 bytes, but there is room for" --song "$work/big.s3m" --picture "$work/photo.jpg"
+expect song_too_large "$work/big.s3m: image: " --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum

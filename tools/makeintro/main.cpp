@@ -517,7 +517,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   files.push_back({"poster.png", renders.poster});
   if (o.video) files.push_back({"intro.mp4", renders.video});
   if (web) {
-    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE");
+    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture);
     files.insert(files.end(), page.begin(), page.end());
   }
   const ReleaseUpdate update = write_release(out, files, earlier, throw_if_stopped);

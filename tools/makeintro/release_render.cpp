@@ -1,5 +1,6 @@
 #include "release_render.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,9 @@ namespace makeintro {
 
 namespace {
 
-constexpr const char* POSTER_TICK = "8000";  // hex: the blob spiral behind the picture and caption
+// Hex ticks: the intro's first picture (the page's poster) and the blob
+// spiral behind the picture and caption (the release's).
+constexpr const char* POSTER_TICKS = "0,8000";
 constexpr int POSTER_SCALE = 4;
 // The page finds its content here, beside index.html.
 constexpr const char* PAGE_CONTENT = "INTRO.EXE";
@@ -50,11 +53,11 @@ RgbImage enlarge(const RgbImage& frame) {
 
 Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, bool video) {
   const fs::path renders = build / "renders", key_file = renders / "key";
-  Renders r{renders / "poster.png", renders / "intro.mp4"};
+  Renders r{renders / "poster.png", renders / "first.png", renders / "intro.mp4"};
   const std::string key = render_key(kit, intro_exe);
   std::error_code ec;
   const bool same = fs::exists(key_file, ec) && fileio::read_text_file(key_file.string()) == key &&
-                    fs::exists(r.poster, ec);
+                    fs::exists(r.poster, ec) && fs::exists(r.first_picture, ec);
   if (same && (!video || fs::exists(r.video, ec))) {
     r.video_reused = video;
     return r;
@@ -70,7 +73,7 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
     truncate.commit();
   }
   std::vector<std::string> argv = {kit.render.string(), "--content", intro_exe.string(), "--out", frames.string(),
-                                   "--frames", POSTER_TICK};
+                                   "--frames", POSTER_TICKS};
   const fs::path video_part = renders / "intro.part.mp4";
   if (video) argv.insert(argv.end(), {"--video", video_part.string()});
   if (run_logged(argv, log) != 0) throw std::runtime_error("intro-render failed; its output is in " + log);
@@ -78,8 +81,11 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   for (const auto& entry : fs::directory_iterator(frames)) {
     if (entry.path().extension() == ".png") pngs.push_back(entry.path());
   }
-  if (pngs.size() != 1) throw std::runtime_error("intro-render wrote no poster frame; see " + log);
-  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs[0].string())));
+  // Named by their ticks: the first picture first.
+  std::sort(pngs.begin(), pngs.end());
+  if (pngs.size() != 2) throw std::runtime_error("intro-render wrote no poster frames; see " + log);
+  fs::copy_file(pngs[0], r.first_picture, fs::copy_options::overwrite_existing);
+  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs[1].string())));
   fs::remove_all(frames);
   if (video) {
     fs::rename(video_part, r.video);
@@ -90,7 +96,7 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   return r;
 }
 
-std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe) {
+std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe, const fs::path& first_picture) {
   std::error_code ec;
   if (!fs::is_directory(kit.page, ec)) {
     throw std::runtime_error(kit.page.string() + ": the web page is missing (--no-web leaves it out)");
@@ -109,6 +115,7 @@ std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe) {
   fileio::write_text_file(index.string(), html);
   for (ReleaseFile& f : files) {
     if (f.path == "web/index.html") f.source = index;
+    if (f.path == "web/poster.png") f.source = first_picture;
   }
   return files;
 }
