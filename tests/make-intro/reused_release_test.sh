@@ -3,12 +3,13 @@
 # make-intro run wrote and this one does not is removed (the old title's
 # archive), the user's own files stay. A run whose build folder or release
 # folder another run holds is refused with one line naming the folder, and
-# writes nothing; a stopped run stops what it started first.
+# writes nothing; a stopped run stops what it started first; the video is
+# kept for the same content.
 # The build folder is kept between runs of the test.
 set -uo pipefail
 make_intro=$1 work=$(realpath -m "$2")
 release=$work/release build=$work/build
-rm -rf "$release" && mkdir -p "$release" "$build"
+rm -rf "$release" "$work/video" && mkdir -p "$release" "$build"
 echo "mine" > "$release/notes.txt"
 
 failures=0
@@ -43,6 +44,19 @@ else
 fi
 [ "$before" = "$(cd "$release" && ls -lA --time-style=full-iso)" ] && ok "the refused run changed no release file" \
   || fail "the refused run changed the release folder"
+
+# intro.mp4 is rendered again only for other content: the same content
+# again keeps the video it made.
+run_video() { "$make_intro" --title "$1" --out "$work/video" --build-dir "$build" --no-web; }
+run_video "Kept" >"$work/kept1.out" 2>&1 && cp "$work/video/intro.mp4" "$work/kept.mp4" &&
+  run_video "Kept" >"$work/kept2.out" 2>&1 && run_video "Other" >"$work/kept3.out" 2>&1 \
+  || fail "the video releases were not made: $(cat "$work"/kept*.out)"
+kept="the content is unchanged, so is the video"
+if ! grep -qF "$kept" "$work/kept1.out" && grep -qF "$kept" "$work/kept2.out" && ! grep -qF "$kept" "$work/kept3.out"; then
+  ok "intro.mp4 kept for the same content, rendered for other content"
+else
+  fail "intro.mp4 kept: $(grep -cF "$kept" "$work/kept1.out" "$work/kept2.out" "$work/kept3.out" | tr '\n' ' ')"
+fi
 
 # Another run writing into the release folder: refused the same way.
 flock "$release" "$make_intro" --title "Third" --out "$release" --build-dir "$build" --no-video --no-web \

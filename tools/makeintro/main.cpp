@@ -379,6 +379,7 @@ struct Checked {
   std::string title, zip_name;
   fs::path build;
   std::int64_t room = 0, growth = 0;
+  contentblock::MemoryNeed need{};
 };
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
@@ -409,6 +410,12 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
            "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
            " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) +
            " to spare), about " + minutes(c.song.seconds));
+  // With extended memory the content and the buffers go there; without,
+  // they follow the program.
+  c.need = contentblock::memory_need(static_cast<std::uint32_t>(image),
+                                     static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
+                                                                                    ours.blob_sprite)));
+  progress("  " + contentblock::memory_note(c.need));
   c.title = check_title(o, c.caption);
   c.zip_name = archive_name(c.title);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
@@ -490,13 +497,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   ReleaseFacts facts;
   facts.title = c.title;
   facts.song_title = c.song.converted.title;
-  // With extended memory the content and the buffers go there; without,
-  // they follow the program.
-  const contentblock::MemoryNeed need = contentblock::memory_need(
-      static_cast<std::uint32_t>(c.song.converted.image.size()),
-      static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite)));
   facts.memory_bytes = intro_memory::PROGRAM_BYTES;
-  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + need.content_bytes;
+  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
@@ -532,7 +534,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
-  progress("  " + contentblock::memory_note(need));
+  progress("  " + contentblock::memory_note(c.need));
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
