@@ -21,8 +21,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bin/make-intro-fixtures" photo "$work/photo.jpg" 640 400
 
-# Seconds of each run, one per line, sorted. "$run" numbers the run (a new
-# title each time where the case asks for it).
+# Microseconds of each run, one per line, sorted.
 time_runs() {
   local start end
   for ((run = 0; run <= runs; ++run)); do
@@ -52,7 +51,7 @@ new_title() { release "Bench $RANDOM$RANDOM" "$@"; }
 echo "make-intro from the prebuilt programs ($(nproc) processors, load $(cut -d' ' -f1 /proc/loadavg)):"
 no_video=$(time_runs new_title --no-video | median)
 report "release without video" 1.0 "$no_video"
-new_title
+new_title >/dev/null 2>&1
 own=$(time_runs "$render" --content "$work/release/INTRO.EXE" --video "$work/own.mp4" | median)
 with_video=$(time_runs new_title | median)
 report "with intro.mp4, new content" "$(echo "$own + 1.0" | bc)" "$with_video"
