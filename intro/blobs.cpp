@@ -133,18 +133,18 @@ void draw_blobs_with(const std::uint8_t* sprite) {
 namespace {
 
 // Whether the run's sprite is ours, whose additions are unrolled: found out
-// once per sprite.
-const std::uint8_t* sprite_checked = nullptr;
+// once per content.
+std::uint32_t sprite_checked = 0;  // content_serial() it was checked for
 bool sprite_is_ours = false;
 
 bool content_sprite_is_ours() {
   const std::uint8_t* sprite = content().blob_sprite;
-  if (sprite != sprite_checked) {
+  if (sprite_checked != content_serial()) {
     sprite_is_ours = true;
     for (int k = 0; k < SPRITE_BYTES; ++k) {
       if (sprite[k] != BLOB_SPRITE_BYTES[k]) sprite_is_ours = false;
     }
-    sprite_checked = sprite;
+    sprite_checked = content_serial();
   }
   return sprite_is_ours;
 }

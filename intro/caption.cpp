@@ -127,8 +127,7 @@ void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
 // looked up once, at its first frame, with whether all their values lie below
 // 20h and their widths within the unrolled copies.
 GlyphBox caption_boxes[block::MAX_CAPTION_BYTES];
-const char* caption_boxes_of = nullptr;
-const std::uint8_t* caption_boxes_sheet = nullptr;
+std::uint32_t caption_boxes_of = 0;  // content_serial() they were found for
 bool caption_boxes_below_20h = false;
 
 bool box_below_20h(GlyphBox glyph) {
@@ -150,14 +149,13 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
 void draw_caption() {
   const char* text = content().captions[0];
   const std::uint8_t* sheet = content().glyph_sheet;
-  if (caption_boxes_of != text || caption_boxes_sheet != sheet) {
+  if (caption_boxes_of != content_serial()) {
     caption_boxes_below_20h = true;
     for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
       caption_boxes[k] = find_glyph(sheet, text[k]);
       if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
     }
-    caption_boxes_of = text;
-    caption_boxes_sheet = sheet;
+    caption_boxes_of = content_serial();
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
   if (!caption_boxes_below_20h) {

@@ -12,6 +12,7 @@ const Content* given_content = nullptr;
 bool own_file_first = false;
 const std::uint8_t* replacement_image = nullptr;
 std::uint32_t replacement_length = 0;
+std::uint32_t serial = 1;
 
 const Content* in_memory_content() {
   if (given_content != nullptr) return given_content;
@@ -27,6 +28,8 @@ const Content& content() {
   }
   return current;
 }
+
+std::uint32_t content_serial() { return serial; }
 
 void give_content(const Content* given) { given_content = given; }
 
@@ -45,6 +48,7 @@ ModuleSource module_source() {
 }
 
 MemoryPlan load_content() {
+  serial = serial == 0xFFFFFFFFu ? 1 : serial + 1;
   const Content* in_memory = in_memory_content();
   MemoryPlan plan;
   if (in_memory != nullptr) {

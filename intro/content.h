@@ -30,6 +30,11 @@ struct Content {
 // The content of this run: valid once load_content has returned.
 const Content& content();
 
+// Changes whenever the content may have (each load_content): what a frame
+// step keeps from the content between frames is kept for one value of it.
+// Never 0.
+std::uint32_t content_serial();
+
 // Makes `given` the content of the next runs (it must stay alive while they
 // last); nullptr: the built-in content again, or the own file's block.
 void give_content(const Content* given);

@@ -18,15 +18,15 @@ namespace intro {
 
 namespace {
 
-// Whether the run's glyph sheet can draw colour 0: found out once per sheet,
-// at its first frame.
-const std::uint8_t* sheet_checked = nullptr;
+// Whether the run's glyph sheet can draw colour 0: found out once per
+// content, at its first frame.
+std::uint32_t sheet_checked = 0;  // content_serial() it was checked for
 bool sheet_leaves_colour_0 = false;
 
 bool caption_leaves_colour_0_alone() {
-  if (sheet_checked != content().glyph_sheet) {
+  if (sheet_checked != content_serial()) {
     sheet_leaves_colour_0 = !caption_may_draw_colour_0(content().glyph_sheet);
-    sheet_checked = content().glyph_sheet;
+    sheet_checked = content_serial();
   }
   return sheet_leaves_colour_0;
 }

@@ -92,12 +92,12 @@ std::uint32_t decode_codes(const std::uint8_t* picture, std::uint32_t picture_by
 // The stop of the run's picture, which never changes while it runs: found at
 // its first frame.
 RunStop content_stop;
-const std::uint8_t* content_stop_of = nullptr;
+std::uint32_t content_stop_of = 0;  // content_serial() it was found for
 
 RunStop content_picture_stop() {
-  if (content_stop_of != content().picture) {
+  if (content_stop_of != content_serial()) {
     content_stop = find_run_stop(content().picture, content().picture_bytes);
-    content_stop_of = content().picture;
+    content_stop_of = content_serial();
   }
   return content_stop;
 }
@@ -167,7 +167,7 @@ void send_palette(const std::uint8_t* data) {
 // level changes at most once every 16 ticks, the writes go out every frame.
 std::uint8_t content_palette_data[PALETTE_DATA_BYTES];
 int content_palette_level = -1;  // none computed yet
-const std::uint8_t* content_palette_of = nullptr;
+std::uint32_t content_palette_of = 0;  // content_serial() it was computed for
 
 }  // namespace
 
@@ -178,12 +178,12 @@ void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_lev
 }
 
 void load_palette(std::uint8_t fade_level) {
-  if (content_palette_level != fade_level || content_palette_of != content().picture) {
+  if (content_palette_level != fade_level || content_palette_of != content_serial()) {
     // The palette is the last piece of the picture, right after the marker.
     compute_palette(content().picture + content().picture_bytes - PICTURE_PALETTE_BYTES, fade_level,
                     content_palette_data);
     content_palette_level = fade_level;
-    content_palette_of = content().picture;
+    content_palette_of = content_serial();
   }
   send_palette(content_palette_data);
 }

@@ -194,6 +194,9 @@ SCENARIOS = {name + ("-realtime-sound" if records_sound(sc) else ""): sc for nam
 # present; the intro's runs also screenshot, one of them ended by ESC.
 SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for h in HOSTS for p in PROGRAMS})
 SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
+# The song that needs extended memory, under each host kind (raw: INT 15h's).
+SCENARIOS.update({f"qemu-{h}-bigsong": Scenario(h, "intro", gus=True, machine="qemu", exe="BIGSONG.EXE")
+                  for h in HOSTS})
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
 # input clocks each), about 31.6 s.

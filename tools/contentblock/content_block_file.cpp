@@ -61,6 +61,28 @@ std::size_t mz_image_end(std::span<const std::uint8_t> b) {
 
 bool is_mz(std::span<const std::uint8_t> b) { return b.size() >= 0x1C && b[0] == 'M' && b[1] == 'Z'; }
 
+// What is wrong with a piece the program would refuse, in the writer's words.
+std::string refusal(Error error, std::span<const std::uint8_t> bytes) {
+  switch (error) {
+    case Error::bad_module:
+      return "its prefix's body_length is " + std::to_string(bytes[24] | bytes[25] << 8 | bytes[26] << 16 |
+                                                             std::uint32_t{bytes[27]} << 24) +
+             ", but " + std::to_string(bytes.size() - 28) + " bytes follow the 28-byte prefix";
+    case Error::bad_picture: return "no 0Ch marker before its 96-byte palette: not a stored picture";
+    case Error::bad_text:
+      for (std::size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] < 0x20 || bytes[k] > 0x7E) {
+          return "character " + std::to_string(k + 1) + " is not printable ASCII (20h to 7Eh)";
+        }
+      }
+      break;
+    case Error::bad_settings:
+      return "a value out of range (length kind 0-2, blob mode 0-1, caption style 0-1, caption row 0-2, end tick not 0)";
+    default: break;
+  }
+  return error_text(error);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> write_block(const Content& content) {
@@ -116,7 +138,7 @@ std::vector<std::uint8_t> write_block(const Content& content) {
     const PieceRef ref{static_cast<std::uint32_t>(p.bytes.empty() ? 0 : 1), static_cast<std::uint32_t>(p.bytes.size()),
                        checksum_of(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()))};
     const Error piece_error = check_piece(p.kind, p.bytes.data(), ref);
-    if (piece_error != Error::none) throw std::invalid_argument(p.what + ": " + error_text(piece_error));
+    if (piece_error != Error::none) throw std::invalid_argument(p.what + ": " + refusal(piece_error, p.bytes));
   }
   Layout layout;
   const Error error = read_layout(out.data(), static_cast<std::uint32_t>(out.size()),

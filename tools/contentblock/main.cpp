@@ -2,7 +2,7 @@
 // INTRO.EXE (the prebuilt program with the block behind it).
 //   content-block --module F --picture F --glyphs F --sprite F --caption TEXT
 //                 [--caption TEXT | --caption-file FILE ...] [--title T] [--exit-line T] [--credits T]
-//                 [--program INTRO.EXE] OUT
+//                 [--length intro|song|SECONDS] [--program INTRO.EXE] OUT
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -10,12 +10,15 @@
 
 #include "content_block_file.h"
 #include "memory_fit.h"
+#include "running_length.h"
 #include "tools/fileio/files.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   contentblock::Content content;
-  std::string program, out;
+  std::string program, out, length = "intro";
+  // Which file each piece came from, for the writer's refusals.
+  std::vector<std::pair<std::string, std::string>> sources;
   try {
     for (std::size_t i = 0; i < args.size(); ++i) {
       const std::string& a = args[i];
@@ -26,12 +29,16 @@ int main(int argc, char** argv) {
       };
       if (a == "--module") {
         content.module = fileio::read_file(value());
+        sources.emplace_back("the module image", args[i]);
       } else if (a == "--picture") {
         content.picture = fileio::read_file(value());
+        sources.emplace_back("the picture", args[i]);
       } else if (a == "--glyphs") {
         content.glyph_sheet = fileio::read_file(value());
+        sources.emplace_back("the glyph sheet", args[i]);
       } else if (a == "--sprite") {
         content.blob_sprite = fileio::read_file(value());
+        sources.emplace_back("the blob sprite", args[i]);
       } else if (a == "--caption") {
         content.captions.push_back(value());
       } else if (a == "--caption-file") {
@@ -44,6 +51,8 @@ int main(int argc, char** argv) {
         content.exit_line = value();
       } else if (a == "--credits") {
         content.credits = value();
+      } else if (a == "--length") {
+        length = value();
       } else if (a == "--program") {
         program = value();
       } else if (a.rfind("--", 0) == 0 || !out.empty()) {
@@ -53,7 +62,31 @@ int main(int argc, char** argv) {
       }
     }
     if (out.empty()) throw std::invalid_argument("no output named");
-    const std::vector<std::uint8_t> block = contentblock::write_block(content);
+    using intro::block::LengthKind;
+    if (length == "song") {
+      contentblock::set_running_length(content.settings, content.module, LengthKind::song);
+    } else if (length != "intro") {
+      std::size_t used = 0;
+      double seconds = 0;
+      try {
+        seconds = std::stod(length, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != length.size()) throw std::invalid_argument("--length " + length + ": not intro, song or seconds");
+      contentblock::set_running_length(content.settings, content.module, LengthKind::seconds, seconds);
+    }
+    std::vector<std::uint8_t> block;
+    try {
+      block = contentblock::write_block(content);
+    } catch (const std::invalid_argument& e) {
+      // "the picture is ..." names the file it came from.
+      const std::string what = e.what();
+      for (const auto& [piece, path] : sources) {
+        if (what.rfind(piece, 0) == 0) throw std::invalid_argument(path + ": " + what);
+      }
+      throw;
+    }
     const auto rounded = [](std::size_t bytes) { return static_cast<std::uint32_t>((bytes + 15) / 16 * 16); };
     const contentblock::MemoryNeed need = contentblock::memory_need(
         static_cast<std::uint32_t>(content.module.size()),
