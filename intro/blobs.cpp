@@ -222,3 +222,41 @@ void compose_blobs() {
 }
 
 }  // namespace intro
+
+namespace intro {
+
+namespace {
+
+// The spiral's reach: radius 3 x 25 around the centre, plus the sprite; the
+// columns widened to whole 32-bit units.
+constexpr int OVER_REACH = BLOB_COUNT * BLOB_RADIUS_STEP;
+constexpr int OVER_FIRST_COLUMN = (BLOB_CENTRE_COLUMN - OVER_REACH) & ~3;
+constexpr int OVER_END_COLUMN = (BLOB_CENTRE_COLUMN + OVER_REACH + BLOB_SIZE + 3) & ~3;
+constexpr int OVER_FIRST_ROW = BLOB_CENTRE_ROW - OVER_REACH;
+constexpr int OVER_END_ROW = SCREEN_HEIGHT;
+static_assert(OVER_FIRST_COLUMN >= 0 && OVER_END_COLUMN <= SCREEN_WIDTH && OVER_FIRST_ROW >= 0);
+static_assert(BLOB_OVER_BASE + BLOB_OVER_COLOURS * BLOB_OVER_SHADES <= 256);
+
+}  // namespace
+
+void compose_blobs_over() {
+  // Four pixels at a time: values below 20h times 8 stay within their byte,
+  // the shade (0 to 7) fills the three bits below, and the sum with the
+  // base stays below 100h.
+  constexpr std::uint32_t ones = 0x01010101u;
+  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
+    std::uint8_t* target = frame_buffer + row * SCREEN_WIDTH;
+    const std::uint8_t* layer = blob_layer + row * SCREEN_WIDTH;
+    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; c += 4) {
+      const std::uint32_t above = load32(layer + c) - ones * BLOB_LAYER_BASE;  // every byte 0 to BFh
+      std::uint32_t shade = (above >> 3) & (ones * 0x1F);
+      // 1 in every byte whose shade is 8 or more, which then becomes 7.
+      const std::uint32_t top = ((shade + ones * 0x78) & (ones * 0x80)) >> 7;
+      shade = (shade & (ones * 7)) | (top * 7);
+      const std::uint32_t picture = (load32(target + c) << 3) & (ones * 0xF8);
+      store32(target + c, picture + shade + ones * BLOB_OVER_BASE);
+    }
+  }
+}
+
+}  // namespace intro

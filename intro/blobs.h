@@ -39,6 +39,17 @@ void draw_blobs();
 // Every colour-0 pixel of frame_buffer takes the blob layer's value.
 void compose_blobs();
 
+// The over mode: the blob layer lights every pixel. A picture value v (below
+// BLOB_OVER_COLOURS) under a layer value l becomes BLOB_OVER_BASE +
+// v x BLOB_OVER_SHADES + the shade (l - 40h) / 8, at most 7: entry v's own
+// ramp of brighter shades, shade 0 the colour itself. Only the spiral's reach
+// is touched; elsewhere the layer is 40h and the picture's value shows the
+// same colour.
+inline constexpr std::uint8_t BLOB_OVER_BASE = 0x40;
+inline constexpr int BLOB_OVER_SHADES = 8;
+inline constexpr int BLOB_OVER_COLOURS = (256 - BLOB_OVER_BASE) / BLOB_OVER_SHADES;  // 24
+void compose_blobs_over();
+
 // The blob spiral without the layer: frame_buffer holds the picture with
 // colour 0 as 40h (copy_blob_base), and blobs 25 down to 1 of the embedded
 // sprite are added where colour_0_mask is FFh, reading player::tick_count

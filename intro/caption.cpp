@@ -39,6 +39,32 @@ GlyphBox find_glyph(const std::uint8_t* glyph_sheet, char c) {
   return {row + start, column - start};
 }
 
+GlyphBox find_caption_glyph(const std::uint8_t* glyph_sheet, std::uint32_t sheet_bytes, char c) {
+  if (c >= 'a' && c <= 'z') return find_glyph(glyph_sheet, c);
+  int index = 0;
+  while (GLYPH_EXTRA_CHARACTERS[index] != c) {
+    if (GLYPH_EXTRA_CHARACTERS[index] == '\0') return {nullptr, 0};
+    ++index;
+  }
+  // The strips' glyphs are counted in order: each glyph ends at a marker.
+  for (int strip = 0; strip < GLYPH_EXTRA_STRIPS; ++strip) {
+    const std::uint32_t row_at =
+        GLYPH_SHEET_PIXELS_OFFSET + static_cast<std::uint32_t>(GLYPH_EXTRA_FIRST_ROW + strip * GLYPH_STRIP_PITCH) *
+                                        GLYPH_SHEET_WIDTH;
+    if (row_at + GLYPH_ROWS * GLYPH_SHEET_WIDTH > sheet_bytes) return {nullptr, 0};
+    const std::uint8_t* row = glyph_sheet + row_at;
+    if (row[0] != GLYPH_MARKER) return {nullptr, 0};
+    int start = 1;
+    for (int column = 1; column < GLYPH_SHEET_WIDTH; ++column) {
+      if (row[column] != GLYPH_MARKER) continue;
+      if (index == 0) return {row + start, column - start};
+      --index;
+      start = column + 1;
+    }
+  }
+  return {nullptr, 0};
+}
+
 int caption_spacing(std::uint32_t tick, std::int32_t letter_phase) {
   const double angle = (static_cast<double>(tick) + static_cast<double>(letter_phase)) / 208.0;
   return platform::round_half_even((platform::sin(angle) + 1.0) * 6.0);
@@ -107,7 +133,9 @@ void draw_text(const char* text, GlyphOf glyph_of, Copy copy, int row = CAPTION_
   std::uint8_t* pen = frame_buffer + row * SCREEN_WIDTH + CAPTION_COLUMN;
   for (int k = 0; text[k] != '\0'; ++k) {
     if (text[k] == ' ') {
-      pen += CAPTION_SPACE_WIDTH;
+      // The sheet's own space where it has one.
+      const int space = glyph_of(k, ' ').width;
+      pen += space > 0 ? space : CAPTION_SPACE_WIDTH;
       continue;
     }
     const GlyphBox glyph = glyph_of(k, text[k]);
@@ -312,7 +340,7 @@ void draw_caption() {
     letter_images_ready = false;
     caption_boxes_below_20h = true;
     for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
-      caption_boxes[k] = find_glyph(sheet, text[k]);
+      caption_boxes[k] = find_caption_glyph(sheet, run.glyph_sheet_bytes, text[k]);
       if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
     }
     caption_boxes_of = content_serial();

@@ -17,6 +17,14 @@ inline constexpr int GLYPH_STRIP_2_ROW = 30;  // r to z
 inline constexpr int GLYPH_STRIP_1_COUNT = 17;
 inline constexpr int GLYPH_STRIP_2_COUNT = 9;
 inline constexpr std::uint8_t GLYPH_MARKER = 0x20;  // boundary byte in a strip's first row
+// A sheet may go on below the two strips with up to four more, one blank row
+// apart, holding the space and the other characters a caption may use in
+// this order, as many to a strip as fit; a sheet without them has a to z
+// alone (and a space of CAPTION_SPACE_WIDTH).
+inline constexpr int GLYPH_EXTRA_FIRST_ROW = 59;
+inline constexpr int GLYPH_STRIP_PITCH = GLYPH_ROWS + 1;
+inline constexpr int GLYPH_EXTRA_STRIPS = 4;
+inline constexpr const char* GLYPH_EXTRA_CHARACTERS = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?'-:&/()+";
 
 inline constexpr int CAPTION_COLUMN = 20;
 inline constexpr int CAPTION_ROW = 6;  // the top row; a release may place it in the middle or at the bottom
@@ -37,6 +45,11 @@ struct GlyphBox {
 // markers. Returns width 0 when c is not a to z or its markers are missing
 // within the strip's 320 columns.
 GlyphBox find_glyph(const std::uint8_t* glyph_sheet, char c);
+
+// The glyph of any character a caption may hold in a sheet of
+// `sheet_bytes` bytes: a to z by find_glyph, the others from the strips
+// below them (width 0 where the sheet has none).
+GlyphBox find_caption_glyph(const std::uint8_t* glyph_sheet, std::uint32_t sheet_bytes, char c);
 
 // The extra gap after a letter: (sin((tick + letter_phase) / 208) + 1) x 6,
 // to the nearest integer with halves to even; 0 to 12.

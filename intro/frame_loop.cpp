@@ -43,9 +43,24 @@ void build_frame() {
   const std::uint8_t ending = ending_level(tick, content().settings);
   if (ending < fade_level) fade_level = ending;
   const bool opaque_caption = caption_leaves_colour_0_alone();
+  const bool over = content().settings.blob_mode == block::BlobMode::over;
   // The palette goes out now, not in the retrace: it applies at once to the
   // frame still on screen. The picture is memory only; it may follow.
   load_palette(fade_level);
+  if (over) {
+    // The layer lights the whole picture; the caption goes on top.
+    if (content_picture_copies()) {
+      copy_picture();
+    } else {
+      decode_picture();
+    }
+    if (player::tick_count >= BLOB_START_TICK) {
+      draw_blobs();
+      compose_blobs_over();
+    }
+    draw_caption();
+    return;
+  }
   if (opaque_caption && content_picture_copies()) {
     // The same frame from the copies: the picture, or the blob base with
     // the blobs added through the colour-0 mask; the caption on top.

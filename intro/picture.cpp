@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "hardware/vga.h"
+#include "intro/blobs.h"
 #include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/picture_runs.h"
@@ -135,9 +136,27 @@ namespace {
 // The 384 data writes of the palette at one brightness, in the order the DAC
 // takes them.
 constexpr std::uint32_t PALETTE_DATA_BYTES = PALETTE_ENTRIES * 3;
+// The over mode's: every entry, its ramps in place of the blob ramp.
+constexpr std::uint32_t OVER_PALETTE_DATA_BYTES = 256 * 3;
+
+// The over mode's ramps from entry 64: colour v + the blob colour x s / 7
+// per 6-bit component, at most 63, for shades s 0 to 7 of the picture's
+// colours 0 to 23 (colour 0 the given one where there is one).
+void compute_over_ramps(const std::uint8_t* stored_palette, const std::uint8_t* colour_0, std::uint8_t fade_level,
+                        const PaletteColours& colours, std::uint8_t* data) {
+  for (int v = 0; v < BLOB_OVER_COLOURS; ++v) {
+    for (int shade = 0; shade < BLOB_OVER_SHADES; ++shade, data += 3) {
+      for (int c = 0; c < 3; ++c) {
+        const int from = v == 0 ? colour_0[c] : stored_palette[v * 3 + c] >> 2;
+        const int lit = from + (colours.blob_colour[c] >> 2) * shade / (BLOB_OVER_SHADES - 1);
+        data[c] = scaled(static_cast<unsigned>(lit > 63 ? 63 : lit), fade_level);
+      }
+    }
+  }
+}
 
 void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level, const PaletteColours& colours,
-                     std::uint8_t* data) {
+                     std::uint8_t* data, bool over = false) {
   std::uint8_t colour_0[3];  // 6-bit, before scaling
   for (int c = 0; c < 3; ++c) {
     colour_0[c] = static_cast<std::uint8_t>((colours.colour_0_given ? colours.colour_0[c] : stored_palette[c]) >> 2);
@@ -154,6 +173,10 @@ void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level
     data[1] = level;
     data[2] = caption_blue;
   }
+  if (over) {
+    compute_over_ramps(stored_palette, colour_0, fade_level, colours, data);
+    return;
+  }
   // Blob ramp: colour 0 to the far end (ours: white to pure blue).
   for (int k = 0; k < BLOB_RAMP_ENTRIES; ++k, data += 3) {
     for (int c = 0; c < 3; ++c) {
@@ -165,14 +188,14 @@ void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level
 }
 
 // The DAC's index from 0, then every component in one block to the data port.
-void send_palette(const std::uint8_t* data) {
+void send_palette(const std::uint8_t* data, std::uint32_t bytes = PALETTE_DATA_BYTES) {
   platform::out8(hardware::PORT_DAC_WRITE_INDEX, 0);
-  platform::out8_string(hardware::PORT_DAC_DATA, data, PALETTE_DATA_BYTES);
+  platform::out8_string(hardware::PORT_DAC_DATA, data, bytes);
 }
 
 // The run's palette data writes at the last brightness asked for: the fade
 // level changes at most once every 16 ticks, the writes go out every frame.
-std::uint8_t content_palette_data[PALETTE_DATA_BYTES];
+std::uint8_t content_palette_data[OVER_PALETTE_DATA_BYTES];
 int content_palette_level = -1;  // none computed yet
 std::uint32_t content_palette_of = 0;  // content_serial() it was computed for
 
@@ -192,11 +215,12 @@ void load_palette(std::uint8_t fade_level) {
                                     {settings.colour_0.red, settings.colour_0.green, settings.colour_0.blue},
                                     {settings.blob_colour.red, settings.blob_colour.green, settings.blob_colour.blue}};
     compute_palette(content().picture + content().picture_bytes - PICTURE_PALETTE_BYTES, fade_level, colours,
-                    content_palette_data);
+                    content_palette_data, settings.blob_mode == block::BlobMode::over);
     content_palette_level = fade_level;
     content_palette_of = content_serial();
   }
-  send_palette(content_palette_data);
+  send_palette(content_palette_data, content().settings.blob_mode == block::BlobMode::over ? OVER_PALETTE_DATA_BYTES
+                                                                                          : PALETTE_DATA_BYTES);
 }
 
 }  // namespace intro

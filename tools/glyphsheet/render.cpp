@@ -17,6 +17,11 @@ constexpr std::size_t MAX_FONT_BYTES = std::size_t{64} << 20;
 }  // namespace
 
 bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, std::string& error) {
+  return render_characters(settings, "abcdefghijklmnopqrstuvwxyz", glyphs, error);
+}
+
+bool render_characters(const Settings& settings, const std::string& characters, std::vector<GlyphBitmap>& glyphs,
+                       std::string& error) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     error = "cannot start FreeType";
@@ -52,7 +57,7 @@ bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, 
   } else {
     ok = true;
     std::vector<GlyphBitmap> rendered;
-    for (char c = 'a'; c <= 'z' && ok; ++c) {
+    for (const char c : characters) {
       if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0 ||
           FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0 ||
           face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
@@ -66,6 +71,7 @@ bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, 
       glyph.width = static_cast<int>(bitmap.width);
       glyph.rows = static_cast<int>(bitmap.rows);
       glyph.top = face->glyph->bitmap_top;
+      glyph.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
       glyph.coverage.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
       for (int r = 0; r < glyph.rows; ++r) {
         for (int x = 0; x < glyph.width; ++x) {

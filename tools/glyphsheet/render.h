@@ -13,4 +13,9 @@ namespace glyphsheet {
 // false with `error` naming the font file and what went wrong.
 bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, std::string& error);
 
+// Renders each character of `characters` (printable ASCII) in order, as
+// render_letters does.
+bool render_characters(const Settings& settings, const std::string& characters, std::vector<GlyphBitmap>& glyphs,
+                       std::string& error);
+
 }  // namespace glyphsheet

@@ -1,6 +1,8 @@
 // Glyph strip layout and the coverage-to-ink mapping.
 #include "sheet.h"
 
+#include <algorithm>
+
 namespace glyphsheet {
 
 std::uint8_t ink_level(std::uint8_t coverage) {
@@ -82,6 +84,47 @@ bool build_sheet(const std::vector<GlyphBitmap>& glyphs, int baseline, int paddi
   draw_strip(glyphs, 0, STRIP_1_COUNT, STRIP_1_ROW, baseline, padding, sheet);
   draw_strip(glyphs, STRIP_1_COUNT, strip_2_count, STRIP_2_ROW, baseline, padding, sheet);
   sheet.resize(STORED_PIXELS);
+  pixels = std::move(sheet);
+  return true;
+}
+
+bool build_extended_sheet(const std::vector<GlyphBitmap>& letters, const std::vector<GlyphBitmap>& extras,
+                          int baseline, int padding, std::vector<std::uint8_t>& pixels, std::string& error) {
+  std::vector<std::uint8_t> sheet;
+  if (!build_sheet(letters, baseline, padding, sheet, error)) return false;
+  const std::string characters = EXTRA_CHARACTERS;
+  if (extras.size() != characters.size()) {
+    error = "expected the " + std::to_string(characters.size()) + " glyphs of \"" + characters + "\", got " +
+            std::to_string(extras.size());
+    return false;
+  }
+  // The space: a blank box of its width, padding included.
+  std::vector<GlyphBitmap> boxes = extras;
+  const int space = std::max(SPACE_MIN_WIDTH, extras[0].advance);
+  boxes[0].width = space - 2 * padding;
+  boxes[0].rows = 0;
+  boxes[0].coverage.clear();
+  sheet.resize(EXTENDED_STORED_PIXELS, 0);
+  std::size_t first = 0;
+  for (int strip = 0; strip < EXTRA_STRIPS && first < boxes.size(); ++strip) {
+    // As many as fit in 320 columns with their markers.
+    int columns = 1;
+    std::size_t count = 0;
+    while (first + count < boxes.size() && columns + box_width(boxes[first + count], padding) + 1 <= SHEET_WIDTH) {
+      columns += box_width(boxes[first + count], padding) + 1;
+      ++count;
+    }
+    if (count == 0) count = 1;  // check_strip names the glyph that cannot fit
+    if (!check_strip(boxes, first, count, strip + 3, baseline, padding, error)) return false;
+    draw_strip(boxes, first, count, EXTRA_FIRST_ROW + strip * STRIP_PITCH, baseline, padding, sheet);
+    first += count;
+  }
+  if (first < boxes.size()) {
+    error = std::to_string(boxes.size() - first) + " of the characters \"" + characters.substr(first) +
+            "\" do not fit in the sheet's " + std::to_string(EXTRA_STRIPS) +
+            " more strips; lower the pixel size or the padding";
+    return false;
+  }
   pixels = std::move(sheet);
   return true;
 }

@@ -37,4 +37,24 @@ std::uint8_t ink_level(std::uint8_t coverage);
 bool build_sheet(const std::vector<GlyphBitmap>& glyphs, int baseline, int padding,
                  std::vector<std::uint8_t>& pixels, std::string& error);
 
+// The sheet with more strips below, for captions beyond a to z:
+//
+//   rows 0..58   as build_sheet's
+//   rows 59..173 strips 3 to 6, one blank row apart, each starting at
+//                59 + 29 k: the space, then EXTRA_CHARACTERS' others in
+//                order, as many to a strip as fit
+//
+// `extras` are the glyphs of EXTRA_CHARACTERS in order. The space's box is
+// blank and as wide as the font's space, but at least SPACE_MIN_WIDTH: the
+// widest gap the caption's breathing puts between two letters, so words stay
+// apart at every moment.
+inline constexpr const char* EXTRA_CHARACTERS = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,!?'-:&/()+";
+inline constexpr int EXTRA_FIRST_ROW = 59;
+inline constexpr int EXTRA_STRIPS = 4;
+inline constexpr int STRIP_PITCH = STRIP_ROWS + 1;
+inline constexpr int SPACE_MIN_WIDTH = 12;
+inline constexpr int EXTENDED_STORED_PIXELS = (EXTRA_FIRST_ROW + EXTRA_STRIPS * STRIP_PITCH) * SHEET_WIDTH;
+bool build_extended_sheet(const std::vector<GlyphBitmap>& letters, const std::vector<GlyphBitmap>& extras,
+                          int baseline, int padding, std::vector<std::uint8_t>& pixels, std::string& error);
+
 }  // namespace glyphsheet

@@ -28,6 +28,7 @@
 #include "module_room.h"
 #include "picture_error.h"
 #include "picture_fit.h"
+#include "picture_content.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
 #include "release_folder.h"
@@ -59,17 +60,30 @@ constexpr const char* USAGE =
     "  --song FILE.s3m       the music (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
+    "                        (23 with --blobs over)\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
     "                        inside it with bars of the background colour\n"
-    "  --background COLOUR   the colour that becomes the background the blob spiral\n"
-    "                        shows through: #RRGGBB or R,G,B (default: the most\n"
-    "                        common colour of the picture's border)\n"
+    "  --background COLOUR   the colour whose pixels become colour 0, the background\n"
+    "                        the blob spiral shows through: #RRGGBB or R,G,B\n"
+    "                        (default: the most common colour of the picture's\n"
+    "                        border); colour 0 keeps it, so do letterbox bars\n"
+    "  --background-colour COLOUR  colour 0 shown in another colour\n"
+    "  --blob-colour COLOUR  where the blob ramp runs to from colour 0 (default\n"
+    "                        #0000FF)\n"
+    "  --blobs behind|over   the spiral behind the picture, where it is colour 0,\n"
+    "                        or lighting all of it (default: behind where colour 0\n"
+    "                        covers 15% of the picture or more, else over)\n"
     "  --tolerance N         per-component difference still counted as the\n"
     "                        background, 0..255 (default 24)\n"
     "  --dither              dither the picture's colours (default: none; a flag\n"
     "                        such as this one takes no value)\n"
-    "  --caption TEXT        letters a to z and spaces (upper case folded); at its\n"
-    "                        widest spacing it must fit 300 pixels (default: ours)\n"
+    "  --caption TEXT        letters, digits, spaces and . , ! ? ' - : & / ( ) +;\n"
+    "                        up to 8, shown one after another; at its widest\n"
+    "                        spacing each must fit 300 pixels (default: ours)\n"
+    "  --captions FILE       the captions, one a line\n"
+    "  --caption-row R       top (default), middle or bottom\n"
+    "  --caption-style S     boxes (each glyph's box drawn; the default) or\n"
+    "                        letters (the ink alone, with a dark edge)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
     "  --title TEXT          the release's title (default: the caption)\n"
     "  --out DIR             the release folder (default: out/release); what an\n"
@@ -91,6 +105,12 @@ constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 struct Options {
   std::string song, picture, background, caption, font, title, out = "out/release", build_dir;
   std::string video_format = "upload";  // intro-render's --video-format
+  std::string background_colour, blob_colour, captions_file;
+  std::vector<std::string> captions;
+  std::optional<Blobs> blobs;
+  intro::block::CaptionRow caption_row = intro::block::CaptionRow::top;
+  intro::block::CaptionStyle caption_style = intro::block::CaptionStyle::boxes;
+  bool row_given = false, style_given = false;
   Fit fit = Fit::crop;
   int tolerance = 24;
   bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
@@ -159,8 +179,30 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.picture = value;
     else if (arg == "--background")
       o.background = value;
-    else if (arg == "--caption")
-      o.caption = value, o.caption_given = true;
+    else if (arg == "--caption") {
+      if (o.captions.size() == MAX_CAPTIONS) throw Refusal("--caption: at most " + std::to_string(MAX_CAPTIONS) + " captions");
+      o.captions.push_back(value), o.caption_given = true;
+    } else if (arg == "--captions")
+      o.captions_file = value, o.caption_given = true;
+    else if (arg == "--background-colour")
+      o.background_colour = value;
+    else if (arg == "--blob-colour")
+      o.blob_colour = value;
+    else if (arg == "--blobs") {
+      if (value != "behind" && value != "over") throw Refusal("--blobs " + value + ": behind or over");
+      o.blobs = value == "behind" ? Blobs::behind : Blobs::over;
+    } else if (arg == "--caption-row") {
+      using intro::block::CaptionRow;
+      if (value != "top" && value != "middle" && value != "bottom") {
+        throw Refusal("--caption-row " + value + ": top, middle or bottom");
+      }
+      o.caption_row = value == "top" ? CaptionRow::top : value == "middle" ? CaptionRow::middle : CaptionRow::bottom;
+      o.row_given = true;
+    } else if (arg == "--caption-style") {
+      if (value != "boxes" && value != "letters") throw Refusal("--caption-style " + value + ": boxes or letters");
+      o.caption_style = value == "boxes" ? intro::block::CaptionStyle::boxes : intro::block::CaptionStyle::letters;
+      o.style_given = true;
+    }
     else if (arg == "--font")
       o.font = value;
     else if (arg == "--title")
@@ -178,6 +220,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       throw Refusal("unknown option " + arg + " (make-intro --help)");
     }
   }
+  if (!o.captions.empty() && !o.captions_file.empty()) throw Refusal("--caption and --captions: give one of them");
   return o;
 }
 
@@ -251,53 +294,93 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
   return song;
 }
 
-std::vector<std::uint8_t> check_font(const std::string& font, const Kit& kit, const contentblock::Content& ours) {
+// Ours where the captions and the font are; else the sheet with every
+// character a caption may hold (its own space among them) from the font.
+std::vector<std::uint8_t> check_font(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::string settings_path = kit.glyph_settings.string();
-  if (font.empty()) return ours.glyph_sheet;
+  if (o.font.empty() && !o.caption_given) return ours.glyph_sheet;
   glyphsheet::Settings settings;
   std::string error;
   if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path), settings_path, settings, error)) {
     throw Refusal(error);
   }
-  settings.font_path = font;
-  std::vector<glyphsheet::GlyphBitmap> glyphs;
-  if (!glyphsheet::render_letters(settings, glyphs, error)) throw Refusal(error);
+  if (!o.font.empty()) {
+    settings.font_path = o.font;
+  } else if (fs::path(settings.font_path).is_relative()) {
+    settings.font_path = (fs::path(settings_path).parent_path() / settings.font_path).string();
+  }
+  const std::string font = settings.font_path;
+  std::vector<glyphsheet::GlyphBitmap> letters, extras;
+  if (!glyphsheet::render_letters(settings, letters, error) ||
+      !glyphsheet::render_characters(settings, glyphsheet::EXTRA_CHARACTERS, extras, error)) {
+    throw Refusal(error);
+  }
   std::vector<std::uint8_t> pixels;
-  if (!glyphsheet::build_sheet(glyphs, settings.baseline, settings.padding, pixels, error)) {
+  if (!glyphsheet::build_extended_sheet(letters, extras, settings.baseline, settings.padding, pixels, error)) {
     throw Refusal(font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
   }
   return glyphsheet::hsi_image(pixels);
 }
 
-std::string check_caption(const Options& o, const std::vector<std::uint8_t>& glyph_sheet,
-                          const contentblock::Content& ours, int& width) {
-  const std::string text = o.caption_given ? o.caption : ours.captions.at(0);
-  std::string folded;
-  try {
-    folded = fold_caption(text);
-  } catch (const std::runtime_error& e) {
-    throw Refusal("--caption \"" + text + "\": " + e.what());
+// The captions given (or ours), each checked against the row's 300 pixels
+// at its widest spacing; `widths` gets each one's width.
+std::vector<std::string> check_captions(const Options& o, const std::vector<std::uint8_t>& glyph_sheet,
+                                        const contentblock::Content& ours, std::vector<int>& widths) {
+  std::vector<std::string> texts = o.captions;
+  if (!o.captions_file.empty()) {
+    texts = caption_lines(fileio::read_text_file(o.captions_file));
+    if (texts.empty()) throw Refusal(o.captions_file + ": holds no caption");
+    if (texts.size() > MAX_CAPTIONS) {
+      throw Refusal(o.captions_file + ": " + std::to_string(texts.size()) + " captions, at most " +
+                    std::to_string(MAX_CAPTIONS));
+    }
   }
-  width = caption_width(folded, glyph_widths(glyph_sheet));
-  if (width > CAPTION_ROOM) {
-    throw Refusal("--caption \"" + folded + "\": " + std::to_string(width) + " pixels at its widest spacing, " +
-                  std::to_string(width - CAPTION_ROOM) + " pixels too wide for the " + std::to_string(CAPTION_ROOM) +
-                  " from column " + std::to_string(CAPTION_START_COLUMN) + (o.font.empty() ? "" : " in " + o.font));
+  if (!o.caption_given) texts = ours.captions;
+  const GlyphWidths glyphs = glyph_widths(glyph_sheet);
+  const std::string font = o.font.empty() ? "" : " in " + o.font;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string name = "caption " + std::to_string(k + 1) + " \"" + texts[k] + "\"";
+    try {
+      check_caption_text(texts[k]);
+    } catch (const std::runtime_error& e) {
+      throw Refusal(name + ": " + e.what());
+    }
+    for (const char c : texts[k]) {
+      if (glyphs[static_cast<unsigned char>(c)] == 0) {
+        throw Refusal(name + ": the glyph sheet has no glyph for '" + std::string(1, c) + "'" + font);
+      }
+    }
+    const int width = caption_width(texts[k], glyphs);
+    if (width > CAPTION_ROOM) {
+      throw Refusal(name + ": " + std::to_string(width) + " pixels at its widest spacing, " +
+                    std::to_string(width - CAPTION_ROOM) + " pixels too wide for the " + std::to_string(CAPTION_ROOM) +
+                    " from column " + std::to_string(CAPTION_START_COLUMN) + font);
+    }
+    widths.push_back(width);
   }
-  return folded;
+  return texts;
 }
 
 struct Picture {
   std::vector<std::uint8_t> stored;
   std::string summary;
+  Blobs blobs = Blobs::behind;
+  std::optional<Region> busiest;  // of a picture of one's own
 };
 
+std::optional<picture::Rgb> colour_option(const std::string& option, const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  const std::optional<picture::Rgb> colour = parse_colour(value);
+  if (!colour) throw Refusal(option + " " + value + ": not a colour (#RRGGBB or R,G,B)");
+  return colour;
+}
+
 Picture check_picture(const Options& o, const contentblock::Content& ours) {
-  if (o.picture.empty()) return {ours.picture, "our picture"};
-  std::optional<picture::Rgb> background;
-  if (!o.background.empty()) {
-    background = parse_colour(o.background);
-    if (!background) throw Refusal("--background " + o.background + ": not a colour (#RRGGBB or R,G,B)");
+  std::optional<picture::Rgb> background = colour_option("--background", o.background);
+  const std::optional<picture::Rgb> colour_0 = colour_option("--background-colour", o.background_colour);
+  if (o.picture.empty()) {
+    if (colour_0) throw Refusal("--background-colour: for a picture of one's own (--picture)");
+    return {ours.picture, "our picture", o.blobs.value_or(Blobs::behind), std::nullopt};
   }
   const RgbImage image = read_picture(o.picture);
   if (const std::string problem = check_fit(image, o.fit); !problem.empty()) throw Refusal(o.picture + ": " + problem);
@@ -306,24 +389,40 @@ Picture check_picture(const Options& o, const contentblock::Content& ours) {
   if (!background && o.fit == Fit::letterbox) background = border_colour(image);
   RgbImage fitted = fit_picture(image, o.fit, background.value_or(picture::WHITE));
   if (!background) background = border_colour(fitted);
-  ReducedPicture reduced;
-  Picture out;
+  PictureContent content;
   try {
-    reduced = reduce_picture(fitted, {*background, o.tolerance, o.dither});
-    out.stored = picture::store_picture(reduced.picture);
+    content = picture_content(fitted, {*background, colour_0, o.tolerance, o.dither, o.blobs});
   } catch (const picture::PictureError& e) {
     throw Refusal(o.picture + ": " + e.what());
   }
-  char text[200];
-  std::snprintf(text, sizeof text, "%d x %d, background #%02X%02X%02X on %.1f%% of the pixels, %d drawing colours%s",
-                image.width, image.height, background->r, background->g, background->b,
-                100.0 * double(reduced.background_pixels) / double(picture::PIXEL_COUNT), reduced.drawing_colours,
-                o.dither ? ", dithered" : "");
+  Picture out{content.stored, "", content.blobs, busiest_region(fitted)};
+  const picture::Rgb shown = colour_0.value_or(*background);
+  const double share = 100.0 * double(content.colour_0_pixels) / double(picture::PIXEL_COUNT);
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "%d x %d, background #%02X%02X%02X on %.1f%% of the pixels (colour 0, shown #%02X%02X%02X), %d "
+                "drawing colours%s, %.1f dB as shown; blobs %s%s",
+                image.width, image.height, background->r, background->g, background->b, share, shown.r, shown.g,
+                shown.b, content.drawing_colours, o.dither ? ", dithered" : "",
+                psnr(shown_picture(content.stored), fitted), content.blobs == Blobs::over ? "over" : "behind",
+                !content.blobs_chosen ? ""
+                : content.blobs == Blobs::over
+                    ? " (colour 0 covers less than 15% of the picture; --blobs behind shows the spiral there alone)"
+                    : " (colour 0 covers 15% of the picture or more)");
   out.summary = text;
-  if (reduced.background_pixels == 0) {
+  if (content.colour_0_pixels == 0 && content.blobs == Blobs::behind) {
     progress("  " + o.picture + ": note: no pixel is near the background colour, so the blob spiral stays hidden");
   }
   return out;
+}
+
+int caption_row_of(intro::block::CaptionRow row) {
+  switch (row) {
+    case intro::block::CaptionRow::top: return 6;
+    case intro::block::CaptionRow::middle: return 86;
+    case intro::block::CaptionRow::bottom: return 166;
+  }
+  return 6;
 }
 
 std::string check_title(const Options& o, const std::string& caption) {
@@ -384,7 +483,7 @@ struct Checked {
   std::string song_path;
   Song song;
   std::vector<std::uint8_t> glyph_sheet;
-  std::string caption;
+  std::vector<std::string> captions;
   Picture pic;
   std::string title, zip_name;
   fs::path build;
@@ -395,14 +494,30 @@ struct Checked {
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   Checked c;
-  c.glyph_sheet = check_font(o.font, kit, ours);
-  int caption_px = 0;
-  c.caption = check_caption(o, c.glyph_sheet, ours, caption_px);
-  progress("  caption: \"" + c.caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
-           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
+  c.glyph_sheet = check_font(o, kit, ours);
+  std::vector<int> caption_px;
+  c.captions = check_captions(o, c.glyph_sheet, ours, caption_px);
+  for (std::size_t k = 0; k < c.captions.size(); ++k) {
+    progress("  caption " + std::to_string(k + 1) + ": \"" + c.captions[k] + "\", " + std::to_string(caption_px[k]) +
+             " of " + std::to_string(CAPTION_ROOM) + " pixels at its widest" +
+             (o.font.empty() ? "" : ", glyphs from " + o.font));
+  }
   c.pic = check_picture(o, ours);
+  colour_option("--blob-colour", o.blob_colour);
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
-           thousands(c.pic.stored.size()) + " bytes stored");
+           thousands(c.pic.stored.size()) + " bytes stored" +
+           (o.picture.empty() ? std::string(c.pic.blobs == Blobs::over ? ", blobs over" : ", blobs behind") : ""));
+  if (c.pic.busiest) {
+    const Region& busy = *c.pic.busiest;
+    for (std::size_t k = 0; k < c.captions.size(); ++k) {
+      const Region drawn{CAPTION_START_COLUMN, caption_row_of(o.caption_row), caption_px[k], 28};
+      if (!overlaps(drawn, busy)) continue;
+      progress("  warning: caption " + std::to_string(k + 1) + " is drawn over the picture's busiest region (" +
+               std::to_string(busy.width) + " x " + std::to_string(busy.height) + " pixels from column " +
+               std::to_string(busy.column) + ", row " + std::to_string(busy.row) +
+               "), where it is hard to read; another --caption-row or --caption-style letters may read better");
+    }
+  }
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
   // by what the other content adds.
   c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
@@ -427,12 +542,12 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                                      static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
                                                                                     ours.blob_sprite)));
   progress("  " + contentblock::memory_note(c.need));
-  const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
-  int caption_columns = 0;
-  for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
-  c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
+  const GlyphWidths widths = glyph_widths(c.glyph_sheet);
+  int columns = 0;
+  for (const std::string& caption : c.captions) columns = std::max(columns, caption_columns(caption, widths));
+  c.frame = framecost::frame_cost(c.pic.stored, columns);
   progress("  " + framecost::summary(c.frame));
-  c.title = check_title(o, c.caption);
+  c.title = check_title(o, c.captions.at(0));
   c.zip_name = archive_name(c.title);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
   check_folders(o.out, c.build, kit.tree);
@@ -455,7 +570,14 @@ contentblock::Content release_content(const Options& o, const Checked& c, const 
   if (!o.song.empty()) content.module = c.song.converted.image;
   content.picture = c.pic.stored;
   content.glyph_sheet = c.glyph_sheet;
-  if (o.caption_given) content.captions = {c.caption};
+  if (o.caption_given) content.captions = c.captions;
+  content.settings.blob_mode =
+      c.pic.blobs == Blobs::over ? intro::block::BlobMode::over : intro::block::BlobMode::behind;
+  content.settings.caption_row = o.caption_row;
+  content.settings.caption_style = o.caption_style;
+  if (const std::optional<picture::Rgb> blob = colour_option("--blob-colour", o.blob_colour)) {
+    content.settings.blob_colour = {blob->r, blob->g, blob->b};
+  }
   const bool own = !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given;
   if (own) content.title = c.title;
   return content;

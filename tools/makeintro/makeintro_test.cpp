@@ -41,18 +41,19 @@ RgbImage filled(int w, int h, picture::Rgb c) {
 
 }  // namespace
 
-TEST(CaptionRule, FoldsUpperCaseAndNamesTheFirstOtherCharacter) {
-  EXPECT_EQ(fold_caption("Tasmir GUNEC"), "tasmir gunec");
+TEST(CaptionRule, TakesLettersDigitsAndPunctuationAndNamesTheFirstOtherCharacter) {
+  const std::string every = "Tasmir GUNEC at 0123456789 . , ! ? ' - : & / ( ) +";
+  EXPECT_EQ(check_caption_text(every), every);
   const struct {
     const char* text;
     const char* message;
   } refused[] = {
-      {"abc1", "character 4, '1',"},         {"a-b", "character 2, '-',"}, {"caf\xc3\xa9 x", "character 4, U+00E9,"},
-      {"tab\there", "character 4, U+0009,"}, {"", "the caption is empty"},
+      {"ab\"c", "character 3, '\"',"},          {"a_b", "character 2, '_',"}, {"caf\xc3\xa9 x", "character 4, U+00E9,"},
+      {"tab\there", "character 4, U+0009,"}, {"50%", "character 3, '%',"}, {"", "the caption is empty"},
   };
   for (const auto& c : refused) {
     try {
-      fold_caption(c.text);
+      check_caption_text(c.text);
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -60,12 +61,20 @@ TEST(CaptionRule, FoldsUpperCaseAndNamesTheFirstOtherCharacter) {
   }
 }
 
+TEST(CaptionRule, CaptionsFileHasOneALine) {
+  EXPECT_EQ(caption_lines("One\r\n\n  Two  \nThree"), (std::vector<std::string>{"One", "Two", "Three"}));
+  EXPECT_TRUE(caption_lines(" \n\r\n").empty());
+}
+
 TEST(CaptionRule, WidthAtTheWidestSpacingFromOurSheet) {
-  const std::array<int, 26> widths = glyph_widths(our_glyph_sheet());
-  for (int w : widths) EXPECT_GT(w, 2);
+  const GlyphWidths widths = glyph_widths(our_glyph_sheet());
+  for (char c = 'a'; c <= 'z'; ++c) EXPECT_GT(widths[c], 2) << c;
+  // Our sheet has a to z alone: no other glyph, a space of 10.
+  EXPECT_EQ(widths['A'], 0);
+  EXPECT_EQ(widths[' '], 10);
   // Letters count their glyph and 12 columns, spaces 10.
-  EXPECT_EQ(caption_width("a", widths), widths[0] + 12);
-  EXPECT_EQ(caption_width("ab a", widths), 2 * widths[0] + widths[1] + 3 * 12 + 10);
+  EXPECT_EQ(caption_width("a", widths), widths['a'] + 12);
+  EXPECT_EQ(caption_width("ab a", widths), 2 * widths['a'] + widths['b'] + 3 * 12 + 10);
   EXPECT_LE(caption_width("tasmir gunec", widths), CAPTION_ROOM);
   EXPECT_GT(caption_width("mmmmmmmmmmmmmmmm", widths), CAPTION_ROOM);
 }
@@ -152,9 +161,9 @@ TEST(PictureReduce, BackgroundBecomesColourZeroAndTheRestAtMostTwelveColours) {
     }
   }
   for (const bool dither : {false, true}) {
-    const ReducedPicture r = reduce_picture(image, {grey, 8, dither});
-    EXPECT_EQ(r.picture.palette[0], picture::WHITE);
-    EXPECT_TRUE(check_picture(r.picture).empty()) << check_picture(r.picture);
+    const ReducedPicture r = reduce_picture(image, {grey, 8, dither, 12, std::nullopt});
+    EXPECT_EQ(r.picture.palette[0], grey) << "colour 0 keeps the background's own colour";
+    EXPECT_TRUE(check_picture(r.picture, {picture::PICTURE_COLOURS, false}).empty());
     EXPECT_EQ(r.drawing_colours, 12);
     std::set<int> inside;
     std::size_t zeros = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <libimagequant.h>
@@ -14,8 +15,6 @@
 namespace makeintro {
 
 namespace {
-
-constexpr int DRAWING_COLOURS = static_cast<int>(picture::PICTURE_COLOURS) - 1;  // 1 to 12
 
 bool near(const std::uint8_t* p, picture::Rgb c, int tolerance) {
   return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
@@ -37,7 +36,8 @@ ReducedPicture reduce_picture(const RgbImage& image, const ReduceOptions& option
   ReducedPicture out;
   out.picture.pixels.assign(picture::PIXEL_COUNT, 0);
   out.picture.palette.fill(picture::BLACK);
-  out.picture.palette[0] = picture::WHITE;
+  out.picture.palette[0] = options.colour_0.value_or(options.background);
+  const int DRAWING_COLOURS = options.drawing_colours;
 
   std::vector<std::uint8_t> rgba(picture::PIXEL_COUNT * 4);
   std::vector<bool> background(picture::PIXEL_COUNT);
@@ -72,7 +72,8 @@ ReducedPicture reduce_picture(const RgbImage& image, const ReduceOptions& option
   for (unsigned k = 0; k < palette->count; ++k) {
     if (palette->entries[k].a < 128) continue;
     if (static_cast<int>(opaque.size()) == DRAWING_COLOURS) {
-      throw picture::PictureError("the colour quantiser gave more than 12 drawing colours");
+      throw picture::PictureError("the colour quantiser gave more than " + std::to_string(DRAWING_COLOURS) +
+                                  " drawing colours");
     }
     opaque.push_back(static_cast<int>(k));
     colour_of[k] = static_cast<int>(opaque.size());

@@ -17,28 +17,29 @@ std::string describe(const Rgb& c) {
 
 }  // namespace
 
-std::string check_picture(const IndexedPicture& picture) {
+std::string check_picture(const IndexedPicture& picture, const StoreRules& rules) {
   if (picture.pixels.size() != PIXEL_COUNT) {
     return "has " + std::to_string(picture.pixels.size()) + " pixels, expected 320 x 200 = 64000";
   }
   for (std::size_t k = 0; k < PIXEL_COUNT; ++k) {
-    if (picture.pixels[k] >= PICTURE_COLOURS) {
+    if (picture.pixels[k] >= rules.colours) {
       return "pixel (" + std::to_string(k % WIDTH) + ", " + std::to_string(k / WIDTH) + ") has value " +
-             std::to_string(picture.pixels[k]) + "; the picture may use values 0..12 only";
+             std::to_string(picture.pixels[k]) + "; the picture may use values 0.." +
+             std::to_string(rules.colours - 1) + " only";
     }
   }
-  if (picture.palette[0] != WHITE) {
+  if (rules.white_colour_0 && picture.palette[0] != WHITE) {
     return "colour 0 is " + describe(picture.palette[0]) + ", it must be white (255, 255, 255)";
   }
   return {};
 }
 
-std::vector<std::uint8_t> store_picture(const IndexedPicture& picture) {
-  if (const std::string problem = check_picture(picture); !problem.empty()) throw PictureError(problem);
+std::vector<std::uint8_t> store_picture(const IndexedPicture& picture, const StoreRules& rules) {
+  if (const std::string problem = check_picture(picture, rules); !problem.empty()) throw PictureError(problem);
   std::vector<std::uint8_t> bytes = encode_pixels(picture.pixels);
   bytes.push_back(MARKER);
   for (std::size_t i = 0; i < PALETTE_COLOURS; ++i) {
-    const Rgb c = i < PICTURE_COLOURS ? picture.palette[i] : BLACK;
+    const Rgb c = i < rules.colours ? picture.palette[i] : BLACK;
     bytes.insert(bytes.end(), {c.r, c.g, c.b});
   }
   return bytes;

@@ -35,9 +35,19 @@ struct IndexedPicture {
   std::array<Rgb, PALETTE_COLOURS> palette{};
 };
 
-// Throws PictureError unless the picture is 320 x 200, uses values 0..12
-// only and has white as colour 0; entries 13..31 are stored black.
-std::vector<std::uint8_t> store_picture(const IndexedPicture& picture);
+// What a stored picture may use: ours values 0..12 with white as colour 0;
+// a release's picture its own colour 0, and up to 24 values where the blobs
+// light every colour (each value then has its own ramp in the palette).
+struct StoreRules {
+  std::size_t colours = PICTURE_COLOURS;
+  bool white_colour_0 = true;
+};
+inline constexpr std::size_t OVER_PICTURE_COLOURS = 24;
+
+// Throws PictureError unless the picture is 320 x 200, uses values below
+// rules.colours only and (where the rules say so) has white as colour 0;
+// the entries above are stored black.
+std::vector<std::uint8_t> store_picture(const IndexedPicture& picture, const StoreRules& rules = {});
 
 struct StoredPicture {
   IndexedPicture picture;
@@ -52,6 +62,6 @@ struct StoredPicture {
 StoredPicture load_stored_picture(std::span<const std::uint8_t> bytes);
 
 // The first rule the picture breaks, or empty if it is a valid background.
-std::string check_picture(const IndexedPicture& picture);
+std::string check_picture(const IndexedPicture& picture, const StoreRules& rules = {});
 
 }  // namespace picture
