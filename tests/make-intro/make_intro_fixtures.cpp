@@ -3,6 +3,10 @@
 //   make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT
 //       a photograph-like picture: a sky-blue background with sensor noise
 //       around a sunlit hill of smooth gradients and a dark tree;
+//   make-intro-fixtures landscape|night|logo OUT.png WIDTH HEIGHT
+//       a photograph with no background to speak of (a dusk sky of
+//       gradients over hills and water, with grain), a dark one (the same at
+//       night), and a logo (a gold ring and bars on navy);
 //   make-intro-fixtures big-song OUT.s3m [SAMPLE_BYTES]
 //       a valid S3M of that many sample bytes (default 360,000, more than
 //       any DOS program has room for);
@@ -49,6 +53,59 @@ RgbImage photo(int w, int h) {
         return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, c))));
       };
       p[0] = clamp(r + n), p[1] = clamp(g + n), p[2] = clamp(b + n);
+    }
+  }
+  return image;
+}
+
+// A landscape whose every part varies: no colour covers much of it.
+RgbImage landscape(int w, int h, double light) {
+  RgbImage image(w, h);
+  std::mt19937 noise(777);
+  std::normal_distribution<double> grain(0.0, 5.0);
+  const auto clamp = [](double c) {
+    return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, c))));
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double u = double(x) / w, v = double(y) / h;
+      // Sky: deep blue at the top to orange at the horizon, with clouds.
+      const double t = v / 0.55;
+      double r = 30 + 220 * t, g = 40 + 120 * t, b = 140 - 60 * t;
+      const double cloud = 0.5 + 0.5 * std::sin(u * 17.0 + std::sin(v * 23.0) * 2.0) * std::sin(v * 31.0);
+      r += 30 * cloud, g += 20 * cloud, b += 25 * cloud;
+      const double hill = 0.5 + 0.07 * std::sin(u * 9.0) + 0.04 * std::sin(u * 23.0 + 1.0);
+      if (v > 0.78) {  // water: the sky again, rippled and darker
+        const double ripple = 0.5 + 0.5 * std::sin(v * 180.0 + std::sin(u * 40.0) * 3.0);
+        r = 60 + 120 * ripple * (1.0 - v) * 3, g = 50 + 60 * ripple, b = 90 + 50 * ripple;
+      } else if (v > hill) {  // hills: greens and browns by height and slope
+        const double d = (v - hill) / (0.78 - hill);
+        const double tex = 0.5 + 0.5 * std::sin(u * 70.0 + v * 40.0) * std::cos(u * 33.0 - v * 90.0);
+        r = 50 + 90 * d + 40 * tex, g = 90 + 70 * (1 - d) + 30 * tex, b = 30 + 30 * tex;
+      }
+      const double n = grain(noise);
+      std::uint8_t* p = image.pixel(x, y);
+      p[0] = clamp(r * light + n), p[1] = clamp(g * light + n), p[2] = clamp(b * light + n);
+    }
+  }
+  return image;
+}
+
+// A logo: a gold ring and three bars on a navy ground.
+RgbImage logo(int w, int h) {
+  RgbImage image(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double u = double(x) / h - 0.5 * w / h + 0.5, v = double(y) / h;
+      const double d = std::hypot(u - 0.5, v - 0.45);
+      std::uint8_t c[3] = {16, 24, 72};  // navy
+      const bool ring = d > 0.22 && d < 0.3;
+      const bool bar = v > 0.8 && v < 0.86 && std::fmod(u * 10.0, 2.0) < 1.4 && u > 0.2 && u < 0.8;
+      if (ring || bar) c[0] = 230, c[1] = 180, c[2] = 40;
+      // anti-aliased edge of the ring
+      if (std::fabs(d - 0.22) < 0.004 || std::fabs(d - 0.3) < 0.004) c[0] = 123, c[1] = 102, c[2] = 56;
+      std::uint8_t* p = image.pixel(x, y);
+      p[0] = c[0], p[1] = c[1], p[2] = c[2];
     }
   }
   return image;
@@ -115,6 +172,11 @@ int main(int argc, char** argv) {
         fileio::write_rgb_png(args[1], image);
       return 0;
     }
+    if (args.size() == 4 && (args[0] == "landscape" || args[0] == "night" || args[0] == "logo")) {
+      const int w = std::stoi(args[2]), h = std::stoi(args[3]);
+      fileio::write_rgb_png(args[1], args[0] == "logo" ? logo(w, h) : landscape(w, h, args[0] == "night" ? 0.3 : 1.0));
+      return 0;
+    }
     if ((args.size() == 2 || args.size() == 3) && args[0] == "big-song") {
       fileio::write_file(args[1], big_song(args.size() == 3 ? std::stoul(args[2]) : 360000));
       return 0;
@@ -128,6 +190,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n"
+             "       make-intro-fixtures landscape|night|logo OUT.png WIDTH HEIGHT\n"
              "       make-intro-fixtures module-of INTRO.EXE OUT.bin\n",
              stderr);
   return 2;

@@ -509,10 +509,17 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
            (o.picture.empty() ? std::string(c.pic.blobs == Blobs::over ? ", blobs over" : ", blobs behind") : ""));
   if (c.pic.busiest) {
     const Region& busy = *c.pic.busiest;
+    std::string over;
+    int count = 0;
     for (std::size_t k = 0; k < c.captions.size(); ++k) {
       const Region drawn{CAPTION_START_COLUMN, caption_row_of(o.caption_row), caption_px[k], 28};
       if (!overlaps(drawn, busy)) continue;
-      progress("  warning: caption " + std::to_string(k + 1) + " is drawn over the picture's busiest region (" +
+      over += (over.empty() ? "" : ", ") + std::to_string(k + 1);
+      ++count;
+    }
+    if (count > 0) {
+      progress("  warning: caption" + std::string(count > 1 ? "s " : " ") + over +
+               (count > 1 ? " are" : " is") + " drawn over the picture's busiest region (" +
                std::to_string(busy.width) + " x " + std::to_string(busy.height) + " pixels from column " +
                std::to_string(busy.column) + ", row " + std::to_string(busy.row) +
                "), where it is hard to read; another --caption-row or --caption-style letters may read better");
