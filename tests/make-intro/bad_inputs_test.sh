@@ -40,12 +40,29 @@ expect tiny_letterbox "$work/tiny.png: is 16 x 16 pixels: letterboxing" --pictur
 expect not_a_picture "$work/notes.txt: is neither a PNG nor a JPEG file" --picture "$work/notes.txt"
 expect cut_jpeg "$work/cut.jpg: is a damaged JPEG file (" --picture "$work/cut.jpg"
 expect missing_picture "$work/none.png: No such file or directory" --picture "$work/none.png"
-expect caption_too_wide "pixels too wide for the 300 from column 20" --caption "the widest caption of them all"
-expect caption_digit "--caption \"abc4 d\": character 4, '4', is not a letter a to z or a space" --caption "abc4 d"
+printf 'Greets\n\nto all at 2027!\n' > "$work/captions.txt"
+printf '\n  \n' > "$work/no-captions.txt"
+printf 'c%s\n' 1 2 3 4 5 6 7 8 9 > "$work/nine-captions.txt"
+expect caption_too_wide "caption 1 \"the widest caption of them all\": " --caption "the widest caption of them all"
+expect caption_two_too_wide "caption 2 \"Harbour Lights\": 346 pixels at its widest spacing, 46 pixels too wide for the 300 from column 20" \
+  --caption "Harbour" --caption "Harbour Lights"
+expect caption_in_file_too_wide "caption 2 \"to all at 2027!\": " --captions "$work/captions.txt"
+expect caption_percent "caption 1 \"50% off\": character 3, '%', is not a letter, a digit, a space or one of" --caption "50% off"
 expect caption_accent "character 3, U+00E9," --caption "ca$(printf '\303\251')"
 expect caption_empty "the caption is empty" --caption ""
-expect caption_escape '--caption "a\x1b[2Jb": character 2, U+001B,' --caption "$(printf 'a\033[2Jb')"
-expect caption_newline '--caption "two\x0alines": character 4, U+000A,' --caption "$(printf 'two\nlines')"
+expect caption_escape 'caption 1 "a\x1b[2Jb": character 2, U+001B,' --caption "$(printf 'a\033[2Jb')"
+expect caption_newline 'caption 1 "two\x0alines": character 4, U+000A,' --caption "$(printf 'two\nlines')"
+expect nine_captions "--caption: at most 8 captions" $(for k in 1 2 3 4 5 6 7 8 9; do echo --caption c$k; done)
+expect nine_captions_in_file "$work/nine-captions.txt: 9 captions, at most 8" --captions "$work/nine-captions.txt"
+expect no_captions_in_file "$work/no-captions.txt: holds no caption" --captions "$work/no-captions.txt"
+expect missing_captions_file "$work/none.txt: No such file or directory" --captions "$work/none.txt"
+expect caption_and_captions "--caption and --captions: give one of them" --caption "a" --captions "$work/captions.txt"
+expect bad_caption_row "--caption-row left: top, middle or bottom" --caption-row left
+expect bad_caption_style "--caption-style bold: boxes or letters" --caption-style bold
+expect bad_blobs "--blobs under: behind or over" --blobs under
+expect bad_blob_colour "--blob-colour sky: not a colour" --blob-colour sky
+expect bad_background_colour "--background-colour #12: not a colour" --picture "$work/photo.jpg" --background-colour "#12"
+expect background_colour_of_ours "--background-colour: for a picture of one's own" --background-colour "#000000"
 expect song_too_large "$work/big.s3m: image: " --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"

@@ -310,11 +310,14 @@ std::vector<std::uint8_t> check_font(const Options& o, const Kit& kit, const con
     settings.font_path = (fs::path(settings_path).parent_path() / settings.font_path).string();
   }
   const std::string font = settings.font_path;
-  std::vector<glyphsheet::GlyphBitmap> letters, extras;
-  if (!glyphsheet::render_letters(settings, letters, error) ||
-      !glyphsheet::render_characters(settings, glyphsheet::EXTRA_CHARACTERS, extras, error)) {
+  // One rendering: the font is read once (it may come through a pipe).
+  std::vector<glyphsheet::GlyphBitmap> letters;
+  if (!glyphsheet::render_characters(settings, std::string("abcdefghijklmnopqrstuvwxyz") + glyphsheet::EXTRA_CHARACTERS,
+                                     letters, error)) {
     throw Refusal(error);
   }
+  const std::vector<glyphsheet::GlyphBitmap> extras(letters.begin() + 26, letters.end());
+  letters.resize(26);
   std::vector<std::uint8_t> pixels;
   if (!glyphsheet::build_extended_sheet(letters, extras, settings.baseline, settings.padding, pixels, error)) {
     throw Refusal(font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
