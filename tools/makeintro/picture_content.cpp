@@ -33,8 +33,9 @@ PictureContent picture_content(const RgbImage& fitted, const PictureChoice& choi
 RgbImage shown_picture(const std::vector<std::uint8_t>& stored) {
   const picture::StoredPicture s = picture::load_stored_picture(stored);
   RgbImage out(picture::WIDTH, picture::HEIGHT);
+  // Full brightness is fade level 255: each 6-bit component times 255 / 256.
   const auto dac = [](std::uint8_t c) {
-    const int v = c >> 2;
+    const int v = (c >> 2) * 255 >> 8;
     return static_cast<std::uint8_t>((v << 2) | (v >> 4));
   };
   for (std::size_t k = 0; k < picture::PIXEL_COUNT; ++k) {

@@ -43,7 +43,8 @@ struct PictureContent {
 PictureContent picture_content(const RgbImage& fitted, const PictureChoice& choice);
 
 // The stored picture as the intro shows it at full brightness without the
-// blobs: every colour through the 6-bit DAC, as 8-bit red, green, blue.
+// blobs: every colour through the 6-bit DAC at fade level 255, as 8-bit red,
+// green, blue (as intro-render's frames show it).
 RgbImage shown_picture(const std::vector<std::uint8_t>& stored);
 
 // PSNR in dB of `shown` against `fitted` over every pixel and component.
