@@ -14,6 +14,9 @@ constexpr std::uint32_t ADD_BLOBS_BEHIND = 24'850;  // through the colour-0 mask
 constexpr std::uint32_t DRAW_BLOBS = 33'618;        // the layer, for decoding frames
 constexpr std::uint32_t OUR_CAPTION = 5'384;        // draw_caption of "tasmir gunec"
 constexpr int OUR_CAPTION_COLUMNS = 154;            // its glyphs' columns together
+// The letters style per glyph column: from its images (with the copies;
+// 28,042 for our caption) and glyph pixel by glyph pixel (70,565).
+constexpr std::uint32_t LETTERS_FROM_IMAGES = 182, LETTERS_BY_PIXEL = 458;
 
 // decode_picture's steps (intro/picture_runs_i386.asm): a literal is a
 // store, a fetch and a jump; a run of L pixels fetches its value, stores
@@ -84,18 +87,21 @@ int lowest_cycles(std::uint32_t frame_cycles) {
   return (needed + 499) / 500 * 500;
 }
 
-FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns) {
+FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters) {
   FrameCost cost{};
   // The caption's glyph copies grow with its columns.
-  const auto caption = static_cast<std::int64_t>(OUR_CAPTION) * caption_columns / OUR_CAPTION_COLUMNS;
-  const std::int64_t caption_change = caption - OUR_CAPTION;
+  const auto boxes = static_cast<std::int64_t>(OUR_CAPTION) * caption_columns / OUR_CAPTION_COLUMNS;
+  const std::int64_t caption_change = (letters ? LETTERS_FROM_IMAGES * caption_columns : boxes) - OUR_CAPTION;
+  // Decoding every frame means no room for the copies, nor for the images.
+  const std::int64_t decoding_caption_change = (letters ? LETTERS_BY_PIXEL * caption_columns : boxes) - OUR_CAPTION;
   const std::uint32_t decode = decode_cycles(picture, false);
   const std::uint32_t decode_over = decode_cycles(picture, true);
   for (int p = 0; p < PHASE_COUNT; ++p) {
     const std::int64_t copies = OUR_FRAME_WITH_COPIES[p] + caption_change;
     const bool blobs = static_cast<Phase>(p) == Phase::blob_spiral;
-    const std::int64_t decoding =
-        blobs ? copies - COPY - ADD_BLOBS_BEHIND + DRAW_BLOBS + decode_over : copies - COPY + decode;
+    const std::int64_t decoding = (blobs ? copies - COPY - ADD_BLOBS_BEHIND + DRAW_BLOBS + decode_over
+                                         : copies - COPY + decode) -
+                                  caption_change + decoding_caption_change;
     cost.with_copies[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(copies, 0));
     cost.decoding[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(decoding, 0));
   }

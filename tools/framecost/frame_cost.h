@@ -37,8 +37,9 @@ std::uint32_t copies_bytes();
 std::uint32_t decode_cycles(const std::vector<std::uint8_t>& codes, bool over_layer);
 
 // The frame cost of a picture with a caption whose letters are
-// `caption_columns` glyph columns wide in all.
-FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns);
+// `caption_columns` glyph columns wide in all (the widest caption where
+// there are several), in boxes or (`letters`) in the letters style.
+FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters = false);
 
 // The lowest cycles=fixed setting, in steps of 500, at which a frame of
 // `frame_cycles` foreground cycles leaves room before every retrace.

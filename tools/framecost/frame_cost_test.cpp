@@ -82,6 +82,11 @@ TEST(FrameCost, TheCopiesCostTheSameWhateverThePicture) {
   // Decoding 64,000 literals costs more than a retrace at 10000 allows.
   EXPECT_GT(detailed.worst_decoding, 192'000u);
   EXPECT_GT(detailed.cycles_decoding, 10000);
+  // The letters style as measured: our caption's frames 22,658 cycles dearer
+  // from the images (whole frames 61,692 against 39,345 before the blobs).
+  const FrameCost letters = frame_cost(our_picture(), 154, true);
+  EXPECT_NEAR(letters.with_copies[0] - ours.with_copies[0], 61'692 - 39'345, 1'000);
+  EXPECT_GT(letters.decoding[0] - ours.decoding[0], letters.with_copies[0] - ours.with_copies[0]);
   // A wider caption costs more in every phase.
   const FrameCost wide = frame_cost(our_picture(), 290);
   for (int p = 0; p < PHASE_COUNT; ++p) EXPECT_GT(wide.with_copies[p], ours.with_copies[p]) << phase_name(Phase(p));
