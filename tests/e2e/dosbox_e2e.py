@@ -39,7 +39,8 @@ it is compared with intro-render's WAV closely; the screen is read through
 the monitor a few times a second and each phase of the picture must be seen
 as the host draws it; ESC goes in through the monitor. On the raw host A20 is
 switched off before the program (SeaBIOS leaves it on), so the program's own
-8042 path is what turns it on.
+8042 path is what turns it on and must turn it off again; DOSBox starts with
+the line off, so its XMS cells see the driver's local enable undone.
 
 What neither emulator shows, REALPC.COM plays on DOSBox: a keyboard
 interrupt between the A20 sequence's two bytes. The 8259's masks cleared by
@@ -91,14 +92,16 @@ class Scenario:
     little more conventional memory than the program needs is left free,
     whether the start-up runs traced by REALPC.COM, which plays what a real PC
     may do and no emulator here shows (a keyboard handler's byte right after
-    the A20 sequence's D1h where interrupts are enabled), and the machine
-    (dosbox or qemu)."""
+    the A20 sequence's D1h where interrupts are enabled), the machine
+    (dosbox or qemu), and the host kind the program is to choose there
+    (the machine's own by default)."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
                  display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False,
-                 machine="dosbox"):
+                 machine="dosbox", chosen=None):
         self.machine = machine
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
+        self.chosen = chosen or host
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
         # None: headless with the sound recorded; "escape" or "screens": under
         # Xvfb (on QEMU: through the monitor; every intro run is screenshot).
@@ -133,14 +136,23 @@ SCENARIOS.update({
     # The start-up on what a real PC may do: a keyboard handler's byte to the
     # controller right after the A20 sequence's D1h (where interrupts are
     # enabled). The controllers' masks cleared by their initialisation and
-    # the 8042's A20 path are the QEMU cases' real chips.
+    # the 8042's A20 path are the QEMU cases' real chips. Under XMS the line
+    # is the driver's: the start-up sends the controller nothing.
     "raw-realpc": Scenario("raw", "exit", real_pc=True),
     "xms-realpc": Scenario("xms", "exit", real_pc=True),
     # The runtime's checks under DOSBox's other emulation core.
     "vcpi-rtcheck-dynamic": Scenario("vcpi", "rtcheck", core="dynamic"),
+    # A VCPI server with no free page in plain real mode is passed over for
+    # the XMS driver: DOSBox with 1 MB (its own V86 monitor faults on any
+    # software interrupt there), and a server that gives nothing with all
+    # of XMS's memory free.
+    **{f"vcpi-{p}-mem1": Scenario("vcpi", p, memsize=1, chosen="xms", gus=p == "intro")
+       for p in ("rtcheck", "svcheck", "intro")},
+    "vcpi-intro-mem1-dynamic": Scenario("vcpi", "intro", memsize=1, core="dynamic", chosen="xms", gus=True),
+    "vcpi-svcheck-nopages": Scenario("vcpi", "svcheck", ["VCPISHIM.COM NOPAGES"], chosen="xms"),
 })
-# Memory sizes: DOSBox's least, 1 MB (no extended memory: an empty heap; DOSBox
-# itself crashes with a VCPI client there), 2 MB, and its most, 63 MB.
+# Memory sizes: DOSBox's least, 1 MB (no extended memory: an empty heap; the
+# VCPI cells above), 2 MB, and its most, 63 MB.
 SCENARIOS.update({f"{h}-svcheck-mem{mb}": Scenario(h, "svcheck", memsize=mb)
                   for mb in (1, 2, 63) for h in HOSTS if not (mb == 1 and h == "vcpi")})
 # A divide error at tick 2000h while the music plays: the fatal report, then
@@ -545,14 +557,19 @@ def check_svcheck(case, host, out, rc, before, cpu_class):
     case.check("exit code 0", rc == "0", repr(rc))
 
 
-def check_state(case, machine, host, before, after, vcpi_denied):
+def check_state(case, machine, host, chosen, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
-    # Everything but the tick count (a measurement) must be equal.
-    # A20 is the program's to give back only where it found no driver
-    # owning the line (the raw host); under XMS and VCPI the driver owns it.
-    keys = [k for k in before if k != "tick" and (k != "a20" or host == "raw")]
+    # Everything but the tick count (a measurement) must be equal, A20 on
+    # every host: the raw host switches the line back itself, the XMS host
+    # through the driver's local disable, the VCPI host leaves it alone.
+    keys = [k for k in before if k != "tick"]
     differing = [k for k in keys if before.get(k) != after.get(k)]
+    # DOSBox starts with the line off; FreeDOS's shell under HIMEMX keeps it
+    # on (switched off, the shell hangs at its next command).
+    if chosen == "raw" or (chosen == "xms" and machine == "dosbox"):
+        case.check("A20 off before the program (it has a switch to undo)", before.get("a20") == "off",
+                   before.get("a20"))
     case.check("DOS state back after the program (memory, interrupt masks, A20)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
     for when, state in (("before", before), ("afterwards", after)):
@@ -808,18 +825,22 @@ def run_case(name, bin_dir, work, timeout):
     elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
-        check_svcheck(case, host, out, rc, before, sc.cpu_class)
+        check_svcheck(case, sc.chosen, out, rc, before, sc.cpu_class)
     elif program == "fatal":
         check_fatal_report(case, out, rc)
         check_fatal_sound(case, read_dosbox_audio(work) if sc.machine == "dosbox" else read_qemu_wav(work))
     else:  # exit, intro: nothing but the banner and exit_realmode's line
         case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
-    check_state(case, sc.machine, host, before, after, any("DENY" in c for c in sc.setup))
+    check_state(case, sc.machine, host, sc.chosen, before, after, any("DENY" in c for c in sc.setup))
     if sc.real_pc:
         seen = (read(work, "REALPC.TXT") or "").strip()
-        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
-        case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
+        if sc.chosen == "xms":
+            case.check("under XMS the start-up leaves the 8042 to the driver", seen.endswith("D1h not seen"), seen)
+        else:
+            m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
+            case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled",
+                       seen)
     if program == "intro" and sc.error is None and sc.machine == "qemu":
         check_qemu_sound(case, sc, work, bin_dir)
         if sc.display != "escape":
