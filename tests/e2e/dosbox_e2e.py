@@ -79,7 +79,7 @@ HOSTS = {
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
             "intro": "INTRO.EXE"}
 HELPERS = {"dosbox": ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM", "EXITCHK.EXE"],
-           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM"]}
+           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM", "LOWMEM.COM"]}
 
 
 class Scenario:
@@ -89,7 +89,9 @@ class Scenario:
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
-    little more conventional memory than the program needs is left free,
+    little more conventional memory than the program needs is left free
+    (True), or exactly what DOS's loader needs to start it ("fit") or one
+    paragraph less ("short": DOS refuses to start it),
     whether the start-up runs traced by REALPC.COM, which plays what a real PC
     may do and no emulator here shows (a keyboard handler's byte right after
     the A20 sequence's D1h where interrupts are enabled), the machine
@@ -175,6 +177,9 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # Exactly the block DOS's loader needs to start it, and one paragraph less.
+    "xms-intro-block-fit": Scenario("xms", "intro", gus=True, low_memory="fit"),
+    "xms-intro-block-short": Scenario("xms", "intro", gus=True, low_memory="short"),
     # The same without extended memory: the buffers the heap would hold find
     # no room behind the program either; a one-line message, exit code 8.
     "raw-intro-mem1-lowmem": Scenario("raw", "intro", gus=True, memsize=1, low_memory=True, error="memory"),
@@ -188,7 +193,7 @@ SCENARIOS.update({
 def records_sound(sc):
     """The headless runs of programs that play music record the sound in real
     time: to their end, or FATALCHK's to a refused switch back."""
-    return (sc.program in ("intro", "fatal") and sc.display is None and
+    return (sc.program in ("intro", "fatal") and sc.display is None and sc.low_memory != "short" and
             (sc.error is None or (sc.program == "fatal" and sc.error == "ff-late")))
 
 
@@ -198,6 +203,8 @@ SCENARIOS = {name + ("-realtime-sound" if records_sound(sc) else ""): sc for nam
 # present; the intro's runs also screenshot, one of them ended by ESC.
 SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for h in HOSTS for p in PROGRAMS})
 SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
+SCENARIOS.update({f"qemu-raw-intro-block-{edge}": Scenario("raw", "intro", gus=True, machine="qemu", low_memory=edge)
+                  for edge in ("fit", "short")})
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
 # input clocks each), about 31.6 s.
@@ -265,7 +272,7 @@ exit
 """
 
 
-def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
+def batch(machine, program, shim, setup, env=(), lowmem=None, a20_off=False):
     lines = []
     if a20_off:
         lines.append("A20OFF.COM > A20OFF.TXT")
@@ -275,8 +282,8 @@ def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
               for k, command in enumerate(setup)]
     # No redirection here: the shell would take it into the value.
     lines += [f"set {assignment}" for assignment in env]
-    if free_kb is not None:
-        lines.append(f"LOWMEM.COM {free_kb} > LOWMEM.TXT")
+    if lowmem is not None:
+        lines.append(f"LOWMEM.COM {lowmem} > LOWMEM.TXT")
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
@@ -324,20 +331,19 @@ def parse_state(text):
 AUDIO_FILE = "AUDIO.RAW"
 
 
-def memory_needed_kb(exe_path):
-    """What DOS needs free to start the executable: its load image and minimum
-    allocation from the MZ header, the PSP, and a paragraph each for the
-    environment copy's and the block's control records, in KB rounded up."""
-    with open(exe_path, "rb") as f:
-        header = f.read(12)
-    last_page, pages, header_paras, min_alloc = (int.from_bytes(header[k:k + 2], "little") for k in (2, 4, 8, 10))
-    image = pages * 512 - (512 - last_page if last_page else 0) - header_paras * 16
-    need = image + min_alloc * 16 + 256 + 2 * 16
-    return (need + 1023) // 1024
+def memory_needed_bytes(bin_dir, exe_path):
+    """The block DOS needs to give the executable to start it, PSP included,
+    as its loaders count it (mzpack need: the figure the README and
+    make-intro's texts state)."""
+    result = subprocess.run([os.path.join(bin_dir, "mzpack"), "need", exe_path], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise SystemExit(f"mzpack need {exe_path}: {result.stderr.strip()}")
+    return int(result.stdout)
 
 
 # Conventional memory left free beyond the program's need in the low-memory
-# case: room for DOS's copy of the environment (a few hundred bytes here).
+# case: room for DOS's copy of the environment and the control paragraphs of
+# two blocks (a few hundred bytes here).
 LOW_MEMORY_SPARE_KB = 3
 
 
@@ -591,8 +597,9 @@ class Skip(Exception):
 
 def prepare(sc, bin_dir, work):
     """The scratch folder with the program and the helpers; returns the
-    program's file name, the conventional memory LOWMEM.COM leaves (KB or
-    None) and the batch file's text."""
+    program's file name, the conventional memory LOWMEM.COM leaves (its
+    argument, "N" KB or "NP" paragraphs, or None) and the batch file's
+    text."""
     exe = PROGRAMS[sc.program]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -601,11 +608,16 @@ def prepare(sc, bin_dir, work):
         if not os.path.exists(src):
             raise SystemExit(f"{src} missing: build the DOS targets first")
         shutil.copy(src, work)
-    free_kb = memory_needed_kb(os.path.join(work, exe)) + LOW_MEMORY_SPARE_KB if sc.low_memory else None
+    need = memory_needed_bytes(bin_dir, os.path.join(work, exe))
+    lowmem = None
+    if sc.low_memory is True:
+        lowmem = str((need + 1023) // 1024 + LOW_MEMORY_SPARE_KB)
+    elif sc.low_memory:
+        lowmem = f"{need // 16 - (sc.low_memory == 'short')}P"
     if sc.machine == "dosbox":
-        return exe, free_kb, batch("dosbox", exe, HOSTS[sc.host][2], sc.setup, sc.env, free_kb)
+        return exe, lowmem, batch("dosbox", exe, HOSTS[sc.host][2], sc.setup, sc.env, lowmem)
     # DOSBox sets ULTRASND itself; on FreeDOS the batch file does.
-    return exe, free_kb, batch("qemu", exe, False, sc.setup, ["ULTRASND=240,3,3,5,5"] + sc.env, free_kb,
+    return exe, lowmem, batch("qemu", exe, False, sc.setup, ["ULTRASND=240,3,3,5,5"] + sc.env, lowmem,
                                a20_off=sc.host == "raw")
 
 
@@ -782,7 +794,7 @@ def run_case(name, bin_dir, work, timeout):
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
     record = records_sound(sc)
-    exe, free_kb, commands = prepare(sc, bin_dir, work)
+    exe, lowmem, commands = prepare(sc, bin_dir, work)
 
     case = Case(name)
     seconds, screens = None, []
@@ -794,17 +806,26 @@ def run_case(name, bin_dir, work, timeout):
     rc_text = read(work, "RC.TXT")
     rc = rc_text.strip() if rc_text is not None else None
     before, after = parse_state(read(work, "BEFORE.TXT")), parse_state(read(work, "AFTER.TXT"))
-    if free_kb is not None:
-        case.check(f"{free_kb} KB of conventional memory left free",
-                   (read(work, "LOWMEM.TXT") or "").startswith(f"free {free_kb} KB"), read(work, "LOWMEM.TXT"))
+    if lowmem is not None:
+        left = f"free {lowmem[:-1]} paragraphs" if lowmem.endswith("P") else f"free {lowmem} KB"
+        case.check(f"{left} of conventional memory", (read(work, "LOWMEM.TXT") or "").startswith(left),
+                   read(work, "LOWMEM.TXT"))
+    if lowmem is not None and lowmem.endswith("P") and before:
+        case.check("DOS gives a program exactly that block", before.get("low") == str(int(lowmem[:-1]) * 16),
+                   f"low={before.get('low')}")
     if host == "raw" and sc.machine == "qemu":
         a20 = (read(work, "A20OFF.TXT") or "").strip()
         case.check("A20 off before the program (its own 8042 path turns it on)", a20 == "a20 off", a20)
-    if before and "low" in before:
-        need, given = memory_needed_kb(os.path.join(work, exe)), int(before["low"]) // 1024
+    if before and "low" in before and sc.low_memory != "short":
+        need, given = memory_needed_bytes(bin_dir, os.path.join(work, exe)), int(before["low"])
         case.check(f"conventional memory for {exe}", need <= given,
-                   f"it needs {need} KB, DOS gives a program {given} KB")
+                   f"it needs {need} bytes, DOS gives a program {given}")
     if not case.check("program output captured", out is not None):
+        return case
+    if sc.low_memory == "short":
+        # DOS refuses to load it: nothing of the program is printed.
+        case.check("DOS does not start it one paragraph short", BANNER not in out, repr(out[:80]))
+        check_state(case, sc.machine, host, sc.chosen, before, after, False)
         return case
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
     if sc.error == "ff-late":

@@ -31,6 +31,7 @@
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/png.h"
 #include "tools/fileio/thousands.h"
@@ -489,8 +490,10 @@ int make(const Options& o, const char* argv0) {
   ReleaseFacts facts;
   facts.title = title;
   facts.song_title = song.converted.title;
-  facts.memory_alone_bytes = room.besides_module + static_cast<std::uint32_t>(song.converted.image.size());
-  facts.memory_bytes = facts.memory_alone_bytes - room.placed;
+  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(exe);
+  if (!load_bytes) throw std::runtime_error((bin / "INTRO.EXE").string() + ": not an MZ executable; see " + log);
+  facts.memory_bytes = *load_bytes;
+  facts.memory_alone_bytes = facts.memory_bytes + room.placed;
   facts.card_kb = 256u * (song.converted.dram_needed == 0 ? 1u : song.converted.dram_needed);
   facts.song_seconds = song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
