@@ -79,7 +79,7 @@ HOSTS = {
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
             "intro": "INTRO.EXE"}
 HELPERS = {"dosbox": ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM", "EXITCHK.EXE"],
-           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM", "LOWMEM.COM"]}
+           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM", "LOWMEM.COM", "VCPISHIM.COM"]}
 
 
 class Scenario:
@@ -205,6 +205,10 @@ SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for 
 SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
 SCENARIOS.update({f"qemu-raw-intro-block-{edge}": Scenario("raw", "intro", gus=True, machine="qemu", low_memory=edge)
                   for edge in ("fit", "short")})
+# A VCPI server with no page to give, in V86 mode: the only host there; the
+# program runs under it without extended memory.
+SCENARIOS.update({f"qemu-vcpi-{p}-nopages": Scenario("vcpi", p, ["VCPISHIM.COM NOPAGES"], gus=True, machine="qemu")
+                  for p in ("svcheck", "intro")})
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
 # input clocks each), about 31.6 s.
