@@ -8,8 +8,9 @@ program is built for.
 One case = one emulator process (host kind raw, xms or vcpi; on DOSBox also
 memory size, processor type, emulation core, card) running one program
 (rtcheck, svcheck, exit, fatal, intro), after optional set-up commands (the
-VCPI fixture's failure modes, a first run, less free conventional memory, a
-changed ULTRASND):
+VCPI fixture's failure modes or a server with no pages, a first run, less
+free conventional memory or exactly the block the loader needs, a changed
+ULTRASND):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
@@ -18,8 +19,9 @@ changed ULTRASND):
 
 then checks the banner, the program's own results (or the expected error
 report), the exit code and that DOS has its state back: extended memory, the
-memory managers' blocks and pages, both interrupt masks, and the BIOS tick
-at DOS's rate, conventional memory. Exit status 0 when every check passed;
+memory managers' blocks and pages, both interrupt masks, the BIOS tick at
+DOS's rate, conventional memory and the A20 line. Exit status 0 when every
+check passed;
 77 (a skip) for a QEMU case when no folder holds the DOS machine's files.
 
 The intro's and the fatal report's headless cases also record DOSBox's
