@@ -645,7 +645,8 @@ def run_on_dosbox(case, sc, work, timeout, record, commands):
         case.check("DOSBox window shows the program", program_start is not None, "no window titled INTRO")
     case.check("DOSBox finished in time", finished, f"killed after {timeout} s")
     log = read(work, "dosbox.log") or ""
-    error = re.search(r"Exit to error: .*", log)
+    # The normal core names the fault; the dynamic core only aborts.
+    error = re.search(r"Exit to error: .*|terminate called .*", log)
     case.check("DOSBox reported no emulation error", error is None, error.group(0) if error else "")
     return seconds
 
