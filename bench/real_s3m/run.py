@@ -426,19 +426,35 @@ CMD_O = 15
 
 def solo_image(image, keep):
     """The song's own module image with every channel but `keep` silent:
-    their notes play the empty instrument slot after the last instrument
-    (the card's silent rest area) and their O is taken away (it would move
-    that start into other samples). Nothing else changes, not a byte of the
-    image's size: the converter stores every sample as for the whole song,
-    and the player does the same work on every channel, so the channels
-    alone add up to the whole mix."""
-    out = bytearray(image)
-    body = out[PREFIX:]
+    their notes play a silent copy of their instrument (see below), and
+    their O is taken away (it would move that start into other samples).
+    Every sample is stored as for the whole song and the player does the
+    same work on every channel, so the channels alone add up to the whole
+    mix."""
+    body = bytearray(image[PREFIX:])
     count, orders = body[INSTRUMENT_COUNT], body[ORDER_COUNT]
-    if count >= 128:
-        raise ValueError("no instrument slot is left empty")
-    silent = count + 1
+    # Instrument k + count: instrument k's rate and volume (the driver's
+    # volume ramps take their time by the distance), no bytes of its own,
+    # looping over the card's silent rest area. Past 64 instruments there
+    # is no room for them: every note takes the empty slot after the last
+    # instrument, silent too, but the sum is then not exact.
+    copied = 2 * count <= 128
     order_at = RECORDS + RECORD_BYTES * count
+    rest = 32 << 9
+    copies = b"".join(struct.pack("<IIIIIHB", 0, struct.unpack_from("<I", body, RECORDS + RECORD_BYTES * k + 4)[0],
+                                  rest, rest, rest + (16 << 9), 0,
+                                  0x80 | (body[RECORDS + RECORD_BYTES * k + 22] & 0x7F))
+                      for k in range(count if copied else 0))
+    body[order_at:order_at] = copies
+    body[INSTRUMENT_COUNT] = count + len(copies) // RECORD_BYTES
+    for k in range(count):
+        at = RECORDS + RECORD_BYTES * k
+        struct.pack_into("<I", body, at, struct.unpack_from("<I", body, at)[0] + len(copies))
+    order_at += len(copies)
+    for i in range(orders):
+        v = struct.unpack_from("<I", body, order_at + 4 * i)[0]
+        if v not in ORDER_MARKERS:
+            struct.pack_into("<I", body, order_at + 4 * i, v + len(copies))
     patterns = sorted({v for v in struct.unpack_from("<%dI" % orders, body, order_at) if v not in ORDER_MARKERS})
     for at in patterns:
         p, end = at + 2, at + 2 + struct.unpack_from("<H", body, at)[0]
@@ -450,8 +466,8 @@ def solo_image(image, keep):
                     break
                 other = (flag & 31) != keep
                 if flag & 0x20:
-                    if other and body[p + 1] != 0:
-                        body[p + 1] = silent
+                    if other and 0 < body[p + 1] <= count:
+                        body[p + 1] = body[p + 1] + count if copied else min(count + 1, 128)
                     p += 2
                 if flag & 0x40:
                     p += 1
@@ -459,8 +475,7 @@ def solo_image(image, keep):
                     if other and body[p] == CMD_O:
                         body[p] = 0
                     p += 2
-    out[PREFIX:] = body
-    return bytes(out)
+    return image[:24] + struct.pack("<I", len(body)) + bytes(body)
 
 
 def channels_alone(bin_dir, s3m, image, work, seconds):
