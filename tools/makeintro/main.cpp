@@ -181,12 +181,13 @@ Song check_song(const std::string& path) {
   Song song;
   try {
     s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
+    const s3m::Module module =
+        s3m::read_s3m(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     // The room is checked against the build's own measure below.
     song.converted = s3m::convert_module(module, warnings);
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
-    for (const std::string& w : warnings.items) progress("  " + path + ": warning: " + w);
+    for (const std::string& w : warnings.plain) progress("  " + path + ": warning: " + w);
   } catch (const s3m::ConvertError& e) {
     throw Refusal(path + ": " + e.what());
   }

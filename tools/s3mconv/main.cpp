@@ -11,8 +11,8 @@
 
 namespace {
 
-// 99 samples of 64 KB, the most s3mconv takes, and patterns beside them.
-constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
+// Refused before it is read, in the words the converter uses for bytes given to it.
+constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
     "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
@@ -26,7 +26,9 @@ constexpr const char* USAGE =
     "            pitch errors, orders, patterns, effects used), of a refused module\n"
     "            as far as it could be read, with every problem; OUTPUT is then\n"
     "            optional\n"
-    "  --quiet   do not print warnings\n"
+    "  --quiet   do not print warnings (what will sound different from the\n"
+    "            tracker, where, and what to change in the song; with --info,\n"
+    "            everything the conversion changes, in its precise terms)\n"
     "  --host-only  an image for the emulated PC's players only (intro-render\n"
     "            --module, module-render): not limited to the room INTRO.EXE\n"
     "            has for it in conventional memory (card memory still limits it)\n"
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     // --info reads and converts all it can and then lists every problem;
     // a conversion stops at the first.
     warnings.collect_problems = info;
-    const auto bytes = fileio::read_file(input, S3M_FILE);
+    const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_s3m(bytes, warnings);
@@ -82,7 +84,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!quiet) {
-      for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      // A musician's words for what will sound different; --info's precise ones for everything changed.
+      for (const std::string& w : info ? warnings.items : warnings.plain) {
+        std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      }
     }
     if (info) s3m::print_summary(std::cout, converted);
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
