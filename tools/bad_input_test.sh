@@ -195,4 +195,25 @@ expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc
 expect wav_output "$work/nodir/o.wav: No such file or directory" "$bin/intro-render" --wav "$work/nodir/o.wav"
 
 ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
+# content-block: a piece that cannot be one names its file; so does a
+# program that already carries a block.
+cp "$src/assets/glyphs.hsi" "$work/glyphs.hsi"
+cp "$src/assets/blob.bin" "$work/blob.bin"
+head -c 1000 "$work/module.bin" > "$work/cut_module.bin"
+pieces=(--picture "$work/picture.bin" --glyphs "$work/glyphs.hsi" --sprite "$work/blob.bin" --caption "a b")
+expect block_cut_module "$work/cut_module.bin: the module image: its prefix's body_length is" \
+  "$bin/content-block" --module "$work/cut_module.bin" "${pieces[@]}" "$work/o.blk"
+expect block_song_as_sprite "$work/song.s3m: the blob sprite is" \
+  "$bin/content-block" --module "$work/module.bin" --picture "$work/picture.bin" --glyphs "$work/glyphs.hsi" \
+  --sprite "$work/song.s3m" --caption "a b" "$work/o.blk"
+expect block_caption_tab "caption 1: character 2 is not printable ASCII" \
+  "$bin/content-block" --module "$work/module.bin" "${pieces[@]:0:6}" --caption "a$(printf '\t')b" "$work/o.blk"
+expect block_missing_picture "$work/none.bin: No such file or directory" \
+  "$bin/content-block" --module "$work/module.bin" --picture "$work/none.bin" "$work/o.blk"
+"$bin/content-block" --module "$work/module.bin" "${pieces[@]}" --program "$bin/intro-program.exe" "$work/REL.EXE" ||
+  fail "our content was refused"
+expect block_twice "$work/REL.EXE: " \
+  "$bin/content-block" --module "$work/module.bin" "${pieces[@]}" --program "$work/REL.EXE" "$work/REL2.EXE"
+[ -e "$work/o.blk" ] && fail "a refused block was written"
+
 finish "tools on bad input"

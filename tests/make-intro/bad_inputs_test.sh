@@ -7,7 +7,7 @@ make_intro=$1 fixtures=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work"
 "$fixtures" photo "$work/tiny.png" 16 16 || exit 1
 "$fixtures" photo "$work/photo.jpg" 400 300 || exit 1
-"$fixtures" big-song "$work/big.s3m" || exit 1
+"$fixtures" big-song "$work/big.s3m" 480000 || exit 1
 head -c 3000 "$work/photo.jpg" > "$work/cut.jpg"
 echo "not a picture" > "$work/notes.txt"
 touch "$work/a-file"
