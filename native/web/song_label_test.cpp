@@ -42,7 +42,8 @@ TEST(SongConversion, GivesTheConvertersWordsAndAnImageThatPassesTheChecks) {
   const web::SongConversion refused = web::convert_song(not_s3m);
   EXPECT_FALSE(refused.converted);
   EXPECT_TRUE(refused.image.empty());
-  EXPECT_EQ(refused.messages, std::vector<std::string>{"header: no SCRM signature at offset 2Ch: not an S3M module"});
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_EQ(refused.messages[0].rfind("not a song this converter knows", 0), 0u) << refused.messages[0];
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
-#include "s3m_read.h"
+#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
@@ -180,7 +180,7 @@ Song check_song(const std::string& path) {
   Song song;
   try {
     s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
+    const s3m::Module module = s3m::read_song(fileio::read_file(path), warnings);
     // The room is checked against the build's own measure below.
     song.converted = s3m::convert_module(module, warnings);
     // The image's own play time: what the page shows for the same song.

@@ -6,7 +6,7 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
-#include "s3m_read.h"
+#include "song_read.h"
 #include "tools/fileio/files.h"
 
 namespace {
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     const auto bytes = fileio::read_file(input, S3M_FILE);
     s3m::ConvertedModule converted;
     try {
-      const s3m::Module module = s3m::read_s3m(bytes, warnings);
+      const s3m::Module module = s3m::read_song(bytes, warnings);
       converted = s3m::convert_module(module, warnings, host_only ? s3m::ConvertOptions{} : s3m::intro_room());
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";

@@ -1,0 +1,35 @@
+#include "song_read.h"
+
+#include "s3m_read.h"
+
+namespace s3m {
+
+std::string refusal_of(const DetectedFormat& format) {
+  switch (format.format) {
+    case SongFormat::s3m:
+      return "";
+    case SongFormat::mod:
+    case SongFormat::soundtracker:
+      return format.description + ": not yet supported: save it as S3M in your tracker";
+    case SongFormat::xm:
+      return "an XM module: not yet supported: save it as S3M in your tracker";
+    case SongFormat::it:
+    case SongFormat::other:
+      return format.description + ": " + format.advice;
+    case SongFormat::unknown:
+      break;
+  }
+  return "not a song this converter knows: no S3M, MOD or XM signature, nor a 15-sample MOD's layout";
+}
+
+Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
+  const DetectedFormat format = detect_song_format(file);
+  switch (format.format) {
+    case SongFormat::s3m:
+      return read_s3m(file, warnings);
+    default:
+      throw ConvertError(refusal_of(format));
+  }
+}
+
+}  // namespace s3m
