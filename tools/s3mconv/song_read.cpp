@@ -1,5 +1,6 @@
 #include "song_read.h"
 
+#include "mod_read.h"
 #include "s3m_read.h"
 
 namespace s3m {
@@ -10,7 +11,7 @@ std::string refusal_of(const DetectedFormat& format) {
       return "";
     case SongFormat::mod:
     case SongFormat::soundtracker:
-      return format.description + ": not yet supported: save it as S3M in your tracker";
+      return "";
     case SongFormat::xm:
       return "an XM module: not yet supported: save it as S3M in your tracker";
     case SongFormat::it:
@@ -27,6 +28,10 @@ Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
   switch (format.format) {
     case SongFormat::s3m:
       return read_s3m(file, warnings);
+    case SongFormat::mod:
+      return read_mod(file, 31, warnings);
+    case SongFormat::soundtracker:
+      return read_mod(file, 15, warnings);
     default:
       throw ConvertError(refusal_of(format));
   }
