@@ -11,11 +11,13 @@
 namespace s3m {
 namespace {
 
-constexpr double BASE_C2SPD = 8363;           // finetune 0
+constexpr double AMIGA_CLOCK_HZ = 3546895;    // PAL: a period of p plays at this / p Hz
 constexpr double C4_AMIGA_PERIOD = 428;       // the Amiga's C-2, S3M's C-4 at the sample's C2Spd
+constexpr double BASE_C2SPD = AMIGA_CLOCK_HZ / C4_AMIGA_PERIOD;  // finetune 0: 8287 Hz
 constexpr int C4_NOTE = 4 * 12;
 constexpr unsigned MAX_NOTE = 8 * 12 - 1;
 constexpr unsigned PATTERN_ROWS = ROWS_PER_PATTERN;
+constexpr unsigned LEFT_PAN = 3, RIGHT_PAN = 12;
 
 unsigned be16(const ByteReader& in, std::size_t at, const std::string& what) {
   return static_cast<unsigned>(in.u8(at, what) << 8 | in.u8(at + 1, what));
@@ -94,14 +96,15 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.stereo = true;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
-  // same again for every further four.
+  // same again for every further four. The reference plays them a quarter
+  // in from the edges (3:1 in level), as the card's positions 3 and 12 do.
   m.channel_settings.fill(CHANNEL_UNUSED);
   std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
   unsigned lefts = 0, rights = 0;
   for (unsigned c = 0; c < channels; ++c) {
     const bool left = c % 4 == 0 || c % 4 == 3;
     m.channel_settings[c] = static_cast<std::uint8_t>(left ? lefts++ % 8 : 8 + rights++ % 8);
-    pans[c] = static_cast<std::uint8_t>(0x20 | (left ? 0 : 15));
+    pans[c] = static_cast<std::uint8_t>(0x20 | (left ? LEFT_PAN : RIGHT_PAN));
   }
   m.pan_table = pans;
 

@@ -53,11 +53,11 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_EQ(m.orders, (std::vector<std::uint8_t>{1, 0, 1, ORDER_END}));
   ASSERT_EQ(m.patterns.size(), 2u);
 
-  // Left, right, right, left, each hard to its side.
+  // Left, right, right, left, as the reference places them.
   ASSERT_TRUE(m.pan_table);
   for (unsigned c = 0; c < 4; ++c) {
     const bool left = c == 0 || c == 3;
-    EXPECT_EQ((*m.pan_table)[c], 0x20 | (left ? 0 : 15)) << c;
+    EXPECT_EQ((*m.pan_table)[c], 0x20 | (left ? 3 : 12)) << c;
     EXPECT_EQ(m.channel_settings[c] < 8, left) << c;
   }
   EXPECT_EQ(m.channel_settings[4], CHANNEL_UNUSED);
@@ -79,10 +79,10 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_EQ(a.loop_begin, 4u);
   EXPECT_EQ(a.loop_end, 12u);
   EXPECT_EQ(a.volume, 40);
-  EXPECT_EQ(a.c2spd, 8363u);
+  EXPECT_EQ(a.c2spd, 8287u);  // the PAL Amiga's rate for period 428
   const Instrument& b = m.instruments[1];
   EXPECT_FALSE(b.loop);
-  EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(8363 * std::exp2(-1 / 96.0))));
+  EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(3546895.0 / 428 * std::exp2(-1 / 96.0))));
   EXPECT_EQ(m.instruments[2].type, InstrumentType::empty);
 }
 
@@ -181,8 +181,8 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   six.channels = 6;
   const Module m6 = read(mod_fixture::write(six));
   EXPECT_EQ(m6.patterns[0].rows[5][5].note, 0x40);
-  EXPECT_EQ((*m6.pan_table)[4], 0x20);
-  EXPECT_EQ((*m6.pan_table)[5], 0x20 | 15);
+  EXPECT_EQ((*m6.pan_table)[4], 0x20 | 3);
+  EXPECT_EQ((*m6.pan_table)[5], 0x20 | 12);
   EXPECT_EQ(m6.channel_settings[6], CHANNEL_UNUSED);
 
   // FLT8: each order entry plays two stored four-channel patterns side by
@@ -213,8 +213,8 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   const Module m = read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0xF, 0x03}, {0, 0, 1, 428, 2, 0xC, 0x20}})), w);
   const ConvertedModule c = convert_module(m, w);
   EXPECT_EQ(c.channel_count, 2);
-  EXPECT_EQ(c.channels[0].pan, 0);
-  EXPECT_EQ(c.channels[1].pan, 15);
+  EXPECT_EQ(c.channels[0].pan, 3);
+  EXPECT_EQ(c.channels[1].pan, 12);
   EXPECT_EQ(c.effects_used.count("A"), 1u);
 }
 
