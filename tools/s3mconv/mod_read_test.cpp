@@ -112,7 +112,8 @@ TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
       {"portamento, no slide", 0x5, 0x00, fx('G', 0x00)},
       {"vibrato and slide down", 0x6, 0x04, fx('K', 0x04)},
       {"vibrato, no slide", 0x6, 0x00, fx('H', 0x00)},
-      {"tremolo", 0x7, 0x24, fx('R', 0x24)},
+      {"tremolo, twice S3M's depth", 0x7, 0x24, fx('R', 0x28)},
+      {"tremolo past S3M's depth", 0x7, 0x2A, fx('R', 0x2F)},
       {"pan", 0x8, 0xFF, fx('X', 0x80)},
       {"sample offset", 0x9, 0x10, fx('O', 0x10)},
       {"volume slide up", 0xA, 0x20, fx('D', 0x20)},
@@ -171,7 +172,7 @@ TEST(ModRead, VibratoAndTremoloRememberSpeedAndDepthApart) {
   EXPECT_EQ(info(1, 1), 0x26);
   EXPECT_EQ(info(0, 0), 0x23);
   EXPECT_EQ(info(0, 1), 0x50);
-  EXPECT_EQ(info(0, 2), 0x57);
+  EXPECT_EQ(info(0, 2), 0x5E);  // tremolo depth 7, doubled
 }
 
 TEST(ModRead, TakesTheWiderAndOlderLayouts) {
