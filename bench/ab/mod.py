@@ -24,8 +24,16 @@ def channels_of(data):
     return 4, 15
 
 
+def format_of(data):
+    if data[0x2C:0x30] == b"SCRM":
+        return "S3M"
+    if data.startswith(b"Extended Module: "):
+        return "XM"
+    return "MOD"
+
+
 def is_mod(data):
-    return data[0x2C:0x30] != b"SCRM" and not data.startswith(b"Extended Module: ")
+    return format_of(data) == "MOD"
 
 
 def layout(data):

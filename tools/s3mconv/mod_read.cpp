@@ -84,7 +84,8 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   const ByteReader in(file);
   const bool soundtracker = samples == 15;
   in.require(0, mod::patterns_at(samples), "header");
-  const unsigned channels = soundtracker ? 4 : mod::channels_of_signature(file);
+  unsigned channels = soundtracker ? 4 : mod::channels_of_signature(file);
+  if (channels == 0 && mod::plausible_layout(file, samples)) channels = 4;  // a signature we do not know
   if (channels == 0) throw ConvertError("header: no MOD signature at offset 1080");
   const bool paired = !soundtracker && mod::paired_patterns(file);
 
@@ -122,7 +123,13 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   std::size_t sample_bytes = 0;
   for (unsigned i = 0; i < samples; ++i) {
     headers.push_back(read_sample_header(in, i));
-    sample_bytes += headers.back().length;
+    SampleHeader& h = headers.back();
+    // The first Soundtrackers gave the loop start in bytes: where words
+    // would run past the sample and bytes fit, it is bytes.
+    if (soundtracker && h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
+      h.loop_start /= 2;
+    }
+    sample_bytes += h.length;
   }
 
   // The tracker stores as many patterns as the highest in all 128 entries

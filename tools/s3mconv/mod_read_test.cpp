@@ -207,6 +207,20 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   const Module m15 = read(old_file);
   EXPECT_EQ(m15.instruments.size(), 15u);
   EXPECT_EQ(m15.patterns[0].rows[0][1].instrument, 3);
+  // Its loop start in bytes, where words would run past the sample.
+  Song bytes_loop = old;
+  bytes_loop.samples = {mod_fixture::Sample{16, 12, 8, 0, 64}};
+  const Instrument& looped = read(mod_fixture::write(bytes_loop)).instruments[0];
+  EXPECT_EQ(looped.loop_begin, 12u);
+  EXPECT_EQ(looped.loop_end, 28u);
+
+  // A signature no tracker we know wrote, on a layout whose sizes add up:
+  // four channels.
+  Song unknown = with({{0, 0, 3, 428, 1, 0, 0}});
+  unknown.signature = "WXYZ";
+  const Bytes unknown_file = mod_fixture::write(unknown);
+  EXPECT_EQ(detect_song_format(unknown_file).format, SongFormat::mod);
+  EXPECT_EQ(read(unknown_file).patterns[0].rows[0][3].note, 0x40);
 }
 
 TEST(ModRead, ConvertsToAnImageOfTheSameSong) {

@@ -92,6 +92,7 @@ DetectedFormat detect_song_format(std::span<const std::uint8_t> file) {
       if (has_at(file, 8, k.form)) return {SongFormat::other, k.description, k.advice};
     }
   }
+  if (mod::plausible_layout(file, 31)) return {SongFormat::mod, "a MOD module (signature unknown: 4 channels)", ""};
   if (mod::looks_like_soundtracker(file)) return {SongFormat::soundtracker, "a 15-sample MOD module", ""};
   constexpr std::size_t HEADER_669 = 0x1F1;
   if ((has_at(file, 0, "if") || has_at(file, 0, "JN")) && file.size() >= HEADER_669 && file[110] <= 64 &&
