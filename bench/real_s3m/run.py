@@ -302,6 +302,10 @@ def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     for side in ("mono", "left", "right") if stereo else ("mono",):
         aligned[side] = spectrogram(ours[side], seconds, shifted)
         reference[side] = spectrogram(ref[side], seconds)[:len(aligned[side])]
+        # A song shorter than the time asked ends the reference's render
+        # early: both sides cut to the frames both have, so that the left
+        # and right halves of the stereo pair line up.
+        aligned[side] = aligned[side][:len(reference[side])]
     out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
     out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
     if stereo:
