@@ -53,6 +53,8 @@ CASES = {
     "Cxx set volume": ("00 C-2 01 000|02 ... .. C10", "level", [3]),
     "sample alone sets its volume": ("00 C-2 01 C10|02 ... 03 000", "level", [3]),
     "ECx cut": ("00 C-2 01 000|02 ... .. EC3", "loudness", [3]),
+    "0xy arpeggio, tick 0": ("00 C-2 01 000|02-05 ... .. 047", "pitch", [3]),
+    "E6x pattern loop, after it": ("00 C-2 01 000|02 ... .. E60|04 ... .. E61|05 C-3 .. 000", "pitch", [6, 8]),
     "Fxx speed 3": ("00 C-2 01 F03|04 C-3 .. 000", "pitch", [4, 6]),
 }
 PLAIN_ROW = 1

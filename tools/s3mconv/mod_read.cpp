@@ -7,6 +7,7 @@
 #include "byte_io.h"
 #include "mod_effects.h"
 #include "mod_layout.h"
+#include "mod_loops.h"
 
 namespace s3m {
 namespace {
@@ -146,8 +147,6 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   if (mod::patterns_at(samples) + pattern_count * per_pattern * pattern_bytes + sample_bytes > file.size()) {
     pattern_count = highest(song_length) + 1;
   }
-  m.orders = orders;
-  m.orders.push_back(ORDER_END);
 
   WarningTally tally;
   std::vector<mod::EffectMemory> memory(channels);
@@ -189,6 +188,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   for (unsigned p = 0; p < pattern_count; ++p) {
     if (!done[p]) read_pattern(p);
   }
+
+  m.orders = orders;
+  mod::unroll_pattern_loops(m, tally);
+  m.orders.push_back(ORDER_END);
 
   std::size_t at = mod::patterns_at(samples) + pattern_count * per_pattern * pattern_bytes;
   for (unsigned i = 0; i < samples; ++i) {

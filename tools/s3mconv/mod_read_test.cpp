@@ -175,6 +175,30 @@ TEST(ModRead, VibratoAndTremoloRememberSpeedAndDepthApart) {
   EXPECT_EQ(info(0, 2), 0x5E);  // tremolo depth 7, doubled
 }
 
+TEST(ModRead, WritesPatternLoopsOutAsOrderEntries) {
+  // Pattern 0 loops rows 2..4 twice more; pattern 1 jumps to the song's
+  // second entry, which is now the fourth.
+  Song song = with({{0, 2, 1, 0, 0, 0xE, 0x60}, {0, 4, 1, 0, 0, 0xE, 0x62}, {1, 0, 0, 0, 0, 0xB, 0x01}});
+  song.patterns = 2;
+  song.orders = {0, 1};
+  const Module m = read(mod_fixture::write(song));
+  EXPECT_EQ(m.orders, (std::vector<std::uint8_t>{2, 2, 3, 1, ORDER_END}));
+  const auto effect = [&](unsigned p, unsigned r, unsigned c) {
+    const Cell& cell = m.patterns[p].rows[r][c];
+    return cell.has_effect ? std::string(1, command_letter(cell.command)) + std::to_string(cell.info) : "";
+  };
+  EXPECT_EQ(effect(2, 4, 1), "C2");  // to the loop's start in the next entry
+  EXPECT_EQ(effect(2, 2, 1), "");
+  EXPECT_EQ(effect(3, 4, 1), "");  // the last time through goes on
+  EXPECT_EQ(effect(1, 0, 0), "B3");
+
+  // Two loop ends in one pattern: left as they are, and said.
+  Song two = with({{0, 2, 0, 0, 0, 0xE, 0x61}, {0, 4, 1, 0, 0, 0xE, 0x61}});
+  Warnings w;
+  EXPECT_EQ(read(mod_fixture::write(two), &w).orders, (std::vector<std::uint8_t>{0, ORDER_END}));
+  EXPECT_NE(w.items.at(0).find("more than one loop end"), std::string::npos);
+}
+
 TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   // Six channels: the fifth on the left, the sixth on the right.
   Song six = with({{0, 5, 5, 428, 1, 0, 0}});
