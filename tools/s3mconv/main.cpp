@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
     if (!quiet) {
       for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
     }
-    if (info) s3m::print_summary(std::cout, converted);
+    if (info) {
+      std::cout << "format         " << s3m::format_label(bytes) << "\n";
+      s3m::print_summary(std::cout, converted);
+    }
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
     if (!warnings.problems.empty()) {
       std::cerr << "s3mconv: " << input << ": refused (" << warnings.problems.size() << " problem"

@@ -104,4 +104,29 @@ DetectedFormat detect_song_format(std::span<const std::uint8_t> file) {
   return {SongFormat::unknown, "", ""};
 }
 
+std::string format_label(std::span<const std::uint8_t> file) {
+  const DetectedFormat f = detect_song_format(file);
+  switch (f.format) {
+    case SongFormat::s3m:
+      return "S3M";
+    case SongFormat::xm:
+      return "XM";
+    case SongFormat::it:
+      return "IT";
+    case SongFormat::mod: {
+      const unsigned channels = mod::channels_of_signature(file);
+      if (channels == 0) return "MOD (signature unknown, 4 channels)";
+      const std::string sig(reinterpret_cast<const char*>(file.data() + mod::signature_at()), mod::SIGNATURE_SIZE);
+      return "MOD (" + sig + ", " + std::to_string(channels) + " channels)";
+    }
+    case SongFormat::soundtracker:
+      return "MOD (15 samples, 4 channels)";
+    case SongFormat::other:
+      return f.description;
+    case SongFormat::unknown:
+      break;
+  }
+  return "unknown";
+}
+
 }  // namespace s3m
