@@ -19,6 +19,7 @@ constexpr int C4_NOTE = 4 * 12;
 constexpr unsigned MAX_NOTE = 8 * 12 - 1;
 constexpr unsigned PATTERN_ROWS = ROWS_PER_PATTERN;
 constexpr unsigned LEFT_PAN = 3, RIGHT_PAN = 12;
+constexpr std::size_t MAX_SAMPLE_BYTES = 65534;
 
 unsigned be16(const ByteReader& in, std::size_t at, const std::string& what) {
   return static_cast<unsigned>(in.u8(at, what) << 8 | in.u8(at + 1, what));
@@ -66,12 +67,27 @@ Instrument instrument_of(const SampleHeader& h, std::span<const std::uint8_t> da
   ins.data.resize(data.size());
   // MOD samples are signed; the model holds them unsigned.
   std::transform(data.begin(), data.end(), ins.data.begin(), [](std::uint8_t b) { return b ^ 0x80; });
+  std::size_t ins_scale = 1;
+  // The image stores at most 65,534 bytes a sample; the Amiga tracker's go
+  // to 131,070. A longer one is kept at half its rate (pairs averaged).
+  if (ins.data.size() > MAX_SAMPLE_BYTES) {
+    std::vector<std::uint8_t> half(std::min(ins.data.size() / 2, MAX_SAMPLE_BYTES));
+    for (std::size_t k = 0; k < half.size(); ++k) {
+      half[k] = static_cast<std::uint8_t>((ins.data[2 * k] + ins.data[2 * k + 1] + 1) / 2);
+    }
+    warnings.add("sample " + std::to_string(index + 1) + ": " + std::to_string(ins.data.size()) +
+                 " bytes, more than the image's 65,534: kept at half its rate (its highest tones lost)");
+    ins.data = std::move(half);
+    ins.c2spd = (ins.c2spd + 1) / 2;
+    ins_scale = 2;
+  }
   // A loop of one word is the tracker's mark for none. A loop past the
   // sample's end plays to the end.
   if (h.loop_length > 2 && h.loop_start < data.size()) {
     ins.loop = true;
-    ins.loop_begin = static_cast<std::uint32_t>(h.loop_start);
-    ins.loop_end = static_cast<std::uint32_t>(std::min(h.loop_start + h.loop_length, data.size()));
+    ins.loop_begin = static_cast<std::uint32_t>(h.loop_start / ins_scale);
+    ins.loop_end = static_cast<std::uint32_t>(std::min(h.loop_start + h.loop_length, data.size()) / ins_scale);
+    ins.loop_end = std::min<std::uint32_t>(ins.loop_end, static_cast<std::uint32_t>(ins.data.size()));
     if (h.loop_start + h.loop_length > h.length) {
       warnings.add("sample " + std::to_string(index + 1) + ": loop runs past the sample's end; it ends there");
     }

@@ -247,6 +247,22 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   EXPECT_EQ(read(unknown_file).patterns[0].rows[0][3].note, 0x40);
 }
 
+TEST(ModRead, KeepsASampleLongerThanTheImageTakesAtHalfItsRate) {
+  Song song = with({{0, 0, 0, 428, 1, 0, 0}});
+  song.samples = {mod_fixture::Sample{40000, 30000, 10000, 0, 64}};
+  Warnings w;
+  const Module m = read(mod_fixture::write(song), &w);
+  const Instrument& a = m.instruments[0];
+  EXPECT_EQ(a.data.size(), 40000u);
+  EXPECT_EQ(a.c2spd, 4144u);  // 8287 / 2
+  EXPECT_EQ(a.loop_begin, 30000u);
+  EXPECT_EQ(a.loop_end, 40000u);
+  ASSERT_FALSE(w.items.empty());
+  EXPECT_NE(w.items[0].find("sample 1: 80000 bytes, more than the image's 65,534: kept at half its rate"),
+            std::string::npos);
+  EXPECT_NO_THROW(convert_module(m, w));
+}
+
 TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   Warnings w;
   const Module m = read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0xF, 0x03}, {0, 0, 1, 428, 2, 0xC, 0x20}})), w);
