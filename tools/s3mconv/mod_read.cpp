@@ -132,7 +132,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   }
   const auto stored_orders = in.span(mod::orders_at(samples), mod::ORDER_COUNT, "header");
   std::vector<std::uint8_t> orders(stored_orders.begin(), stored_orders.begin() + song_length);
-  if (paired) {
+  // FLT8's entries name the first of each pair, so they are even; a file
+  // with an odd one counts pairs instead.
+  const bool halved = paired && std::all_of(orders.begin(), orders.end(), [](std::uint8_t o) { return o % 2 == 0; });
+  if (halved) {
     for (std::uint8_t& o : orders) o = static_cast<std::uint8_t>(o >> 1);
   }
 
@@ -156,7 +159,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   const unsigned per_pattern = paired ? 2 : 1;
   const auto highest = [&](std::size_t count) {
     unsigned h = 0;
-    for (std::size_t i = 0; i < count; ++i) h = std::max<unsigned>(h, paired ? stored_orders[i] >> 1 : stored_orders[i]);
+    for (std::size_t i = 0; i < count; ++i) h = std::max<unsigned>(h, halved ? stored_orders[i] >> 1 : stored_orders[i]);
     return h;
   };
   unsigned pattern_count = highest(mod::ORDER_COUNT) + 1;

@@ -222,6 +222,9 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   EXPECT_EQ(m8.patterns[1].rows[0][0].note, 0x40);
   EXPECT_EQ(m8.patterns[1].rows[0][7].note, 0x30);
   EXPECT_EQ(m8.channel_settings[7] >= 8, false);  // the eighth is the fourth of its four: left
+  // Entries counting pairs (an odd one among them) are taken as they are.
+  flt8.orders = {1, 0};
+  EXPECT_EQ(read(mod_fixture::write(flt8)).orders, (std::vector<std::uint8_t>{1, 0, ORDER_END}));
 
   // Fifteen samples and no signature, four channels.
   Song old = with({{0, 0, 1, 428, 3, 0, 0}});
