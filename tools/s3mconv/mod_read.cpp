@@ -8,6 +8,7 @@
 #include "mod_effects.h"
 #include "mod_layout.h"
 #include "mod_loops.h"
+#include "mod_periods.h"
 
 namespace s3m {
 namespace {
@@ -112,6 +113,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.initial_tempo = 125;
   m.global_volume = 64;
   m.stereo = true;
+  m.period_c2spd = BASE_C2SPD;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
   // same again for every further four. The reference plays them a quarter
@@ -169,6 +171,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
 
   WarningTally tally;
   std::vector<mod::EffectMemory> memory(channels);
+  // Only 4-channel songs come from the Amiga tracker, whose limits hold.
+  const bool amiga_limits = channels == 4 && !paired;
+  std::vector<mod::PeriodTrack> periods(channels);
+  unsigned speed = m.initial_speed;
   m.patterns.resize(pattern_count);
   const auto read_pattern = [&](unsigned p) {
     const std::string name = "pattern " + std::to_string(p);
@@ -177,6 +183,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
       const auto bytes = in.span(at, pattern_bytes, name);
       const unsigned width = paired ? 4 : channels;
       for (unsigned r = 0; r < PATTERN_ROWS; ++r) {
+        for (unsigned k = 0; k < width; ++k) {  // the row's speed before its slides
+          const auto e = bytes.subspan((r * width + k) * mod::ROW_BYTES_PER_CHANNEL, mod::ROW_BYTES_PER_CHANNEL);
+          if ((e[2] & 0x0F) == 0xF && e[3] != 0 && e[3] < 0x20) speed = e[3];
+        }
         for (unsigned k = 0; k < width; ++k) {
           const unsigned c = half * 4 + k;
           const auto e = bytes.subspan((r * width + k) * mod::ROW_BYTES_PER_CHANNEL, mod::ROW_BYTES_PER_CHANNEL);
@@ -191,6 +201,9 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
             if (cell.note == NOTE_NONE && sample == 0) cell.has_note = false;
           }
           mod::translate_effect(e[2] & 0x0F, e[3], song_length, memory[c], cell, tally, where);
+          if (amiga_limits) {
+            mod::hold_slides_within_limits(period, e[2] & 0x0F, e[3], speed, periods[c], cell, tally, where);
+          }
         }
       }
     }

@@ -175,6 +175,31 @@ TEST(ModRead, VibratoAndTremoloRememberSpeedAndDepthApart) {
   EXPECT_EQ(info(0, 2), 0x5E);  // tremolo depth 7, doubled
 }
 
+TEST(ModRead, HoldsAFourChannelSongsSlidesToTheAmigasPeriods) {
+  // From period 214 up by 32 a tick: 101 periods are left to 113, 20 a
+  // tick over the row's five moving ticks; then none. Down from 808 by E2Fh
+  // once: 48 left to 856, so E2F stays; and again from 823: 33 left.
+  const std::vector<Entry> slides = {{0, 0, 0, 214, 1, 0x1, 0x20}, {0, 1, 0, 0, 0, 0x1, 0x20},
+                                     {0, 0, 1, 808, 1, 0xE, 0x2F}, {0, 1, 1, 0, 0, 0xE, 0x2F},
+                                     {0, 2, 1, 0, 0, 0xE, 0x2F}, {0, 3, 1, 0, 0, 0xE, 0x2F}};
+  const Module m = read(mod_fixture::write(with(slides)));
+  const auto info = [&](unsigned r, unsigned c) {
+    const Cell& cell = m.patterns[0].rows[r][c];
+    return cell.has_effect ? static_cast<int>(cell.info) : -1;
+  };
+  EXPECT_EQ(info(0, 0), 20);
+  EXPECT_EQ(info(1, 0), -1);
+  EXPECT_EQ(info(0, 1), 0xFF);
+  EXPECT_EQ(info(1, 1), 0xFF);
+  EXPECT_EQ(info(2, 1), 0xFF);
+  EXPECT_EQ(info(3, 1), 0xF3);  // 856 - 853
+  // Six channels come from trackers with a wider span: as written.
+  Song six = with(slides);
+  six.signature = "6CHN";
+  six.channels = 6;
+  EXPECT_EQ(read(mod_fixture::write(six)).patterns[0].rows[1][0].info, 0x20);
+}
+
 TEST(ModRead, WritesPatternLoopsOutAsOrderEntries) {
   // Pattern 0 loops rows 2..4 twice more; pattern 1 jumps to the song's
   // second entry, which is now the fourth.
