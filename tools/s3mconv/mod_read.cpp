@@ -146,9 +146,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   for (unsigned i = 0; i < samples; ++i) {
     headers.push_back(read_sample_header(in, i));
     SampleHeader& h = headers.back();
-    // The first Soundtrackers gave the loop start in bytes: where words
-    // would run past the sample and bytes fit, it is bytes.
-    if (soundtracker && h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
+    // The first Soundtrackers gave the loop start in bytes, and files made
+    // from theirs keep it so: where words would run past the sample and
+    // bytes fit, it is bytes.
+    if (h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
       h.loop_start /= 2;
     }
     sample_bytes += h.length;

@@ -265,6 +265,8 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   const Instrument& looped = read(mod_fixture::write(bytes_loop)).instruments[0];
   EXPECT_EQ(looped.loop_begin, 12u);
   EXPECT_EQ(looped.loop_end, 28u);
+  bytes_loop.signature = "M.K.";  // and in files made from those
+  EXPECT_EQ(read(mod_fixture::write(bytes_loop)).instruments[0].loop_begin, 12u);
 
   // A signature no tracker we know wrote, on a layout whose sizes add up:
   // four channels.
