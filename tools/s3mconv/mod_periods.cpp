@@ -5,7 +5,7 @@
 namespace s3m::mod {
 
 void hold_slides_within_limits(unsigned note_period, unsigned effect, std::uint8_t param, unsigned speed,
-                               PeriodTrack& t, Cell& cell, WarningTally& tally, const std::string& where) {
+                               PeriodTrack& t, Cell& cell) {
   const bool glide = effect == 0x3 || effect == 0x5;
   if (note_period != 0) (glide ? t.target : t.period) = note_period;
   if (effect == 0x3 && param != 0) t.glide = param;
@@ -27,7 +27,6 @@ void hold_slides_within_limits(unsigned note_period, unsigned effect, std::uint8
   unsigned taken = step;
   if (step * moves > room) {
     taken = moves ? room / moves : 0;
-    tally.add("MOD slides held at the Amiga's period limits (113..856)", where);
     if (taken == 0) {
       cell.has_effect = false;
       cell.command = cell.info = 0;

@@ -6,9 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "diagnostics.h"
 #include "s3m_model.h"
 
 namespace s3m::mod {
@@ -24,6 +22,6 @@ struct PeriodTrack {
 // `cell`: the row's cell as translated; `note_period`, `effect`, `param`:
 // the MOD's own; `speed`: ticks per row.
 void hold_slides_within_limits(unsigned note_period, unsigned effect, std::uint8_t param, unsigned speed,
-                               PeriodTrack& track, Cell& cell, WarningTally& tally, const std::string& where);
+                               PeriodTrack& track, Cell& cell);
 
 }  // namespace s3m::mod

@@ -203,7 +203,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
           }
           mod::translate_effect(e[2] & 0x0F, e[3], song_length, memory[c], cell, tally, where);
           if (amiga_limits) {
-            mod::hold_slides_within_limits(period, e[2] & 0x0F, e[3], speed, periods[c], cell, tally, where);
+            mod::hold_slides_within_limits(period, e[2] & 0x0F, e[3], speed, periods[c], cell);
           }
         }
       }
