@@ -301,6 +301,16 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   EXPECT_EQ(c.channels[0].pan, 3);
   EXPECT_EQ(c.channels[1].pan, 12);
   EXPECT_EQ(c.effects_used.count("A"), 1u);
+  const auto names_arpeggio = [](const ConvertedModule& converted) {
+    for (const std::string& d : converted.design_differences) {
+      if (d.starts_with("arpeggio:")) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(names_arpeggio(c));
+  // --info says the arpeggio plays its pitches a tick early.
+  Warnings wa;
+  EXPECT_TRUE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
 }
 
 TEST(ModRead, RefusesBadFilesNamingThePart) {
