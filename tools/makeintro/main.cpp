@@ -27,7 +27,7 @@
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
-#include "s3m_read.h"
+#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
@@ -48,7 +48,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE.s3m       the music (default: our song)\n"
+    "  --song FILE           the music, S3M or MOD (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
@@ -182,7 +182,7 @@ Song check_song(const std::string& path) {
   try {
     s3m::Warnings warnings;
     const s3m::Module module =
-        s3m::read_s3m(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
+        s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     // The room is checked against the build's own measure below.
     song.converted = s3m::convert_module(module, warnings);
     // The image's own play time: what the page shows for the same song.
