@@ -27,6 +27,7 @@
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
+#include "s3m_read.h"
 #include "song_read.h"
 #include "settings.h"
 #include "sheet.h"

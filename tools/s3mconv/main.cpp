@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
+#include "s3m_read.h"
 #include "song_read.h"
 #include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
