@@ -37,11 +37,13 @@
 #include "release_zip.h"
 #include "render.h"
 #include "s3m_read.h"
+#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -57,7 +59,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE.s3m       the music (default: our song)\n"
+    "  --song FILE           the music, S3M or MOD (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "                        (23 with --blobs over)\n"
@@ -274,7 +276,8 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
   Song song;
   try {
     s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_s3m(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
+    const s3m::Module module =
+        s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     s3m::ConvertOptions options;
     options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
     options.room_detail = room_detail;
@@ -645,8 +648,10 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   ReleaseFacts facts;
   facts.title = c.title;
   facts.song_title = c.song.converted.title;
-  facts.memory_bytes = intro_memory::PROGRAM_BYTES;
-  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
+  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(exe);
+  if (!load_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
+  facts.memory_bytes = *load_bytes;
+  facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
