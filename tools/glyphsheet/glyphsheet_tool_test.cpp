@@ -2,6 +2,8 @@
 // refusals, the HSI header, and rendering with the committed settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -143,6 +145,53 @@ TEST(GlyphSheetLayout, RefusesAnOverWideSecondStrip) {
   EXPECT_EQ(error.rfind("strip 2 needs 342 columns", 0), 0u) << error;
 }
 
+TEST(GlyphSheetLayout, FurtherStripsHoldTheSpaceAndTheOtherCharactersInOrder) {
+  const std::string extra = EXTRA_CHARACTERS;
+  std::vector<GlyphBitmap> extras = solid_glyphs(4, 10, 8);
+  extras.resize(extra.size(), extras[0]);
+  // The font's space (advance 7) is widened to the widest letter gap; a
+  // wider one stays as wide.
+  for (const int advance : {7, 15}) {
+    extras[0].advance = advance;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(build_extended_sheet(solid_glyphs(4, 10, 8), extras, 20, 1, pixels, error)) << error;
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(EXTENDED_STORED_PIXELS));
+    // Read back by markers, strip by strip: every character once, in order.
+    std::vector<int> widths;
+    for (int strip = 0; strip < EXTRA_STRIPS; ++strip) {
+      const std::uint8_t* row = pixels.data() + (EXTRA_FIRST_ROW + strip * STRIP_PITCH) * SHEET_WIDTH;
+      if (row[0] != MARKER) break;
+      for (int column = 1, start = 1; column < SHEET_WIDTH; ++column) {
+        if (row[column] == MARKER) widths.push_back(column - start), start = column + 1;
+      }
+    }
+    ASSERT_EQ(widths.size(), extra.size());
+    EXPECT_EQ(widths[0], std::max(SPACE_MIN_WIDTH, advance));
+    for (std::size_t k = 1; k < widths.size(); ++k) EXPECT_EQ(widths[k], 6) << extra[k];
+    // The space's box is blank.
+    const std::uint8_t* space = pixels.data() + EXTRA_FIRST_ROW * SHEET_WIDTH + 1;
+    for (int r = 0; r < STRIP_ROWS; ++r) {
+      for (int j = 0; j < widths[0]; ++j) EXPECT_EQ(space[r * SHEET_WIDTH + j], 0);
+    }
+  }
+}
+
+TEST(GlyphSheetLayout, RefusesCharactersBeyondTheFurtherStrips) {
+  const std::string extra = EXTRA_CHARACTERS;
+  std::vector<GlyphBitmap> extras = solid_glyphs(20, 10, 8);
+  extras.resize(extra.size(), extras[0]);
+  std::vector<std::uint8_t> pixels;
+  std::string error;
+  // Boxes of 22 columns and their markers: 13 to a strip, 52 in four, 49
+  // needed; of 30 columns: 10 to a strip, 40 in four.
+  EXPECT_TRUE(build_extended_sheet(solid_glyphs(4, 10, 8), extras, 20, 1, pixels, error)) << error;
+  for (GlyphBitmap& g : extras) g.width = 28, g.coverage.assign(28 * 10, 255);
+  EXPECT_FALSE(build_extended_sheet(solid_glyphs(4, 10, 8), extras, 20, 1, pixels, error));
+  EXPECT_NE(error.find("of the characters"), std::string::npos) << error;
+  EXPECT_NE(error.find("do not fit in the sheet's 4 more strips"), std::string::npos) << error;
+}
+
 // --- HSI container ---
 
 TEST(GlyphSheetHsi, HeaderDeclares320By200With256ColoursThenPixels) {
@@ -184,6 +233,21 @@ TEST(GlyphSheetRender, CommittedSettingsFitAndOversizeIsRefused) {
   pixels.clear();
   EXPECT_FALSE(build_sheet(glyphs, s.baseline, s.padding, pixels, error));
   EXPECT_NE(error.find("strip"), std::string::npos) << error;
+}
+
+TEST(GlyphSheetRender, CommittedFontHoldsEveryCaptionCharacter) {
+  const Settings s = committed_settings();
+  if (!std::ifstream(s.font_path)) GTEST_SKIP() << s.font_path << " is not installed";
+  std::vector<GlyphBitmap> letters, extras;
+  std::string error;
+  ASSERT_TRUE(render_letters(s, letters, error)) << error;
+  ASSERT_TRUE(render_characters(s, EXTRA_CHARACTERS, extras, error)) << error;
+  std::vector<std::uint8_t> pixels;
+  EXPECT_TRUE(build_extended_sheet(letters, extras, s.baseline, s.padding, pixels, error)) << error;
+  // Strips 1 and 2 are the sheet of a to z alone, byte for byte.
+  std::vector<std::uint8_t> ours;
+  ASSERT_TRUE(build_sheet(letters, s.baseline, s.padding, ours, error)) << error;
+  EXPECT_TRUE(std::equal(ours.begin(), ours.end() - 1, pixels.begin()));
 }
 
 TEST(GlyphSheetRender, NamesAFontFileItCannotOpen) {
