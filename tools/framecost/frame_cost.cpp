@@ -12,6 +12,12 @@ constexpr std::array<std::uint32_t, PHASE_COUNT> OUR_FRAME_WITH_COPIES = {39'345
 constexpr std::uint32_t COPY = 15'984;             // copy_picture, copy_blob_base
 constexpr std::uint32_t ADD_BLOBS_BEHIND = 24'850;  // through the colour-0 mask
 constexpr std::uint32_t DRAW_BLOBS = 33'618;        // the layer, for decoding frames
+// The over mode, from framerate.sh -e on a release of a landscape photo: the
+// palette's 768 writes instead of 384 in every frame, and in the blob phase
+// the layer drawn and composed over the spiral's reach in place of the
+// blobs added through the mask.
+constexpr std::uint32_t OVER_PALETTE = 10'368;
+constexpr std::uint32_t OVER_COMPOSE = 169'208;
 constexpr std::uint32_t OUR_CAPTION = 5'384;        // draw_caption of "tasmir gunec"
 constexpr int OUR_CAPTION_COLUMNS = 154;            // its glyphs' columns together
 // The letters style per glyph column: from its images (with the copies;
@@ -87,7 +93,7 @@ int lowest_cycles(std::uint32_t frame_cycles) {
   return (needed + 499) / 500 * 500;
 }
 
-FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters) {
+FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters, bool blobs_over) {
   FrameCost cost{};
   // The caption's glyph copies grow with its columns.
   const auto boxes = static_cast<std::int64_t>(OUR_CAPTION) * caption_columns / OUR_CAPTION_COLUMNS;
@@ -97,11 +103,17 @@ FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_colum
   const std::uint32_t decode = decode_cycles(picture, false);
   const std::uint32_t decode_over = decode_cycles(picture, true);
   for (int p = 0; p < PHASE_COUNT; ++p) {
-    const std::int64_t copies = OUR_FRAME_WITH_COPIES[p] + caption_change;
+    std::int64_t copies = OUR_FRAME_WITH_COPIES[p] + caption_change;
     const bool blobs = static_cast<Phase>(p) == Phase::blob_spiral;
-    const std::int64_t decoding = (blobs ? copies - COPY - ADD_BLOBS_BEHIND + DRAW_BLOBS + decode_over
-                                         : copies - COPY + decode) -
-                                  caption_change + decoding_caption_change;
+    std::int64_t decoding = (blobs ? copies - COPY - ADD_BLOBS_BEHIND + DRAW_BLOBS + decode_over
+                                   : copies - COPY + decode) -
+                            caption_change + decoding_caption_change;
+    if (blobs_over) {
+      const std::int64_t over = OVER_PALETTE + (blobs ? DRAW_BLOBS + OVER_COMPOSE - ADD_BLOBS_BEHIND : 0);
+      copies += over;
+      // Decoded without the layer composed in, then composed.
+      decoding += blobs ? OVER_PALETTE + OVER_COMPOSE + decode - decode_over : OVER_PALETTE;
+    }
     cost.with_copies[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(copies, 0));
     cost.decoding[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(decoding, 0));
   }

@@ -39,7 +39,8 @@ std::uint32_t decode_cycles(const std::vector<std::uint8_t>& codes, bool over_la
 // The frame cost of a picture with a caption whose letters are
 // `caption_columns` glyph columns wide in all (the widest caption where
 // there are several), in boxes or (`letters`) in the letters style.
-FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters = false);
+FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_columns, bool letters = false,
+                     bool blobs_over = false);
 
 // The lowest cycles=fixed setting, in steps of 500, at which a frame of
 // `frame_cycles` foreground cycles leaves room before every retrace.

@@ -558,7 +558,8 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   const GlyphWidths widths = glyph_widths(c.glyph_sheet);
   int columns = 0;
   for (const std::string& caption : c.captions) columns = std::max(columns, caption_columns(caption, widths));
-  c.frame = framecost::frame_cost(c.pic.stored, columns);
+  c.frame = framecost::frame_cost(c.pic.stored, columns, o.caption_style == intro::block::CaptionStyle::letters,
+                                  c.pic.blobs == Blobs::over);
   progress("  " + framecost::summary(c.frame));
   c.title = check_title(o, c.captions.at(0));
   c.zip_name = archive_name(c.title);
