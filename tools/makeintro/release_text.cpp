@@ -92,7 +92,8 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("An intro for MS-DOS: one self-contained executable, INTRO.EXE (" + std::to_string(f.exe_bytes) +
             " bytes), with its own 32-bit protected-mode runtime, a tracker-module player on a wavetable "
             "card's hardware voices and a VGA picture, caption and blob spiral. It plays \"" +
-            (song.empty() ? std::string("untitled") : song) + "\" " + running_words(f));
+            (song.empty() ? std::string("untitled") : song) + "\" (" + minutes(f.song_seconds) + ") " +
+            running_words(f));
   lines.push_back("What it needs");
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
