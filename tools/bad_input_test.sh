@@ -129,6 +129,10 @@ expect big_s3m "big.s3m: is larger than 8 MB" "$bin/s3mconv" "$work/big.s3m" "$w
 expect s3m_as_module "song.s3m: is an S3M file, not a module image; convert it with s3mconv" "$bin/intro-render" --module "$work/song.s3m"
 expect s3m_as_module_render "song.s3m: is an S3M file" "$bin/module-render" "$work/song.s3m" "$work/o.wav"
 
+# An input that can be read only once (a pipe) is taken as the file itself.
+"$bin/picenc" <(cat "$work/picture.png") "$work/piped.bin" 2>"$work/stderr" || fail "a PNG through a pipe: $(cat "$work/stderr")"
+cmp -s "$work/piped.bin" "$work/picture.bin" || fail "a PNG through a pipe did not give the stored picture"
+
 # Outputs that are not regular files: a FIFO written through and kept, a
 # symbolic link (relative, from another folder) followed to its target and
 # kept, a full device's error reported (through a link of our own, so that

@@ -22,6 +22,8 @@ struct MachineOptions {
   pc::MachineConfig machine;               // keys, card, environment
   std::optional<std::string> module_path;  // --module
   std::optional<std::string> content_path;  // --content: a block file or a release's INTRO.EXE
+  // The same in memory (the page, which has no file system), named in messages.
+  std::optional<std::vector<std::uint8_t>> content_bytes;
 
   // Which options were given already: --keys, --gus, --module and --content once, the
   // first --env replaces the default environment.

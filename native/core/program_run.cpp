@@ -59,10 +59,13 @@ class ModuleReplacement {
 }  // namespace
 
 ProgramRun::ProgramRun(const MachineOptions& options) {
-  if (options.content_path) {
-    content_ = std::make_unique<GivenContent>(contentblock::read_content_file(*options.content_path));
+  if (options.content_path || options.content_bytes) {
+    const std::string name = options.content_path.value_or("the content");
+    content_ = std::make_unique<GivenContent>(options.content_bytes
+                                                  ? contentblock::read_content(*options.content_bytes, name)
+                                                  : contentblock::read_content_file(name));
     // The player reads a module blindly: the block's is held to every check --module's is.
-    check_module_image(content_->pieces.module, *options.content_path + " (its module image)");
+    check_module_image(content_->pieces.module, name + " (its module image)");
   }
   if (options.module_path) module_ = read_module_image(*options.module_path);
   try {

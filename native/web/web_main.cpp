@@ -130,21 +130,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t stop_tick, bool paced)
 }
 
 // The next runs show and play the content block of `length` bytes at
-// `bytes` (a block file or a release's INTRO.EXE, copied to the page's own
-// file system); length 0: ours again. Returns false, with the reason in
-// web_conversion_messages, for a block the program would refuse.
+// `bytes` (a block file or a release's INTRO.EXE, kept in memory: the page
+// has no file system); length 0: ours again. Returns false, with the reason
+// in web_conversion_messages, for a block the program would refuse.
 extern "C" EMSCRIPTEN_KEEPALIVE bool web_use_content(const std::uint8_t* bytes, std::uint32_t length) {
-  page_options.content_path.reset();
+  page_options.content_bytes.reset();
   if (length == 0) return true;
-  const std::string path = "/content.bin";
+  std::vector<std::uint8_t> content(bytes, bytes + length);
   try {
-    fileio::write_file(path, std::span(bytes, length));
-    contentblock::read_content_file(path);
+    contentblock::read_content(content, "the page's content");
   } catch (const std::exception& e) {
     messages = e.what();
     return false;
   }
-  page_options.content_path = path;
+  page_options.content_bytes = std::move(content);
   return true;
 }
 

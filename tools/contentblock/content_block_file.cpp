@@ -187,11 +187,14 @@ std::size_t block_start(std::span<const std::uint8_t> bytes, const std::string& 
   return end;
 }
 
+Content read_content(std::span<const std::uint8_t> bytes, const std::string& name) {
+  const std::size_t start = block_start(bytes, name);
+  return read_block(bytes.subspan(start), name);
+}
+
 Content read_content_file(const std::string& path) {
   constexpr fileio::InputLimit CONTENT{64u << 20, "a content block or INTRO.EXE"};
-  const std::vector<std::uint8_t> bytes = fileio::read_file(path, CONTENT);
-  const std::size_t start = block_start(bytes, path);
-  return read_block(std::span(bytes).subspan(start), path);
+  return read_content(fileio::read_file(path, CONTENT), path);
 }
 
 std::vector<std::uint8_t> release_executable(std::span<const std::uint8_t> program,

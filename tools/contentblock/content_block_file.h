@@ -40,7 +40,9 @@ Content read_block(std::span<const std::uint8_t> bytes, const std::string& name)
 // executable without a block behind it.
 std::size_t block_start(std::span<const std::uint8_t> bytes, const std::string& name);
 
-// A block file or a release's INTRO.EXE, read and checked.
+// A block file or a release's INTRO.EXE, read and checked (`name` names it
+// in messages).
+Content read_content(std::span<const std::uint8_t> bytes, const std::string& name);
 Content read_content_file(const std::string& path);
 
 // `program` (an MZ executable without a block) with `block` behind its image:
