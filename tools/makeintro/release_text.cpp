@@ -105,7 +105,7 @@ std::string readme_txt(const ReleaseFacts& f) {
   lines.push_back("---------");
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed 10000 "
+      "gusirq=5, gusdma=3; DOSBox then sets ULTRASND=240,3,3,5,5 itself) and give it cycles=fixed 10000 "
       "or more for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
   lines.push_back("    C:");
