@@ -51,6 +51,7 @@ expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
 expect bad_fit "--fit stretch: crop or letterbox" --fit stretch
+expect bad_video_format "--video-format wide: upload or native" --video-format wide
 expect out_is_a_file "--out $work/a-file: not a folder" --out "$work/a-file"
 expect out_in_the_tree "--out $source/tools/release: inside the source tree" --out "$source/tools/release"
 [ ! -e "$source/tools/release" ] || { echo "FAIL out_in_the_tree: $source/tools/release written"; failures=$((failures + 1)); }

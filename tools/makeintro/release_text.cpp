@@ -122,7 +122,7 @@ std::string readme_txt(const ReleaseFacts& f) {
           : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed " +
+      "gusirq=5, gusdma=3; DOSBox then sets ULTRASND=240,3,3,5,5 itself) and give it cycles=fixed " +
       std::to_string(cycles) + " or more" + without +
       " for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
