@@ -18,6 +18,7 @@
 #include "background_picture.h"
 #include "caption_rule.h"
 #include "child_process.h"
+#include "frame_cost.h"
 #include "convert.h"
 #include "folders.h"
 #include "hsi.h"
@@ -389,6 +390,7 @@ struct Checked {
   fs::path build;
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
+  framecost::FrameCost frame{};
 };
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
@@ -401,6 +403,11 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   c.pic = check_picture(o, ours);
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
            thousands(c.pic.stored.size()) + " bytes stored");
+  const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
+  int caption_columns = 0;
+  for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
+  c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
+  progress("  " + framecost::summary(c.frame));
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
   // by what the other content adds.
   c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
@@ -513,6 +520,9 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
+  facts.cycles = c.frame.cycles_with_copies;
+  facts.cycles_without_extended = c.frame.cycles_decoding;
+  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
   write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
@@ -546,6 +556,13 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
+  if (c.frame.cycles_decoding > 10000) {
+    progress("  note: without extended memory and with less than " + thousands(facts.memory_with_copies_bytes) +
+             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
+             "every retrace only from cycles=fixed " +
+             std::to_string(c.frame.cycles_decoding) +
+             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
+  }
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
