@@ -6,8 +6,11 @@ std::uint8_t ending_level(std::uint32_t tick, const block::Settings& settings) {
   if (tick < settings.end_tick || settings.fade_out_ticks == 0) return 255;
   const std::uint32_t into = tick - settings.end_tick;
   if (into >= settings.fade_out_ticks) return 0;
-  const std::uint32_t left = settings.fade_out_ticks - into;
-  return static_cast<std::uint8_t>(std::uint64_t{left} * 255 / settings.fade_out_ticks);
+  std::uint32_t left = settings.fade_out_ticks - into, all = settings.fade_out_ticks;
+  // In 32 bits: the DOS build's 64-bit division is libgcc's, whose first
+  // instruction (endbr32) a 386 and DOSBox take for an invalid opcode.
+  if (all > 0xFFFFFFFFu / 255) left >>= 8, all >>= 8;
+  return static_cast<std::uint8_t>(left * 255 / all);
 }
 
 bool ending_over(std::uint32_t tick, const block::Settings& settings) {

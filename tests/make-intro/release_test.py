@@ -21,6 +21,7 @@ usage: release_test.py --make-intro EXE --fixtures EXE --bin BUILD/bin --source 
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -126,6 +127,9 @@ def main():
                             "stream=width,height,r_frame_rate", "-of", "csv=p=0", os.path.join(release, "intro.mp4")],
                            capture_output=True, text=True).stdout.strip()
     check("intro.mp4 is the upload format, 1920 x 1080 at 60 a second", shape == "1920,1080,60/1", shape)
+    steps = [(int(k), int(n)) for k, n in re.findall(r"^make-intro: \[(\d+)/(\d+)\]", made.stdout, re.M)]
+    check("the progress count runs 1 to its total and ends there",
+          steps and steps == [(k + 1, steps[-1][1]) for k in range(steps[-1][1])], steps)
     check("make-intro summed up sizes, memory, length and pitch error",
           all(w in made.stdout for w in ["INTRO.EXE", "conventional memory", "about 0:", "worst pitch error"]))
     check_texts(release)
