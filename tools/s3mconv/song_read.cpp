@@ -2,6 +2,7 @@
 
 #include "mod_read.h"
 #include "s3m_read.h"
+#include "xm_read.h"
 
 namespace s3m {
 
@@ -13,7 +14,7 @@ std::string refusal_of(const DetectedFormat& format) {
     case SongFormat::soundtracker:
       return "";
     case SongFormat::xm:
-      return "an XM module: not yet supported: save it as S3M in your tracker";
+      return "";
     case SongFormat::it:
     case SongFormat::other:
       return format.description + ": " + format.advice;
@@ -32,6 +33,8 @@ Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
       return read_mod(file, 31, warnings);
     case SongFormat::soundtracker:
       return read_mod(file, 15, warnings);
+    case SongFormat::xm:
+      return read_xm(file, warnings);
     default:
       throw ConvertError(refusal_of(format));
   }
