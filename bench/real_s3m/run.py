@@ -49,6 +49,7 @@ import audio_compare  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
 import s3m as s3m_walk  # noqa: E402
 import mod as mod_walk  # noqa: E402
+import xm as xm_walk  # noqa: E402
 
 # Debian packages that ship S3M songs (game music, each written by its own
 # tracker): 15 songs in all.
@@ -216,7 +217,9 @@ def our_times(s3m, reference_times, seconds):
     """Where on our timeline each reference time falls: both players' tick
     times along the played path (tempo changes and pattern delays followed),
     linear within a tick, and at the last ticks' ratio after the path ends."""
-    module = (mod_walk.Module if mod_walk.is_mod(open(s3m, "rb").read()) else s3m_walk.Module)(s3m)
+    data = open(s3m, "rb").read()
+    reader = xm_walk.Module if xm_walk.is_xm(data) else mod_walk.Module if mod_walk.is_mod(data) else s3m_walk.Module
+    module = reader(s3m)
     rows = s3m_walk.played_rows(module, seconds + 1)
     ticks = [t for r in rows for t in r.ticks]
     ref = [t[0] for t in ticks]
@@ -368,10 +371,11 @@ def channels_alone(bin_dir, s3m, work, seconds, options):
     """Each played channel alone in both players: (channel, ours dBFS, reference dBFS, r)."""
     data = open(s3m, "rb").read()
     is_mod = mod_walk.is_mod(data)
-    played = mod_walk.played_channels(data) if is_mod else [c for c in range(32) if data[0x40 + c] < 16]
+    walk = xm_walk if xm_walk.is_xm(data) else mod_walk if is_mod else None
+    played = walk.played_channels(data) if walk else [c for c in range(32) if data[0x40 + c] < 16]
     out = []
     for keep in played:
-        solo_data = (mod_walk.solo if is_mod else solo)(data, keep)
+        solo_data = (walk.solo if walk else solo)(data, keep)
         cwork = os.path.join(work, "channel%02d" % (keep + 1))
         os.makedirs(cwork, exist_ok=True)
         path = os.path.join(cwork, "solo" + os.path.splitext(s3m)[1].lower())

@@ -92,6 +92,7 @@ class Walk {
   const Song& song_;
   Warnings& warnings_;
   std::vector<Channel> channels_;
+  std::vector<int> first_pans_ = std::vector<int>(CHANNEL_SLOTS, -1);
   std::map<std::pair<unsigned, unsigned>, Pair> pairs_;
   Module m_;
   WarningTally tally_;
@@ -132,7 +133,7 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note) {
   if (sample.loop && sample.pingpong) {
     // Forward and back again as one forward loop.
     data.resize(end);
-    for (std::uint32_t i = end; i-- > begin + 1;) data.push_back(data[i]);
+    for (std::uint32_t i = end - 1; i-- > begin + 1;) data.push_back(data[i]);
     end = static_cast<std::uint32_t>(data.size());
   } else if (sample.loop) {
     data.resize(end);  // nothing after a loop's end plays
@@ -554,12 +555,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     // Panning, at the row's start where the effect column is free.
     if (first_pan >= 0 && (ch.playing || struck)) {
       const int nibble = (first_pan * 15 + 127) / 255;
-      if (nibble != ch.player_pan) {
+      if (ch.player_pan < 0) {
+        // The channel's first pan is its setting in the image.
+        ch.player_pan = nibble;
+        first_pans_[c] = first_pan;
+      } else if (nibble != ch.player_pan) {
         if (!cmd) {
           cmd = CMD_X, info = static_cast<std::uint8_t>((first_pan + 1) >> 1);
           ch.player_pan = nibble;
-        } else if (ch.player_pan < 0) {
-          // Not yet set: the channel's setting gives it.
         } else {
           tally_.add("XM panning changes that share a row with another effect given a row late", at);
         }
@@ -586,7 +589,6 @@ Module Walk::run() {
 
   std::map<std::string, unsigned> stored;  // a piece's cells, flattened -> pattern number
   std::set<std::pair<unsigned, unsigned>> started;
-  std::vector<int> first_pans(song_.channels, -1);
   unsigned order = 0, row = 0;
   bool song_end = false;
   while (!song_end) {
@@ -607,11 +609,6 @@ Module Walk::run() {
         unsigned ticks = 0;
         play_row(p, row, piece.rows[filled], ticks);
         ++filled;
-        for (unsigned c = 0; c < song_.channels; ++c) {
-          if (first_pans[c] < 0 && piece.rows[filled - 1][c].has_note) {
-            first_pans[c] = channels_[c].pan;
-          }
-        }
         if (stop_) {
           song_end = true;
           left = true;
@@ -692,7 +689,7 @@ Module Walk::run() {
 
   std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
   for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
-    const int pan = c < song_.channels && first_pans[c] >= 0 ? first_pans[c] : 128;
+    const int pan = c < song_.channels && first_pans_[c] >= 0 ? first_pans_[c] : 128;
     pans[c] = static_cast<std::uint8_t>(0x20 | (pan * 15 + 127) / 255);
   }
   m_.pan_table = pans;
