@@ -16,7 +16,7 @@ namespace s3m {
 namespace xm {
 namespace {
 
-constexpr std::uint8_t CMD_A = 1, CMD_C = 3, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9,
+constexpr std::uint8_t CMD_A = 1, CMD_C = 3, CMD_U = 21, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8, CMD_I = 9,
                        CMD_J = 10, CMD_K = 11, CMD_L = 12, CMD_O = 15, CMD_Q = 17, CMD_R = 18, CMD_S = 19,
                        CMD_T = 20, CMD_X = 24;
 // XM effect numbers past F: G = 16 .. X = 33.
@@ -63,7 +63,7 @@ struct Channel {
                fine_volume_up = 0, fine_volume_down = 0, extra_up = 0, extra_down = 0, offset = 0, pan_slide = 0,
                retrigger = 0, tremolo = 0, tremor = 0, global_slide = 0;
   unsigned loop_row = 0, loop_count = 0;
-  bool had_vibrato_params = false;
+  int player_vibrato = -1;  // the H parameter the player holds, -1 none
 };
 
 struct Approximations {
@@ -204,6 +204,21 @@ void Walk::emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, double
   cmd = gap < 0 ? CMD_F : CMD_E;
   info = static_cast<std::uint8_t>(step);
   ch.player_period += (gap < 0 ? -4.0 : 4.0) * step * moves;
+}
+
+// Linear vibrato moves the pitch by depth/64 semitone where the S3M
+// tracker's H moves the period by depth units: the depth given at the
+// channel's pitch, as U (a quarter of H's) where it is small.
+void vibrato_in_periods(const Channel& ch, std::uint8_t& cmd, std::uint8_t& info) {
+  const double period = period_of(ch.note, ch.pair->c2spd);
+  const double depth = (info & 0xF) * period * (std::exp2(1.0 / 12) - 1) / 64;
+  const auto nibble = [](double v) { return static_cast<unsigned>(std::clamp(std::lround(v), 0L, 15L)); };
+  if (4 * depth <= 15) {
+    cmd = CMD_U;
+    info = static_cast<std::uint8_t>((info & 0xF0) | nibble(4 * depth));
+  } else {
+    info = static_cast<std::uint8_t>((info & 0xF0) | nibble(depth));
+  }
 }
 
 std::uint8_t recall(std::uint8_t param, std::uint8_t& memory) {
@@ -492,6 +507,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
       }
     }
     if (!cmd && ch.playing && (vc == 0xA || vc == 0xB)) cmd = CMD_H, info = ch.vibrato;
+    if (cmd == CMD_H && song_.linear && ch.pair) vibrato_in_periods(ch, cmd, info);
 
     // The note part.
     if (struck) {
@@ -538,7 +554,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           const std::uint8_t d = static_cast<std::uint8_t>(s > 0 ? s << 4 : -s);
           bool given = true;
           if (!cmd) cmd = CMD_D, info = d;
-          else if (cmd == CMD_H && info == ch.vibrato && ch.had_vibrato_params) cmd = CMD_K, info = d;
+          else if (cmd == CMD_H && info == ch.player_vibrato) cmd = CMD_K, info = d;
           else if (cmd == CMD_G && fx == 5) cmd = CMD_L, info = d;
           else given = false;
           if (given) {
@@ -550,7 +566,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
       }
       if (cmd == CMD_R || cmd == CMD_I || cmd == CMD_Q) ch.player_volume = -1;
     }
-    if (cmd == CMD_H) ch.had_vibrato_params = true;
+    if (cmd == CMD_H) ch.player_vibrato = info;
 
     // Panning, at the row's start where the effect column is free.
     if (first_pan >= 0 && (ch.playing || struck)) {
