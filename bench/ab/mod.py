@@ -1,8 +1,11 @@
 """MOD reading for the comparison: the played path's steering effects in the
-S3M terms of s3m.py (F below 20h as A, from 20h as T, B, D as C, EEx as SEx),
-so that s3m.played_rows walks a MOD as it walks an S3M; and a MOD with every
-channel but one made silent.
+S3M terms of s3m.py (F below 20h as A, from 20h as T, B, D as C, EEx as SEx,
+pattern loops written out as order entries the way the converter writes
+them), so that s3m.played_rows walks a MOD as it walks an S3M; and a MOD
+with every channel but one made silent.
 """
+import copy
+
 import s3m
 
 SIGNATURE_AT = 1080
@@ -24,8 +27,16 @@ def channels_of(data):
     return 4, 15
 
 
+def format_of(data):
+    if data[0x2C:0x30] == b"SCRM":
+        return "S3M"
+    if data.startswith(b"Extended Module: "):
+        return "XM"
+    return "MOD"
+
+
 def is_mod(data):
-    return data[0x2C:0x30] != b"SCRM" and not data.startswith(b"Extended Module: ")
+    return format_of(data) == "MOD"
 
 
 def layout(data):
@@ -73,13 +84,56 @@ class Module:
                     elif effect == 0xD:
                         row_to = (param >> 4) * 10 + (param & 15)
                         cell.effect, cell.param = 3, ((row_to // 10) << 4 | row_to % 10) if row_to < 64 else 0
-                    elif effect == 0xE and param >> 4 == 0xE:
-                        cell.effect, cell.param = 19, param
+                    elif effect == 0xE and param >> 4 in (0x6, 0xE):
+                        cell.effect, cell.param = 19, param if param >> 4 == 0xE else 0xB0 | (param & 15)
                     else:
                         continue
                     row[c] = cell
                 rows.append(row)
             self.patterns.append(rows)
+        self._unroll_loops()
+
+    def _unroll_loops(self):
+        """As the converter does: a pattern with one loop end (E6x) and no jump
+        on its row becomes x entries breaking from the end into the loop's
+        start, then the pattern once more without the loop."""
+        def loops(cell):
+            return cell.effect == 19 and cell.param >> 4 == 0xB
+        written = {}
+        for p in range(len(self.patterns)):
+            starts, ends = {}, []
+            for r, row in enumerate(self.patterns[p]):
+                for c, cell in row.items():
+                    if loops(cell):
+                        if cell.param & 15:
+                            ends.append((r, c, cell.param & 15, starts.get(c, 0)))
+                        else:
+                            starts[c] = r
+            if len(ends) != 1 or any(x.effect in (2, 3) for x in self.patterns[p][ends[0][0]].values()):
+                continue
+            end, channel, count, start = ends[0]
+            repeat, rest = copy.deepcopy(self.patterns[p]), copy.deepcopy(self.patterns[p])
+            for q in (repeat, rest):
+                for row in q:
+                    for c in [c for c, cell in row.items() if loops(cell)]:
+                        del row[c]
+            jump = s3m.Cell()
+            jump.effect, jump.param = 3, (start // 10) << 4 | start % 10
+            repeat[end][channel] = jump
+            written[p] = (len(self.patterns), len(self.patterns) + 1, count)
+            self.patterns += [repeat, rest]
+        orders, moved = [], []
+        for o in self.orders[:-1]:
+            moved.append(len(orders))
+            orders += [written[o][0]] * written[o][2] + [written[o][1]] if o in written else [o]
+        if not written or len(orders) + 1 > 255:
+            return
+        for q in self.patterns:
+            for row in q:
+                for cell in row.values():
+                    if cell.effect == 2 and cell.param < len(moved):
+                        cell.param = moved[cell.param]
+        self.orders = orders + [255]
 
 
 def played_channels(data):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Real-world S3M files against our converter, INTRO.EXE and the reference
-player: the S3M files of the Debian packages in PACKAGES (fetched into /tmp
-with apt-get download when missing, only their S3M files unpacked; they are
-not ours and never go into the tree).
+"""Real-world songs against our converter, INTRO.EXE and the reference
+player: the S3M and MOD files of the Debian packages in PACKAGES (fetched
+into /tmp with apt-get download when missing, only their songs of the format
+unpacked; they are not ours and never go into the tree).
 
 For each file: s3mconv --info (refusal, warnings, worst pitch error); where
 INTRO.EXE has no room for it, s3mconv --host-only for the emulated PC; where
@@ -23,10 +23,12 @@ difference in interpolation alone; and every played channel alone
 (the others disabled in the S3M) in both players, its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
-usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos] [FILE.s3m ...]
+usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos]
+                             [--formats s3m,mod] [FILE ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
+  --formats the packages' songs of these formats (default s3m,mod), each with its summary
   --jobs    songs compared at once (processes; 4 by default)
-  FILE      other S3M files instead of the packages' (read where they are)
+  FILE      other S3M or MOD files instead of the packages' (read where they are)
 """
 import argparse
 import array
@@ -51,9 +53,12 @@ import s3m as s3m_walk  # noqa: E402
 import mod as mod_walk  # noqa: E402
 import xm as xm_walk  # noqa: E402
 
-# Debian packages that ship S3M songs (game music, each written by its own
-# tracker): 15 songs in all.
-PACKAGES = ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data"]
+# Debian packages that ship songs (game music, each written by its own
+# tracker): 15 S3M songs in all, and 21 files named .mod (one of them an XM).
+PACKAGES = {
+    "s3m": ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data"],
+    "mod": ["tecnoballz-data", "circuslinux-data", "bomberclone-data"],
+}
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
 MAX_HZ = 8000
@@ -61,11 +66,11 @@ HOP_S = 0.1
 SILENT_DBFS = -70.0   # a channel alone below this plays nothing
 
 
-def fetch():
-    """The packages' S3M files, downloaded and unpacked once."""
+def fetch(fmt):
+    """The packages' files of one format, downloaded and unpacked once."""
     os.makedirs(FETCH_DIR, exist_ok=True)
-    for package in PACKAGES:
-        unpacked = os.path.join(FETCH_DIR, package)
+    for package in PACKAGES[fmt]:
+        unpacked = os.path.join(FETCH_DIR, package + "." + fmt)
         if os.path.isdir(unpacked):
             continue
         debs = glob.glob(os.path.join(FETCH_DIR, package + "_*.deb"))
@@ -76,13 +81,13 @@ def fetch():
         os.makedirs(unpacked + ".part", exist_ok=True)
         tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", debs[0]], stdout=subprocess.PIPE)
         subprocess.run(["tar", "-x", "-C", unpacked + ".part", "--wildcards", "--no-anchored", "--ignore-case",
-                        "*.s3m"], stdin=tar.stdout, check=True)
+                        "*." + fmt], stdin=tar.stdout, check=True)
         if tar.wait() != 0:
             sys.exit(f"real_s3m: {debs[0]}: dpkg-deb could not read it")
         os.rename(unpacked + ".part", unpacked)
-    # Only the packages' folders: the work folder beside them holds S3M files of our own making.
-    return sorted(f for package in PACKAGES
-                  for f in glob.glob(os.path.join(FETCH_DIR, package, "**", "*.s3m"), recursive=True))
+    # Only the packages' folders: the work folder beside them holds songs of our own making.
+    return sorted(f for package in PACKAGES[fmt]
+                  for f in glob.glob(os.path.join(FETCH_DIR, package + "." + fmt, "**", "*." + fmt), recursive=True))
 
 
 def convert(s3mconv, path, out, options=()):
@@ -300,6 +305,10 @@ def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     for side in ("mono", "left", "right") if stereo else ("mono",):
         aligned[side] = spectrogram(ours[side], seconds, shifted)
         reference[side] = spectrogram(ref[side], seconds)[:len(aligned[side])]
+        # A song shorter than the time asked ends the reference's render
+        # early: both sides cut to the frames both have, so that the left
+        # and right halves of the stereo pair line up.
+        aligned[side] = aligned[side][:len(reference[side])]
     out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
     out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
     if stereo:
@@ -477,6 +486,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
+    p.add_argument("--formats", default="s3m,mod")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):
@@ -484,7 +494,11 @@ def main():
             sys.exit(f"real_s3m: {args.build}/bin/{tool} not built")
     if not shutil.which("openmpt123") or not (args.no_dos or shutil.which("dosbox")):
         sys.exit("real_s3m: openmpt123 and dosbox are needed")
-    files = [os.path.abspath(f) for f in args.files] or fetch()
+    formats = [f for f in args.formats.split(",") if f]
+    for fmt in formats:
+        if fmt not in PACKAGES:
+            sys.exit(f"real_s3m: --formats: {fmt} is none of " + ", ".join(PACKAGES))
+    files = [os.path.abspath(f) for f in args.files] or [f for fmt in formats for f in fetch(fmt)]
     # Processes: the spectrograms are Python's own arithmetic. The intro
     # builds share nothing but the sources; DOSBox runs in real time.
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
@@ -495,12 +509,19 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
-                "r reference, cubic, mel"):
-        found = sorted(r[key] for r in rows if key in r)
-        if found:
-            print("%d songs, spectrogram %s: median %.3f, lowest %.3f"
-                  % (len(found), key, statistics.median(found), found[0]))
+    by_format = {}
+    for row, path in zip(rows, files):
+        by_format.setdefault(mod_walk.format_of(open(path, "rb").read(64)), []).append(row)
+    for fmt, group in sorted(by_format.items()):
+        refused = [r["file"] for r in group if r.get("refusal") and "r mono" not in r]
+        print("\n%s: %d files, %d refused%s" % (fmt, len(group), len(refused),
+                                              " (" + ", ".join(refused) + ")" if refused else ""))
+        for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
+                    "r reference, cubic, mel"):
+            found = sorted(r[key] for r in group if key in r)
+            if found:
+                print("%s: %d songs, spectrogram %s: median %.3f, lowest %.3f"
+                      % (fmt, len(found), key, statistics.median(found), found[0]))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// s3mconv: converts an S3M module into the player's ModuleImage.
+// s3mconv (also songconv): converts a song (S3M or MOD) into the player's
+// ModuleImage.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,10 +16,12 @@ namespace {
 constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
 
 constexpr const char* USAGE =
-    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
+    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|INPUT.mod [OUTPUT.bin]\n"
     "\n"
-    "Converts an S3M module (unpacked 8-bit samples; 16-bit and stereo ones are\n"
-    "converted with a warning) into the player's module image: a 24-byte title,\n"
+    "Converts a tracker song, told by its contents: an S3M module (unpacked 8-bit\n"
+    "samples; 16-bit and stereo ones are converted with a warning) or a MOD (4 to\n"
+    "32 channels, or 15 samples without a signature), into the player's module\n"
+    "image, playing as the song's own tracker means it: a 24-byte title,\n"
     "a u32 body length and the body with channel settings, instrument records\n"
     "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"
     "\n"
@@ -33,7 +36,9 @@ constexpr const char* USAGE =
     "  --help    this text\n"
     "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
-    "part and a non-zero exit; nothing is written then.\n";
+    "part and a non-zero exit; nothing is written then. Songs of other formats\n"
+    "(IT, MTM, ...) are refused naming the format and what to do.\n"
+    "songconv is the same program under a name for every format.\n";
 
 }  // namespace
 
@@ -84,7 +89,10 @@ int main(int argc, char** argv) {
     if (!quiet) {
       for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
     }
-    if (info) s3m::print_summary(std::cout, converted);
+    if (info) {
+      std::cout << "format         " << s3m::format_label(bytes) << "\n";
+      s3m::print_summary(std::cout, converted);
+    }
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
     if (!warnings.problems.empty()) {
       std::cerr << "s3mconv: " << input << ": refused (" << warnings.problems.size() << " problem"

@@ -131,9 +131,14 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
         set(cell, CMD_H, 0);
       }
       break;
-    case 0x7:
-      set(cell, CMD_R, oscillation(param, memory.tremolo_speed, memory.tremolo_depth));
+    case 0x7: {
+      // The reference's MOD tremolo swings twice as deep as its S3M one.
+      const std::uint8_t v = oscillation(param, memory.tremolo_speed, memory.tremolo_depth);
+      const unsigned depth = 2u * (v & 0xF);
+      if (depth > 0xF) tally.add("MOD tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", where);
+      set(cell, CMD_R, static_cast<std::uint8_t>((v & 0xF0) | std::min(depth, 0xFu)));
       break;
+    }
     case 0x8:  // pan 00h..FFh; S3M's X runs 00h..80h
       set(cell, CMD_X, static_cast<std::uint8_t>((param + 1) >> 1));
       break;

@@ -43,8 +43,11 @@ unsigned channels_of_signature(std::span<const std::uint8_t> file);
 // True for "FLT8": 8 channels held as pairs of 4-channel patterns.
 bool paired_patterns(std::span<const std::uint8_t> file);
 
-// A file without a signature is taken as a 15-sample Soundtracker song only
-// where its header is plausible and its sizes add up to the file's.
+// A file without a known signature is taken as a 4-channel song only where
+// its header is plausible and its sizes add up to the file's: with 31
+// samples (a signature some tracker wrote that we do not know), or as a
+// 15-sample Soundtracker song.
+bool plausible_layout(std::span<const std::uint8_t> file, unsigned samples);
 bool looks_like_soundtracker(std::span<const std::uint8_t> file);
 
 }  // namespace s3m::mod

@@ -7,15 +7,19 @@
 #include "byte_io.h"
 #include "mod_effects.h"
 #include "mod_layout.h"
+#include "mod_loops.h"
 
 namespace s3m {
 namespace {
 
-constexpr double BASE_C2SPD = 8363;           // finetune 0
+constexpr double AMIGA_CLOCK_HZ = 3546895;    // PAL: a period of p plays at this / p Hz
 constexpr double C4_AMIGA_PERIOD = 428;       // the Amiga's C-2, S3M's C-4 at the sample's C2Spd
+constexpr double BASE_C2SPD = AMIGA_CLOCK_HZ / C4_AMIGA_PERIOD;  // finetune 0: 8287 Hz
 constexpr int C4_NOTE = 4 * 12;
 constexpr unsigned MAX_NOTE = 8 * 12 - 1;
 constexpr unsigned PATTERN_ROWS = ROWS_PER_PATTERN;
+constexpr unsigned LEFT_PAN = 3, RIGHT_PAN = 12;
+constexpr std::size_t MAX_SAMPLE_BYTES = 65534;
 
 unsigned be16(const ByteReader& in, std::size_t at, const std::string& what) {
   return static_cast<unsigned>(in.u8(at, what) << 8 | in.u8(at + 1, what));
@@ -63,12 +67,27 @@ Instrument instrument_of(const SampleHeader& h, std::span<const std::uint8_t> da
   ins.data.resize(data.size());
   // MOD samples are signed; the model holds them unsigned.
   std::transform(data.begin(), data.end(), ins.data.begin(), [](std::uint8_t b) { return b ^ 0x80; });
+  std::size_t ins_scale = 1;
+  // The image stores at most 65,534 bytes a sample; the Amiga tracker's go
+  // to 131,070. A longer one is kept at half its rate (pairs averaged).
+  if (ins.data.size() > MAX_SAMPLE_BYTES) {
+    std::vector<std::uint8_t> half(std::min(ins.data.size() / 2, MAX_SAMPLE_BYTES));
+    for (std::size_t k = 0; k < half.size(); ++k) {
+      half[k] = static_cast<std::uint8_t>((ins.data[2 * k] + ins.data[2 * k + 1] + 1) / 2);
+    }
+    warnings.add("sample " + std::to_string(index + 1) + ": " + std::to_string(ins.data.size()) +
+                 " bytes, more than the image's 65,534: kept at half its rate (its highest tones lost)");
+    ins.data = std::move(half);
+    ins.c2spd = (ins.c2spd + 1) / 2;
+    ins_scale = 2;
+  }
   // A loop of one word is the tracker's mark for none. A loop past the
   // sample's end plays to the end.
   if (h.loop_length > 2 && h.loop_start < data.size()) {
     ins.loop = true;
-    ins.loop_begin = static_cast<std::uint32_t>(h.loop_start);
-    ins.loop_end = static_cast<std::uint32_t>(std::min(h.loop_start + h.loop_length, data.size()));
+    ins.loop_begin = static_cast<std::uint32_t>(h.loop_start / ins_scale);
+    ins.loop_end = static_cast<std::uint32_t>(std::min(h.loop_start + h.loop_length, data.size()) / ins_scale);
+    ins.loop_end = std::min<std::uint32_t>(ins.loop_end, static_cast<std::uint32_t>(ins.data.size()));
     if (h.loop_start + h.loop_length > h.length) {
       warnings.add("sample " + std::to_string(index + 1) + ": loop runs past the sample's end; it ends there");
     }
@@ -82,7 +101,8 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   const ByteReader in(file);
   const bool soundtracker = samples == 15;
   in.require(0, mod::patterns_at(samples), "header");
-  const unsigned channels = soundtracker ? 4 : mod::channels_of_signature(file);
+  unsigned channels = soundtracker ? 4 : mod::channels_of_signature(file);
+  if (channels == 0 && mod::plausible_layout(file, samples)) channels = 4;  // a signature we do not know
   if (channels == 0) throw ConvertError("header: no MOD signature at offset 1080");
   const bool paired = !soundtracker && mod::paired_patterns(file);
 
@@ -94,14 +114,15 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.stereo = true;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
-  // same again for every further four.
+  // same again for every further four. The reference plays them a quarter
+  // in from the edges (3:1 in level), as the card's positions 3 and 12 do.
   m.channel_settings.fill(CHANNEL_UNUSED);
   std::array<std::uint8_t, CHANNEL_SLOTS> pans{};
   unsigned lefts = 0, rights = 0;
   for (unsigned c = 0; c < channels; ++c) {
     const bool left = c % 4 == 0 || c % 4 == 3;
     m.channel_settings[c] = static_cast<std::uint8_t>(left ? lefts++ % 8 : 8 + rights++ % 8);
-    pans[c] = static_cast<std::uint8_t>(0x20 | (left ? 0 : 15));
+    pans[c] = static_cast<std::uint8_t>(0x20 | (left ? LEFT_PAN : RIGHT_PAN));
   }
   m.pan_table = pans;
 
@@ -119,7 +140,13 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   std::size_t sample_bytes = 0;
   for (unsigned i = 0; i < samples; ++i) {
     headers.push_back(read_sample_header(in, i));
-    sample_bytes += headers.back().length;
+    SampleHeader& h = headers.back();
+    // The first Soundtrackers gave the loop start in bytes: where words
+    // would run past the sample and bytes fit, it is bytes.
+    if (soundtracker && h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
+      h.loop_start /= 2;
+    }
+    sample_bytes += h.length;
   }
 
   // The tracker stores as many patterns as the highest in all 128 entries
@@ -136,8 +163,6 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   if (mod::patterns_at(samples) + pattern_count * per_pattern * pattern_bytes + sample_bytes > file.size()) {
     pattern_count = highest(song_length) + 1;
   }
-  m.orders = orders;
-  m.orders.push_back(ORDER_END);
 
   WarningTally tally;
   std::vector<mod::EffectMemory> memory(channels);
@@ -179,6 +204,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   for (unsigned p = 0; p < pattern_count; ++p) {
     if (!done[p]) read_pattern(p);
   }
+
+  m.orders = orders;
+  mod::unroll_pattern_loops(m, tally);
+  m.orders.push_back(ORDER_END);
 
   std::size_t at = mod::patterns_at(samples) + pattern_count * per_pattern * pattern_bytes;
   for (unsigned i = 0; i < samples; ++i) {

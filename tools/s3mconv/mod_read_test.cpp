@@ -53,11 +53,11 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_EQ(m.orders, (std::vector<std::uint8_t>{1, 0, 1, ORDER_END}));
   ASSERT_EQ(m.patterns.size(), 2u);
 
-  // Left, right, right, left, each hard to its side.
+  // Left, right, right, left, as the reference places them.
   ASSERT_TRUE(m.pan_table);
   for (unsigned c = 0; c < 4; ++c) {
     const bool left = c == 0 || c == 3;
-    EXPECT_EQ((*m.pan_table)[c], 0x20 | (left ? 0 : 15)) << c;
+    EXPECT_EQ((*m.pan_table)[c], 0x20 | (left ? 3 : 12)) << c;
     EXPECT_EQ(m.channel_settings[c] < 8, left) << c;
   }
   EXPECT_EQ(m.channel_settings[4], CHANNEL_UNUSED);
@@ -79,10 +79,10 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_EQ(a.loop_begin, 4u);
   EXPECT_EQ(a.loop_end, 12u);
   EXPECT_EQ(a.volume, 40);
-  EXPECT_EQ(a.c2spd, 8363u);
+  EXPECT_EQ(a.c2spd, 8287u);  // the PAL Amiga's rate for period 428
   const Instrument& b = m.instruments[1];
   EXPECT_FALSE(b.loop);
-  EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(8363 * std::exp2(-1 / 96.0))));
+  EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(3546895.0 / 428 * std::exp2(-1 / 96.0))));
   EXPECT_EQ(m.instruments[2].type, InstrumentType::empty);
 }
 
@@ -112,7 +112,8 @@ TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
       {"portamento, no slide", 0x5, 0x00, fx('G', 0x00)},
       {"vibrato and slide down", 0x6, 0x04, fx('K', 0x04)},
       {"vibrato, no slide", 0x6, 0x00, fx('H', 0x00)},
-      {"tremolo", 0x7, 0x24, fx('R', 0x24)},
+      {"tremolo, twice S3M's depth", 0x7, 0x24, fx('R', 0x28)},
+      {"tremolo past S3M's depth", 0x7, 0x2A, fx('R', 0x2F)},
       {"pan", 0x8, 0xFF, fx('X', 0x80)},
       {"sample offset", 0x9, 0x10, fx('O', 0x10)},
       {"volume slide up", 0xA, 0x20, fx('D', 0x20)},
@@ -171,7 +172,31 @@ TEST(ModRead, VibratoAndTremoloRememberSpeedAndDepthApart) {
   EXPECT_EQ(info(1, 1), 0x26);
   EXPECT_EQ(info(0, 0), 0x23);
   EXPECT_EQ(info(0, 1), 0x50);
-  EXPECT_EQ(info(0, 2), 0x57);
+  EXPECT_EQ(info(0, 2), 0x5E);  // tremolo depth 7, doubled
+}
+
+TEST(ModRead, WritesPatternLoopsOutAsOrderEntries) {
+  // Pattern 0 loops rows 2..4 twice more; pattern 1 jumps to the song's
+  // second entry, which is now the fourth.
+  Song song = with({{0, 2, 1, 0, 0, 0xE, 0x60}, {0, 4, 1, 0, 0, 0xE, 0x62}, {1, 0, 0, 0, 0, 0xB, 0x01}});
+  song.patterns = 2;
+  song.orders = {0, 1};
+  const Module m = read(mod_fixture::write(song));
+  EXPECT_EQ(m.orders, (std::vector<std::uint8_t>{2, 2, 3, 1, ORDER_END}));
+  const auto effect = [&](unsigned p, unsigned r, unsigned c) {
+    const Cell& cell = m.patterns[p].rows[r][c];
+    return cell.has_effect ? std::string(1, command_letter(cell.command)) + std::to_string(cell.info) : "";
+  };
+  EXPECT_EQ(effect(2, 4, 1), "C2");  // to the loop's start in the next entry
+  EXPECT_EQ(effect(2, 2, 1), "");
+  EXPECT_EQ(effect(3, 4, 1), "");  // the last time through goes on
+  EXPECT_EQ(effect(1, 0, 0), "B3");
+
+  // Two loop ends in one pattern: left as they are, and said.
+  Song two = with({{0, 2, 0, 0, 0, 0xE, 0x61}, {0, 4, 1, 0, 0, 0xE, 0x61}});
+  Warnings w;
+  EXPECT_EQ(read(mod_fixture::write(two), &w).orders, (std::vector<std::uint8_t>{0, ORDER_END}));
+  EXPECT_NE(w.items.at(0).find("more than one loop end"), std::string::npos);
 }
 
 TEST(ModRead, TakesTheWiderAndOlderLayouts) {
@@ -181,8 +206,8 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   six.channels = 6;
   const Module m6 = read(mod_fixture::write(six));
   EXPECT_EQ(m6.patterns[0].rows[5][5].note, 0x40);
-  EXPECT_EQ((*m6.pan_table)[4], 0x20);
-  EXPECT_EQ((*m6.pan_table)[5], 0x20 | 15);
+  EXPECT_EQ((*m6.pan_table)[4], 0x20 | 3);
+  EXPECT_EQ((*m6.pan_table)[5], 0x20 | 12);
   EXPECT_EQ(m6.channel_settings[6], CHANNEL_UNUSED);
 
   // FLT8: each order entry plays two stored four-channel patterns side by
@@ -206,6 +231,36 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   const Module m15 = read(old_file);
   EXPECT_EQ(m15.instruments.size(), 15u);
   EXPECT_EQ(m15.patterns[0].rows[0][1].instrument, 3);
+  // Its loop start in bytes, where words would run past the sample.
+  Song bytes_loop = old;
+  bytes_loop.samples = {mod_fixture::Sample{16, 12, 8, 0, 64}};
+  const Instrument& looped = read(mod_fixture::write(bytes_loop)).instruments[0];
+  EXPECT_EQ(looped.loop_begin, 12u);
+  EXPECT_EQ(looped.loop_end, 28u);
+
+  // A signature no tracker we know wrote, on a layout whose sizes add up:
+  // four channels.
+  Song unknown = with({{0, 0, 3, 428, 1, 0, 0}});
+  unknown.signature = "WXYZ";
+  const Bytes unknown_file = mod_fixture::write(unknown);
+  EXPECT_EQ(detect_song_format(unknown_file).format, SongFormat::mod);
+  EXPECT_EQ(read(unknown_file).patterns[0].rows[0][3].note, 0x40);
+}
+
+TEST(ModRead, KeepsASampleLongerThanTheImageTakesAtHalfItsRate) {
+  Song song = with({{0, 0, 0, 428, 1, 0, 0}});
+  song.samples = {mod_fixture::Sample{40000, 30000, 10000, 0, 64}};
+  Warnings w;
+  const Module m = read(mod_fixture::write(song), &w);
+  const Instrument& a = m.instruments[0];
+  EXPECT_EQ(a.data.size(), 40000u);
+  EXPECT_EQ(a.c2spd, 4144u);  // 8287 / 2
+  EXPECT_EQ(a.loop_begin, 30000u);
+  EXPECT_EQ(a.loop_end, 40000u);
+  ASSERT_FALSE(w.items.empty());
+  EXPECT_NE(w.items[0].find("sample 1: 80000 bytes, more than the image's 65,534: kept at half its rate"),
+            std::string::npos);
+  EXPECT_NO_THROW(convert_module(m, w));
 }
 
 TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
@@ -213,8 +268,8 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   const Module m = read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0xF, 0x03}, {0, 0, 1, 428, 2, 0xC, 0x20}})), w);
   const ConvertedModule c = convert_module(m, w);
   EXPECT_EQ(c.channel_count, 2);
-  EXPECT_EQ(c.channels[0].pan, 0);
-  EXPECT_EQ(c.channels[1].pan, 15);
+  EXPECT_EQ(c.channels[0].pan, 3);
+  EXPECT_EQ(c.channels[1].pan, 12);
   EXPECT_EQ(c.effects_used.count("A"), 1u);
 }
 

@@ -52,28 +52,29 @@ unsigned channels_of_signature(std::span<const std::uint8_t> file) {
 
 bool paired_patterns(std::span<const std::uint8_t> file) { return signature_of(file) == "FLT8"; }
 
-bool looks_like_soundtracker(std::span<const std::uint8_t> file) {
-  constexpr unsigned SAMPLES_15 = 15;
-  if (file.size() < patterns_at(SAMPLES_15)) return false;
+bool plausible_layout(std::span<const std::uint8_t> file, unsigned samples) {
+  if (file.size() < patterns_at(samples)) return false;
   if (!plausible_text(file.subspan(TITLE, TITLE_SIZE))) return false;
   std::size_t sample_bytes = 0;
-  for (unsigned i = 0; i < SAMPLES_15; ++i) {
+  for (unsigned i = 0; i < samples; ++i) {
     const std::size_t at = SAMPLES + i * SAMPLE_SIZE;
     if (!plausible_text(file.subspan(at, SAM_NAME_SIZE))) return false;
     if (file[at + SAM_FINETUNE] > 15 || file[at + SAM_VOLUME] > 64) return false;
     sample_bytes += 2u * big_u16(file, at + SAM_LENGTH);
   }
-  const unsigned length = file[song_length_at(SAMPLES_15)];
+  const unsigned length = file[song_length_at(samples)];
   if (length < 1 || length > ORDER_COUNT) return false;
-  const auto orders = file.subspan(orders_at(SAMPLES_15), ORDER_COUNT);
+  const auto orders = file.subspan(orders_at(samples), ORDER_COUNT);
   const unsigned highest = *std::max_element(orders.begin(), orders.end());
   if (highest >= 64) return false;
   // The patterns must be all there; the samples may fall a little short,
   // as in many files passed around.
-  const std::size_t patterns_end = patterns_at(SAMPLES_15) + (highest + 1u) * 64u * 4u * ROW_BYTES_PER_CHANNEL;
+  const std::size_t patterns_end = patterns_at(samples) + (highest + 1u) * 64u * 4u * ROW_BYTES_PER_CHANNEL;
   if (patterns_end > file.size()) return false;
   constexpr std::size_t SLACK = 4096;
   return patterns_end + sample_bytes + SLACK >= file.size() && patterns_end + sample_bytes <= file.size() + SLACK;
 }
+
+bool looks_like_soundtracker(std::span<const std::uint8_t> file) { return plausible_layout(file, 15); }
 
 }  // namespace s3m::mod

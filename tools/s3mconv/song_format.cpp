@@ -92,6 +92,7 @@ DetectedFormat detect_song_format(std::span<const std::uint8_t> file) {
       if (has_at(file, 8, k.form)) return {SongFormat::other, k.description, k.advice};
     }
   }
+  if (mod::plausible_layout(file, 31)) return {SongFormat::mod, "a MOD module (signature unknown: 4 channels)", ""};
   if (mod::looks_like_soundtracker(file)) return {SongFormat::soundtracker, "a 15-sample MOD module", ""};
   constexpr std::size_t HEADER_669 = 0x1F1;
   if ((has_at(file, 0, "if") || has_at(file, 0, "JN")) && file.size() >= HEADER_669 && file[110] <= 64 &&
@@ -101,6 +102,31 @@ DetectedFormat detect_song_format(std::span<const std::uint8_t> file) {
     return {SongFormat::other, "a 669 module", SAVE_AS};
   }
   return {SongFormat::unknown, "", ""};
+}
+
+std::string format_label(std::span<const std::uint8_t> file) {
+  const DetectedFormat f = detect_song_format(file);
+  switch (f.format) {
+    case SongFormat::s3m:
+      return "S3M";
+    case SongFormat::xm:
+      return "XM";
+    case SongFormat::it:
+      return "IT";
+    case SongFormat::mod: {
+      const unsigned channels = mod::channels_of_signature(file);
+      if (channels == 0) return "MOD (signature unknown, 4 channels)";
+      const std::string sig(reinterpret_cast<const char*>(file.data() + mod::signature_at()), mod::SIGNATURE_SIZE);
+      return "MOD (" + sig + ", " + std::to_string(channels) + " channels)";
+    }
+    case SongFormat::soundtracker:
+      return "MOD (15 samples, 4 channels)";
+    case SongFormat::other:
+      return f.description;
+    case SongFormat::unknown:
+      break;
+  }
+  return "unknown";
 }
 
 }  // namespace s3m

@@ -27,4 +27,7 @@ struct DetectedFormat {
 
 DetectedFormat detect_song_format(std::span<const std::uint8_t> file);
 
+// The format in a few words for --info: "S3M", "MOD (M.K., 4 channels)".
+std::string format_label(std::span<const std::uint8_t> file);
+
 }  // namespace s3m

@@ -76,6 +76,8 @@ TEST(SongRead, TellsEachFormatBySignature) {
       {"0CHN is none", with_at(2000, 1080, "0CHN"), SongFormat::unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(detect_song_format(c.file).format, c.format) << c.name;
+  EXPECT_EQ(format_label(with_at(2000, 1080, "FLT8")), "MOD (FLT8, 8 channels)");
+  EXPECT_EQ(format_label(write_s3m(fixture::small_module())), "S3M");
 }
 
 }  // namespace
