@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "player/tables.h"
@@ -79,7 +80,7 @@ class Walk {
   Module run();
 
  private:
-  const Pair* pair_of(unsigned xm_instrument, unsigned note);
+  const Pair* pair_of(unsigned xm_instrument, unsigned note, int octaves);
   void play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_out);
   void emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, double before, double after, unsigned ticks,
                   bool porta);
@@ -93,7 +94,7 @@ class Walk {
   Warnings& warnings_;
   std::vector<Channel> channels_;
   std::vector<int> first_pans_ = std::vector<int>(CHANNEL_SLOTS, -1);
-  std::map<std::pair<unsigned, unsigned>, Pair> pairs_;
+  std::map<std::tuple<unsigned, unsigned, int>, Pair> pairs_;  // XM instrument, sample, octaves up
   Module m_;
   WarningTally tally_;
   Approximations approx_;
@@ -105,12 +106,12 @@ class Walk {
   unsigned pattern_delay_ = 0;
 };
 
-const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note) {
+const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves) {
   if (xm_instrument == 0 || xm_instrument > song_.instruments.size()) return nullptr;
   const Instrument& ins = song_.instruments[xm_instrument - 1];
   const unsigned s = ins.keymap[note - 1];
   if (s >= ins.samples.size() || ins.samples[s].data.empty()) return nullptr;
-  const auto key = std::make_pair(xm_instrument, s);
+  const auto key = std::make_tuple(xm_instrument, s, octaves);
   if (auto it = pairs_.find(key); it != pairs_.end()) return &it->second;
   if (m_.instruments.size() >= MAX_INSTRUMENTS) {
     tally_.add("XM samples past the player's 99 instruments left silent", "instrument " + std::to_string(xm_instrument));
@@ -119,8 +120,9 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note) {
   const Sample& sample = ins.samples[s];
   Pair pair;
   pair.number = static_cast<unsigned>(m_.instruments.size() + 1);
-  pair.relative_note = sample.relative_note;
-  pair.c2spd = BASE_C2SPD * std::exp2(sample.finetune / (128.0 * 12.0));
+  // Notes past the player's eight octaves play an octave lower at twice the rate (or the other way).
+  pair.relative_note = sample.relative_note - 12 * octaves;
+  pair.c2spd = BASE_C2SPD * std::exp2(sample.finetune / (128.0 * 12.0) + octaves);
 
   s3m::Instrument out;
   out.type = InstrumentType::sample;
@@ -149,7 +151,7 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note) {
   }
   if (pair.shift) {
     warnings_.add("instrument " + std::to_string(pair.number) + " (sample " + std::to_string(s + 1) +
-                  " of XM instrument " + std::to_string(xm_instrument) + "): " + std::to_string(sample.data.size()) +
+                  " of XM instrument " + std::to_string(xm_instrument) + (octaves ? ", " + std::to_string(octaves) + " octave(s) shifted" : "") + "): " + std::to_string(sample.data.size()) +
                   " frames, more than the image holds; stored at 1/" + std::to_string(1u << pair.shift) + " of its rate");
   }
   out.data = std::move(data);
@@ -326,7 +328,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     }
 
     // Tick 0, or the tick the note is delayed to: note, instrument, volume column.
-    bool struck = false, silent = false;
+    bool struck = false, silent = false, fresh = false;  // fresh: envelopes started this tick
     const double pitch_before = song_.linear ? ch.note : ch.period;
     auto start = [&] {
       if (cell.instrument) ch.xm_instrument = cell.instrument;
@@ -337,7 +339,13 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
         const double n = cell.note - 1 + ch.pair->relative_note;
         ch.target = song_.linear ? n : period_of(n, ch.pair->c2spd);
       } else if (has_note) {
-        const Pair* pair = pair_of(ch.xm_instrument, cell.note);
+        int octaves = 0;
+        if (ins && ins->keymap[cell.note - 1] < ins->samples.size()) {
+          const int n = static_cast<int>(cell.note) - 1 + ins->samples[ins->keymap[cell.note - 1]].relative_note;
+          if (n >= static_cast<int>(player::NOTE_COUNT)) octaves = (n - static_cast<int>(player::NOTE_COUNT)) / 12 + 1;
+          if (n < 0) octaves = -((-n - 1) / 12 + 1);
+        }
+        const Pair* pair = pair_of(ch.xm_instrument, cell.note, octaves);
         const int n = static_cast<int>(cell.note) - 1 + (pair ? pair->relative_note : 0);
         if (!pair || n < 0 || n >= static_cast<int>(player::NOTE_COUNT)) {
           if (pair) tally_.add("XM notes outside the player's eight octaves left silent", at);
@@ -345,6 +353,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           ch.pair = nullptr;
           silent = true;
         } else {
+          // A note without an instrument number goes on with the envelopes,
+          // the fadeout and the key as they were.
+          if (cell.instrument || ch.instrument != ins || !ch.playing) {
+            ch.key_down = true;
+            ch.envelope_tick = ch.pan_envelope_tick = 0;
+            ch.fade = FADE_FULL;
+            fresh = true;
+          }
           ch.pair = pair;
           ch.instrument = ins;
           ch.sample = &ins->samples[ins->keymap[cell.note - 1]];
@@ -354,9 +370,6 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           ch.period = period_of(n, pair->c2spd);
           ch.target = song_.linear ? ch.note : ch.period;
           ch.player_period = ch.period;
-          ch.key_down = true;
-          ch.envelope_tick = ch.pan_envelope_tick = 0;
-          ch.fade = FADE_FULL;
         }
       }
       if (cell.instrument && ins && ch.sample && ch.instrument == ins) {
@@ -367,6 +380,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
         ch.key_down = ch.playing;
         ch.envelope_tick = ch.pan_envelope_tick = 0;
         ch.fade = FADE_FULL;
+        fresh = true;
       }
       if (cell.note == NOTE_KEY_OFF) {
         ch.key_down = false;
@@ -458,6 +472,17 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
         if (song_.linear) ch.note += dir * sp / 64.0;
         else ch.period -= dir * sp;
       }
+      // Envelopes and fadeout step on every tick the note sounds, before
+      // the tick's volume, but for the tick they start on.
+      if (ch.playing && ch.instrument && !(fresh && t == delay)) {
+        if (ch.instrument->volume_envelope.on) {
+          ch.envelope_tick = envelope_step(ch.instrument->volume_envelope, ch.envelope_tick, ch.key_down);
+          if (!ch.key_down) ch.fade = ch.fade > ch.instrument->fadeout ? ch.fade - ch.instrument->fadeout : 0;
+        }
+        if (ch.instrument->pan_envelope.on) {
+          ch.pan_envelope_tick = envelope_step(ch.instrument->pan_envelope, ch.pan_envelope_tick, ch.key_down);
+        }
+      }
       volumes[t] = t >= delay || !struck ? final_volume(ch) : 0;
       if (t == std::min(delay, ticks - 1)) {
         int pan = static_cast<int>(ch.pan);
@@ -466,16 +491,6 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           pan += e * (128 - std::abs(pan - 128)) / 32;
         }
         first_pan = std::clamp(pan, 0, 255);
-      }
-      // Envelopes and fadeout step on every tick the note sounds.
-      if (ch.playing && ch.instrument && t >= delay) {
-        if (ch.instrument->volume_envelope.on) {
-          ch.envelope_tick = envelope_step(ch.instrument->volume_envelope, ch.envelope_tick, ch.key_down);
-          if (!ch.key_down) ch.fade = ch.fade > ch.instrument->fadeout ? ch.fade - ch.instrument->fadeout : 0;
-        }
-        if (ch.instrument->pan_envelope.on) {
-          ch.pan_envelope_tick = envelope_step(ch.instrument->pan_envelope, ch.pan_envelope_tick, ch.key_down);
-        }
       }
     }
 

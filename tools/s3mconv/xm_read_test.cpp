@@ -193,7 +193,8 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   ASSERT_FALSE(w.items.empty());
   EXPECT_NE(w.items.back().find("volume envelopes (1 instruments"), std::string::npos) << w.items.back();
 
-  // Held at the sustain point until the key-off, then faded out in 4 ticks.
+  // Held at the sustain point until the key-off, then down the envelope and
+  // faded out in 4 ticks.
   song = one_pattern({{0, 0, 49, 1}, {2, 0, 97}});
   song.instruments[0].samples[0].volume = 64;
   song.instruments[0].volume_envelope = {{0, 64}, {4, 0}};
@@ -202,8 +203,9 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   m = read(song);
   EXPECT_EQ(m.patterns[0].rows[0][0].volume, 64);
   EXPECT_FALSE(m.patterns[0].rows[1][0].has_volume);
-  EXPECT_FALSE(m.patterns[0].rows[2][0].has_volume);  // still 64 at the row's start
-  EXPECT_EQ(m.patterns[0].rows[2][0].info, 0x0D);  // 64 to 0 over 5 ticks
+  // Both step on the key-off's own tick: 48 of 64 of the envelope, 3/4 of the fade.
+  EXPECT_EQ(m.patterns[0].rows[2][0].volume, 36);
+  EXPECT_EQ(m.patterns[0].rows[2][0].info, 0x07);  // to 0 over 5 ticks
   EXPECT_EQ(m.patterns[0].rows[3][0].volume, 0);
 
   // Without an envelope a key-off silences at once.
