@@ -65,6 +65,7 @@ struct Channel {
                retrigger = 0, tremolo = 0, tremor = 0, global_slide = 0;
   unsigned loop_row = 0, loop_count = 0;
   int player_vibrato = -1;  // the H parameter the player holds, -1 none
+  bool vibrato_left = false;  // the player's period is off the note by a vibrato's last swing
 };
 
 struct Approximations {
@@ -196,8 +197,10 @@ void Walk::emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, double
     const unsigned speed = static_cast<unsigned>(std::clamp(p, 1.0, 255.0));
     cmd = CMD_G;
     info = static_cast<std::uint8_t>(speed);
-    const double step = 4.0 * speed * moves;
-    ch.player_period = std::fabs(gap) <= step ? goal : ch.player_period + (gap > 0 ? step : -step);
+    // The tracker's glide stops at the target note only.
+    const double step = 4.0 * speed * moves, end = player_target(ch, ch.target);
+    ch.player_period = gap > 0 ? std::min(ch.player_period + step, std::max(end, ch.player_period))
+                               : std::max(ch.player_period - step, std::min(end, ch.player_period));
     return;
   }
   const long p = std::lround(std::fabs(gap) / (4 * moves));
@@ -523,6 +526,28 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     }
     if (!cmd && ch.playing && (vc == 0xA || vc == 0xB)) cmd = CMD_H, info = ch.vibrato;
     if (cmd == CMD_H && song_.linear && ch.pair) vibrato_in_periods(ch, cmd, info);
+    if (struck) ch.vibrato_left = false;
+    if (cmd == CMD_H || cmd == CMD_U) {
+      ch.vibrato_left = true;
+    } else if (ch.vibrato_left && ch.playing && !cmd) {
+      // The player's period stays where the vibrato left it; the tracker's
+      // goes back to the note: a vibrato of depth 0 puts it there.
+      cmd = CMD_H, info = 0x10;
+      ch.vibrato_left = false;
+    } else if (ch.playing && !struck && !cmd && !porta) {
+      // Where the S3M tracker's whole steps left the pitch off the XM
+      // channel's, a fine or extra-fine step once.
+      const double gap = player_target(ch, song_.linear ? ch.note : ch.period) - ch.player_period;
+      const long fine = std::lround(std::fabs(gap) / 4), extra = std::lround(std::fabs(gap));
+      if (fine >= 1 && extra > 15) {
+        const long f = std::min(fine, 15L);
+        cmd = gap < 0 ? CMD_F : CMD_E, info = static_cast<std::uint8_t>(0xF0 | f);
+        ch.player_period += (gap < 0 ? -4.0 : 4.0) * static_cast<double>(f);
+      } else if (extra >= 2) {
+        cmd = gap < 0 ? CMD_F : CMD_E, info = static_cast<std::uint8_t>(0xE0 | extra);
+        ch.player_period += (gap < 0 ? -1.0 : 1.0) * static_cast<double>(extra);
+      }
+    }
 
     // The note part.
     if (struck) {
