@@ -600,6 +600,13 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           if (given) {
             ch.player_volume = std::clamp(static_cast<int>(v0) + s * moves, 0, 64);
           } else {
+            // The row's mean level instead: nearer to what is heard than its start.
+            double sum = 0;
+            for (unsigned t = first; t < ticks; ++t) sum += volumes[t];
+            const auto mean = static_cast<std::uint8_t>(std::lround(sum / (ticks - first)));
+            o.has_volume = true;
+            o.volume = mean;
+            ch.player_volume = mean;
             ++approx_.rows_held;
           }
         }
@@ -767,7 +774,7 @@ Module Walk::run() {
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
     if (approx_.rows_held) {
       line += "; on " + std::to_string(approx_.rows_held) +
-              " rows whose effect column was taken the volume moves only at the row's start, in steps";
+              " rows whose effect column was taken the volume is the row's mean, in steps from row to row";
     }
     warnings_.add(line);
   }
