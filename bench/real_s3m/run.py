@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Real-world songs against our converter, INTRO.EXE and the reference
-player: the S3M and MOD files of the Debian packages in PACKAGES (fetched
+player: the S3M, MOD and XM files of the Debian packages in PACKAGES (fetched
 into /tmp with apt-get download when missing, only their songs of the format
 unpacked; they are not ours and never go into the tree).
 
@@ -24,11 +24,11 @@ difference in interpolation alone; and every played channel alone
 a channel silent in ours where the reference plays shows by itself.
 
 usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos]
-                             [--formats s3m,mod] [FILE ...]
+                             [--formats s3m,mod,xm] [FILE ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
-  --formats the packages' songs of these formats (default s3m,mod), each with its summary
+  --formats the packages' songs of these formats (default s3m,mod,xm), each with its summary
   --jobs    songs compared at once (processes; 4 by default)
-  FILE      other S3M or MOD files instead of the packages' (read where they are)
+  FILE      other S3M, MOD or XM files instead of the packages' (read where they are)
 """
 import argparse
 import array
@@ -54,10 +54,12 @@ import mod as mod_walk  # noqa: E402
 import xm as xm_walk  # noqa: E402
 
 # Debian packages that ship songs (game music, each written by its own
-# tracker): 15 S3M songs in all, and 21 files named .mod (one of them an XM).
+# tracker): 15 S3M songs in all, 21 files named .mod (one of them an XM) and
+# 20 XM songs.
 PACKAGES = {
     "s3m": ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data"],
     "mod": ["tecnoballz-data", "circuslinux-data", "bomberclone-data"],
+    "xm": ["pekka-kana-2-data", "bomberclone-data"],
 }
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
@@ -486,7 +488,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
-    p.add_argument("--formats", default="s3m,mod")
+    p.add_argument("--formats", default="s3m,mod,xm")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):
