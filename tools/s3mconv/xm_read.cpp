@@ -631,6 +631,8 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
         }
       }
     }
+    // A sample stored at a fraction of its rate starts at that fraction of the offset.
+    if (cmd == CMD_O && ch.pair && ch.pair->shift) info = static_cast<std::uint8_t>(std::max(1, info >> ch.pair->shift));
     if (cmd) {
       o.has_effect = true;
       o.command = cmd;
