@@ -101,7 +101,7 @@ struct SampleHeader {
   unsigned type = 0;
 };
 
-Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index, Warnings& warnings) {
+Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index, WarningTally& sixteen_bit) {
   const std::string what = "instrument " + number(index + 1);
   const std::uint32_t size = in.u32(at + INS_SIZE, what + " header");
   if (size < INS_SAMPLES + 2) throw ConvertError(what + ": header size " + number(size) + ", below 29");
@@ -156,7 +156,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index
                          " run past the end of the file (" + number(in.size()) + " bytes; truncated?)");
     }
     sample.sixteen_bit = (h.type & SAM_16BIT) != 0;
-    if (sample.sixteen_bit) warnings.add(sw + ": 16-bit sample converted to 8 bits");
+    if (sample.sixteen_bit) sixteen_bit.add("XM 16-bit samples converted to 8 bits", sw);
     sample.data = decode(in.span(at, h.length, sw), sample.sixteen_bit);
     at += h.length;
     const unsigned width = sample.sixteen_bit ? 2 : 1;
@@ -219,7 +219,9 @@ Song parse(std::span<const std::uint8_t> file, Warnings& warnings) {
       song.patterns.push_back(std::move(empty));
     }
   }
-  for (unsigned i = 0; i < instruments; ++i) song.instruments.push_back(read_instrument(in, at, i, warnings));
+  WarningTally sixteen_bit;
+  for (unsigned i = 0; i < instruments; ++i) song.instruments.push_back(read_instrument(in, at, i, sixteen_bit));
+  sixteen_bit.flush(warnings);
   return song;
 }
 

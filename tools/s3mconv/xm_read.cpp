@@ -226,6 +226,10 @@ void vibrato_in_periods(const Channel& ch, std::uint8_t& cmd, std::uint8_t& info
   }
 }
 
+std::string count(std::size_t n, const char* thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 std::uint8_t recall(std::uint8_t param, std::uint8_t& memory) {
   if (param) memory = param;
   return memory;
@@ -762,15 +766,15 @@ Module Walk::run() {
   // What the player lacks, followed by commands: one line for the song.
   std::vector<std::string> parts;
   if (!approx_.envelopes.empty()) {
-    parts.push_back("volume envelopes (" + std::to_string(approx_.envelopes.size()) + " instruments" +
+    parts.push_back("volume envelopes (" + count(approx_.envelopes.size(), "instrument") +
                     (approx_.fadeouts.empty() ? "" : ", " + std::to_string(approx_.fadeouts.size()) + " with fadeout") +
                     ") as volume commands row by row, sliding within a row where the effect column is free");
   }
   if (!approx_.pan_envelopes.empty()) {
-    parts.push_back("panning envelopes (" + std::to_string(approx_.pan_envelopes.size()) +
-                    " instruments) as panning commands at row starts");
+    parts.push_back("panning envelopes (" + count(approx_.pan_envelopes.size(), "instrument") +
+                    ") as panning commands at row starts");
   }
-  if (approx_.key_offs) parts.push_back(std::to_string(approx_.key_offs) + " key-offs as the volume they leave");
+  if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
   if (!parts.empty()) {
     std::string line = "XM instruments followed by the player's commands: ";
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
@@ -781,8 +785,8 @@ Module Walk::run() {
     warnings_.add(line);
   }
   if (!approx_.vibratos.empty()) {
-    warnings_.add("XM instruments' own vibrato (" + std::to_string(approx_.vibratos.size()) +
-                  " instruments) has no equivalent; they play without it");
+    warnings_.add("XM instruments' own vibrato (" + count(approx_.vibratos.size(), "instrument") +
+                  ") has no equivalent; they play without it");
   }
   tally_.flush(warnings_);
   return m_;

@@ -191,7 +191,7 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   EXPECT_EQ(rows[2][0].volume, 0);
   EXPECT_FALSE(rows[3][0].has_volume);
   ASSERT_FALSE(w.items.empty());
-  EXPECT_NE(w.items.back().find("volume envelopes (1 instruments"), std::string::npos) << w.items.back();
+  EXPECT_NE(w.items.back().find("volume envelopes (1 instrument"), std::string::npos) << w.items.back();
 
   // Held at the sustain point until the key-off, then down the envelope and
   // faded out in 4 ticks.
@@ -247,6 +247,8 @@ TEST(XmRead, BadFilesRefusedWithOneLine) {
       {"header size past 32 bits", [](Bytes& b) { put32(b, xm_fixture::HEADER_SIZE_AT, 0xFFFFFFF0); }, "header: needs bytes"},
       {"64 channels", [](Bytes& b) { put16(b, xm_fixture::CHANNELS_AT, 64); }, "channel count 64, not 1..32"},
       {"no orders", [](Bytes& b) { put16(b, 64, 0); }, "song length 0"},
+      {"300 instruments", [](Bytes& b) { put16(b, 72, 300); }, "instrument count 300, not 0..128"},
+      {"1000 patterns", [](Bytes& b) { put16(b, 70, 1000); }, "pattern count 1000, not 0..256"},
       {"pattern data past the end", [&](Bytes& b) { put16(b, pattern + 7, 0xFFFF); }, "pattern 0 data: needs bytes"},
       {"cells past the pattern's data", [&](Bytes& b) { put16(b, pattern + 7, 2); }, "packed cells run past"},
       {"rows 0", [&](Bytes& b) { put16(b, pattern + 5, 0); }, "0 rows, not 1..256"},
