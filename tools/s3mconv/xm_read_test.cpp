@@ -127,6 +127,24 @@ TEST(XmRead, EachSampleANoteUsesIsAnInstrument) {
   EXPECT_EQ(rows[2][0].instrument, 1);
 }
 
+TEST(XmRead, PanningFromTheSamplesAndTheEnvelopeOfCommands) {
+  // The channel's first note gives its setting; a later sample's panning,
+  // the volume column's and 8xx become X where the effect column is free.
+  Song song = one_pattern({{0, 0, 49, 1}, {1, 0, 49, 2}, {2, 0, 0, 0, 0xC4}, {3, 0, 0, 0, 0, 8, 0x80}});
+  song.instruments[0].samples[0].pan = 255;
+  song.instruments.push_back(xm_fixture::Instrument{});
+  song.instruments[1].samples[0].pan = 0;
+  const Module m = read(song);
+  ASSERT_TRUE(m.pan_table);
+  EXPECT_EQ((*m.pan_table)[0], 0x20 | 15);
+  const auto& rows = m.patterns[0].rows;
+  const auto pan_of = [&](unsigned r) { return rows[r][0].has_effect && rows[r][0].command == 24 ? rows[r][0].info : -1; };
+  EXPECT_EQ(pan_of(0), -1);
+  EXPECT_EQ(pan_of(1), 0x00);
+  EXPECT_EQ(pan_of(2), (4 * 17 + 1) >> 1);
+  EXPECT_EQ(pan_of(3), 0x40);
+}
+
 TEST(XmRead, SixteenBitAndPingPongSamples) {
   Song song = one_pattern({{0, 0, 49, 1}});
   xm_fixture::Sample& s = song.instruments[0].samples[0];
