@@ -83,7 +83,7 @@ class Walk {
  private:
   const Pair* pair_of(unsigned xm_instrument, unsigned note, int octaves);
   void play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_out);
-  void emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, double before, double after, unsigned ticks,
+  void emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, unsigned reached, double after, unsigned ticks,
                   bool porta);
   double player_target(const Channel& ch, double value) const;
   unsigned final_volume(const Channel& ch) const;
@@ -186,11 +186,12 @@ double Walk::player_target(const Channel& ch, double value) const {
 
 // An E, F or G whose steps take the S3M tracker's period from where our
 // earlier steps left it to where the XM channel's pitch went this row.
-void Walk::emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, double before, double after, unsigned ticks,
-                      bool porta) {
-  (void)before;
+// `reached`: the glide's tick count to its target within the row, 0 if it
+// does not get there: the tracker's glide must reach it as soon.
+void Walk::emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, unsigned reached, double after,
+                      unsigned ticks, bool porta) {
   const double goal = player_target(ch, after);
-  const double moves = std::max(1u, ticks - 1);
+  const double moves = reached ? reached : std::max(1u, ticks - 1);
   const double gap = goal - ch.player_period;
   if (porta) {
     const double p = std::ceil(std::fabs(gap) / (4 * moves) - 0.5);
@@ -336,7 +337,6 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
 
     // Tick 0, or the tick the note is delayed to: note, instrument, volume column.
     bool struck = false, silent = false, fresh = false;  // fresh: envelopes started this tick
-    const double pitch_before = song_.linear ? ch.note : ch.period;
     auto start = [&] {
       if (cell.instrument) ch.xm_instrument = cell.instrument;
       const bool has_note = cell.note >= 1 && cell.note <= NOTE_LAST;
@@ -425,6 +425,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
 
     // The row's ticks, the volume the channel gives on each.
     std::vector<unsigned> volumes(ticks);
+    unsigned glide_moves = 0, glide_reached = 0;
     unsigned cut_tick = ticks;
     int first_pan = -1;
     for (unsigned t = 0; t < ticks; ++t) {
@@ -452,7 +453,11 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           const std::uint8_t sp = fx == 3 ? recall(cell.param, ch.porta) : ch.porta;
           double& v = song_.linear ? ch.note : ch.period;
           const double step = song_.linear ? sp / 16.0 : 4.0 * sp;
-          v = v < ch.target ? std::min(v + step, ch.target) : std::max(v - step, ch.target);
+          if (v != ch.target) {
+            v = v < ch.target ? std::min(v + step, ch.target) : std::max(v - step, ch.target);
+            ++glide_moves;
+            if (v == ch.target) glide_reached = glide_moves;
+          }
         }
       }
       if (t_in_row == y && x == 0xC && fx == 0xE && t > 0) {
@@ -505,7 +510,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     if (ch.playing && !struck) {
       const double pitch_after = song_.linear ? ch.note : ch.period;
       if (fx == 1 || fx == 2) {
-        emit_pitch(ch, cmd, info, pitch_before, pitch_after, speed_, false);
+        emit_pitch(ch, cmd, info, 0, pitch_after, speed_, false);
       } else if (fx == 0xE && (x == 1 || x == 2) && y) {
         const double gap = player_target(ch, pitch_after) - ch.player_period;
         const long fine = std::lround(std::fabs(gap) / 4), extra = std::lround(std::fabs(gap));
@@ -525,7 +530,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           ch.player_period += (gap < 0 ? -1.0 : 1.0) * static_cast<double>(e);
         }
       } else if (porta && !(fx == 0 && cell.param) ) {
-        if (fx == 3 || fx == 5 || !cmd) emit_pitch(ch, cmd, info, pitch_before, pitch_after, speed_, true);
+        if (fx == 3 || fx == 5 || !cmd) emit_pitch(ch, cmd, info, glide_reached, pitch_after, speed_, true);
       }
     }
     if (!cmd && ch.playing && (vc == 0xA || vc == 0xB)) cmd = CMD_H, info = ch.vibrato;
