@@ -597,7 +597,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
       } else if (last > first) {
         const int rise = static_cast<int>(volumes[ticks - 1]) - static_cast<int>(v0);
         const int moves = static_cast<int>(speed_) - 1 - static_cast<int>(first % speed_);
-        const int step = moves > 0 ? static_cast<int>(std::lround(static_cast<double>(rise) / moves)) : 0;
+        // A slide that ends at silence or full volume gets there as soon.
+        int moves_to_end = moves;
+        if (volumes[ticks - 1] == 0 || volumes[ticks - 1] == 64) {
+          unsigned k = first + 1;
+          while (k < ticks && volumes[k] != volumes[ticks - 1]) ++k;
+          moves_to_end = std::clamp(static_cast<int>(k - first), 1, std::max(moves, 1));
+        }
+        const int step = moves > 0 ? static_cast<int>(std::lround(static_cast<double>(rise) / moves_to_end)) : 0;
         if (step != 0) {
           const int s = std::clamp(step, -MAX_VOLUME_STEP, MAX_VOLUME_STEP);
           const std::uint8_t d = static_cast<std::uint8_t>(s > 0 ? s << 4 : -s);

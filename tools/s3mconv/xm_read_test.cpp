@@ -223,7 +223,7 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   EXPECT_FALSE(m.patterns[0].rows[1][0].has_volume);
   // Both step on the key-off's own tick: 48 of 64 of the envelope, 3/4 of the fade.
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 36);
-  EXPECT_EQ(m.patterns[0].rows[2][0].info, 0x07);  // to 0 over 5 ticks
+  EXPECT_EQ(m.patterns[0].rows[2][0].info, 0x0C);  // silent from the row's third tick: there as soon
   EXPECT_EQ(m.patterns[0].rows[3][0].volume, 0);
 
   // Without an envelope a key-off silences at once.
