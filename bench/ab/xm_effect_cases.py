@@ -48,6 +48,7 @@ CASES = {
     "3xx up, 300": ("00 C-4 01 .. 000|02 C-5 .. .. 308|03-06 ... .. .. 300", "pitch", [3, 4, 5]),
     "3xx down, slow": ("00 C-5 01 .. 000|02 C-4 .. .. 302|03-10 ... .. .. 300", "pitch", [4, 8, 11]),
     "4xy vibrato": ("00 C-4 01 .. 000|02-05 ... .. .. 448", "swing", [2]),
+    "7xy tremolo": ("00 C-4 01 .. 000|02-05 ... .. .. 744", "tremolo", [2]),
     "E1x, E2x fine": ("00 C-4 01 .. 000|02-04 ... .. .. E14|05-07 ... .. .. E28", "pitch", [5, 8]),
     "relative note and finetune": ("00 C-4 05 .. 000", "pitch", [1]),
     "Axy up, down": ("00 C-4 01 20 000|02 ... .. .. A40|03 ... .. .. A04", "level", [3, 4]),
@@ -157,6 +158,9 @@ def main():
             elif kind == "swing":
                 d = o - r
                 cells.append("row %d swing %.0f / %.0f cents" % (row, o, r))
+            elif kind == "tremolo":
+                d = o - r
+                cells.append("row %d level swing %.1f / %.1f dB" % (row, o, r))
             elif kind == "loudness":
                 # From the plain tone, held at 60 dB below it: the two mixes' floors of silence differ.
                 o = max(o - effect_cases.measure(ours, "ours", 0, kind), -60.0)
@@ -167,7 +171,7 @@ def main():
                 d = o - r
                 cells.append("row %d %+.1f dB" % (row, d) + (" (%.1f / %.1f dB)" % (o, r) if args.detail else ""))
             worst = max(worst, abs(d))
-        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "loudness": "dB"}[kind]
+        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB", "loudness": "dB"}[kind]
         print("%-30s %-8s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, unit))
     return 0
 

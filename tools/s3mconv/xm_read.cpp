@@ -283,9 +283,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
       case 6:
         cmd = CMD_H, info = ch.vibrato;
         break;
-      case 7:
-        cmd = CMD_R, info = recall_nibbles(cell.param, ch.tremolo);
+      case 7: {
+        // The reference's XM tremolo swings twice as deep as its S3M one.
+        const std::uint8_t v = recall_nibbles(cell.param, ch.tremolo);
+        const unsigned depth = 2u * (v & 0xF);
+        if (depth > 0xF) tally_.add("XM tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", at);
+        cmd = CMD_R, info = static_cast<std::uint8_t>((v & 0xF0) | std::min(depth, 0xFu));
         break;
+      }
       case 9:
         cmd = CMD_O, info = recall(cell.param, ch.offset);
         break;
