@@ -191,6 +191,39 @@ TEST(XmRead, SlidesInTheTrackersSteps) {
   }
 }
 
+TEST(XmRead, EffectsInTheirS3MForms) {
+  struct Case {
+    const char* name;
+    std::uint8_t effect, param;
+    std::uint8_t command, info;
+  };
+  const std::vector<Case> cases = {
+      {"tremolo at twice S3M's depth", 7, 0x44, 18, 0x48},
+      {"sample offset", 9, 0x20, 15, 0x20},
+      {"speed", 0xF, 0x03, 1, 0x03},
+      {"tempo", 0xF, 0x90, 20, 0x90},
+      {"retrigger", 0xE, 0x93, 17, 0x03},
+      {"multi retrigger", 27, 0x52, 17, 0x52},
+      {"tremor", 29, 0x21, 9, 0x21},
+      {"pattern delay", 0xE, 0xE2, 19, 0xE2},
+      {"note cut", 0xE, 0xC3, 19, 0xC3},
+  };
+  for (const Case& c : cases) {
+    const Module m = read(one_pattern({{0, 0, 49, 1}, {1, 0, 0, 0, 0, c.effect, c.param}}));
+    const Cell& cell = m.patterns[0].rows[1][0];
+    EXPECT_TRUE(cell.has_effect) << c.name;
+    EXPECT_EQ(cell.command, c.command) << c.name;
+    EXPECT_EQ(cell.info, c.info) << c.name;
+  }
+  // A glide that arrives within the row arrives as soon: Amiga periods
+  // 1712 to 856 in one tick is a speed of 214.
+  Song song = one_pattern({{0, 0, 49, 1}, {1, 0, 61, 0, 0, 3, 0xFF}});
+  song.linear = false;
+  const Cell& glide = read(song).patterns[0].rows[1][0];
+  EXPECT_EQ(glide.command, 7);
+  EXPECT_EQ(glide.info, 214);
+}
+
 TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   // 64 down to 0 over 12 ticks at speed 6: each row sets the envelope's
   // value at its start and slides towards its value at the row's last tick.
