@@ -70,7 +70,7 @@ struct Channel {
 
 struct Approximations {
   std::set<unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
-  unsigned key_offs = 0, rows_held = 0;
+  unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
 };
 
 class Walk {
@@ -275,7 +275,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     // Effects the player carries as they are, their memories resolved.
     switch (fx) {
       case 0:
-        if (cell.param) cmd = CMD_J, info = cell.param;
+        if (cell.param) cmd = CMD_J, info = cell.param, ++approx_.arpeggio_rows;
         break;
       case 4:
         cmd = CMD_H, info = recall_nibbles(cell.param, ch.vibrato);
@@ -792,8 +792,12 @@ Module Walk::run() {
                     ") as panning commands at row starts");
   }
   if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
+  if (approx_.arpeggio_rows) {
+    parts.push_back(count(approx_.arpeggio_rows, "arpeggio row") +
+                    " one tick early (note + x on the row's first tick, where the tracker plays the note)");
+  }
   if (!parts.empty()) {
-    std::string line = "XM instruments followed by the player's commands: ";
+    std::string line = "XM envelopes and effects the player lacks, followed by its commands: ";
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
     if (approx_.rows_held) {
       line += "; on " + std::to_string(approx_.rows_held) +
