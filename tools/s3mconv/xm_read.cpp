@@ -12,6 +12,7 @@
 #include "xm_envelope.h"
 #include "xm_layout.h"
 #include "xm_parse.h"
+#include "xm_samples.h"
 
 namespace s3m {
 namespace xm {
@@ -27,7 +28,6 @@ constexpr double BASE_C2SPD = 8363;
 constexpr unsigned MAX_INSTRUMENTS = 99;      // 100 is the player's note-cut slot
 constexpr std::size_t MAX_ORDER_ENTRIES = 254;  // one byte of count, the end marker besides
 constexpr std::size_t MAX_PATTERNS = 254;       // pattern numbers below the order markers
-constexpr unsigned MAX_SAMPLE_FRAMES = 65'000;  // below the image's 16-bit length with room for the guard
 constexpr unsigned FADE_FULL = 32768;
 constexpr unsigned MAX_SLIDE = 0xDF;
 constexpr int MAX_VOLUME_STEP = 14;  // a digit of 15 beside a zero reads as a fine slide
@@ -125,43 +125,17 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves) {
   pair.relative_note = sample.relative_note - 12 * octaves;
   pair.c2spd = BASE_C2SPD * std::exp2(sample.finetune / (128.0 * 12.0) + octaves);
 
-  s3m::Instrument out;
-  out.type = InstrumentType::sample;
-  out.name = ins.name.empty() ? sample.name : ins.name;
-  if (out.name.size() > 28) out.name.resize(28);
-  out.volume = static_cast<std::uint8_t>(sample.volume);
-  out.sixteen_bit = sample.sixteen_bit;
-  std::vector<std::uint8_t> data = sample.data;
-  std::uint32_t begin = sample.loop_begin, end = sample.loop_end;
-  if (sample.loop && sample.pingpong) {
-    // Forward and back again as one forward loop.
-    data.resize(end);
-    for (std::uint32_t i = end - 1; i-- > begin + 1;) data.push_back(data[i]);
-    end = static_cast<std::uint32_t>(data.size());
-  } else if (sample.loop) {
-    data.resize(end);  // nothing after a loop's end plays
-  }
-  while (data.size() > MAX_SAMPLE_FRAMES) {
-    std::vector<std::uint8_t> half(data.size() / 2);
-    for (std::size_t i = 0; i < half.size(); ++i) half[i] = static_cast<std::uint8_t>((data[2 * i] + data[2 * i + 1] + 1) / 2);
-    data = std::move(half);
-    begin /= 2;
-    end /= 2;
-    pair.c2spd /= 2;
-    ++pair.shift;
-  }
+  StoredSample stored = store_sample(sample, ins.name.empty() ? sample.name : ins.name, pair.c2spd);
+  pair.shift = stored.halvings;
+  pair.c2spd = stored.instrument.c2spd;
   if (pair.shift) {
     warnings_.add("instrument " + std::to_string(pair.number) + " (sample " + std::to_string(s + 1) +
-                  " of XM instrument " + std::to_string(xm_instrument) + (octaves ? ", " + std::to_string(octaves) + " octave(s) shifted" : "") + "): " + std::to_string(sample.data.size()) +
-                  " frames, more than the image holds; stored at 1/" + std::to_string(1u << pair.shift) + " of its rate");
+                  " of XM instrument " + std::to_string(xm_instrument) +
+                  (octaves ? ", " + std::to_string(octaves) + " octave(s) shifted" : "") + "): " +
+                  std::to_string(sample.data.size()) + " frames, more than the image holds; stored at 1/" +
+                  std::to_string(1u << pair.shift) + " of its rate");
   }
-  out.data = std::move(data);
-  out.loop = sample.loop && end > begin;
-  out.loop_begin = begin;
-  out.loop_end = out.loop ? end : 0;
-  out.c2spd = static_cast<std::uint32_t>(std::lround(pair.c2spd));
-  pair.c2spd = out.c2spd;
-  m_.instruments.push_back(std::move(out));
+  m_.instruments.push_back(std::move(stored.instrument));
   if (ins.volume_envelope.on) approx_.envelopes.insert(pair.number);
   if (ins.volume_envelope.on && ins.fadeout) approx_.fadeouts.insert(pair.number);
   if (ins.pan_envelope.on) approx_.pan_envelopes.insert(pair.number);
