@@ -15,6 +15,12 @@ constexpr unsigned MAX_CHANNELS = 32, MAX_PATTERNS = 256, MAX_INSTRUMENTS = 128,
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
+// The tracker pads names with spaces.
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 void check_count(unsigned value, unsigned low, unsigned high, const std::string& what) {
   if (value < low || value > high) {
     throw ConvertError("header: " + what + " " + number(value) + ", not " + number(low) + ".." + number(high));
@@ -107,7 +113,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index
   if (size < INS_SAMPLES + 2) throw ConvertError(what + ": header size " + number(size) + ", below 29");
   in.require(at, size, what + " header");
   Instrument ins;
-  ins.name = in.text(at + INS_NAME, INS_NAME_SIZE, what);
+  ins.name = trimmed(in.text(at + INS_NAME, INS_NAME_SIZE, what));
   const unsigned count = in.u16(at + INS_SAMPLES, what);
   if (count > MAX_SAMPLES) throw ConvertError(what + ": " + number(count) + " samples, not 0..16");
   const std::size_t base = at;
@@ -144,7 +150,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index
     sample.finetune = static_cast<std::int8_t>(in.u8(at + SAM_FINETUNE, sw));
     sample.pan = in.u8(at + SAM_PAN, sw);
     sample.relative_note = static_cast<std::int8_t>(in.u8(at + SAM_RELATIVE_NOTE, sw));
-    sample.name = in.text(at + SAM_NAME, SAM_NAME_SIZE, sw);
+    sample.name = trimmed(in.text(at + SAM_NAME, SAM_NAME_SIZE, sw));
     at += sample_header;
   }
   for (unsigned s = 0; s < count; ++s) {
@@ -186,7 +192,7 @@ Song parse(std::span<const std::uint8_t> file, Warnings& warnings) {
   }
   in.require(HEADER_SIZE, header_size, "header");
   Song song;
-  song.title = in.text(TITLE, TITLE_SIZE, "header");
+  song.title = trimmed(in.text(TITLE, TITLE_SIZE, "header"));
   const unsigned length = in.u16(SONG_LENGTH, "header");
   song.restart = in.u16(RESTART, "header");
   song.channels = in.u16(CHANNELS, "header");
