@@ -622,7 +622,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
           cmd = CMD_X, info = static_cast<std::uint8_t>((first_pan + 1) >> 1);
           ch.player_pan = nibble;
         } else {
-          tally_.add("XM panning changes that share a row with another effect given a row late", at);
+          tally_.add("XM panning changes that share a row with another effect given on the next row whose effect column is free", at);
         }
       }
     }
