@@ -82,7 +82,7 @@ class Walk {
 
  private:
   const Pair* pair_of(unsigned xm_instrument, unsigned note, int octaves);
-  void play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_out);
+  void play_row(const Pattern& p, unsigned row, Row& out);
   void emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, unsigned reached, double after, unsigned ticks,
                   bool porta);
   double player_target(const Channel& ch, double value) const;
@@ -223,7 +223,7 @@ void slide_volume(unsigned& volume, std::uint8_t param) {
   volume = static_cast<unsigned>(std::clamp(v, 0, 64));
 }
 
-void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_out) {
+void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
   // Speed and delays are the row's before its ticks run.
   pattern_delay_ = 0;
   for (unsigned c = 0; c < song_.channels; ++c) {
@@ -232,7 +232,6 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
     if (cell.effect == 0xE && cell.param >> 4 == 0xE && !pattern_delay_) pattern_delay_ = cell.param & 0xF;
   }
   const unsigned ticks = speed_ * (1 + pattern_delay_);
-  ticks_out = ticks;
 
   for (unsigned c = 0; c < song_.channels; ++c) {
     const Cell& cell = p.at(row, c);
@@ -551,10 +550,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out, unsigned& ticks_ou
       const int n = std::clamp(static_cast<int>(cell.note) - 1 + ch.pair->relative_note, 0, 95);
       o.has_note = true;
       o.note = static_cast<std::uint8_t>((n / 12) << 4 | n % 12);
-      o.instrument = 0;
-      if (!cmd || cmd == CMD_G) {
-        // The target is a note of ours: the steps go on from the slide's own count.
-      }
+      o.instrument = 0;  // the glide's target, in the sounding sample's notes
     }
 
     // The volume at the row's start (or the delayed note's), and its slope
@@ -666,8 +662,7 @@ Module Walk::run() {
       unsigned next_order = order, next_row = 0;
       while (filled < ROWS_PER_PATTERN) {
         jump_order_ = break_row_ = loop_to_ = -1;
-        unsigned ticks = 0;
-        play_row(p, row, piece.rows[filled], ticks);
+        play_row(p, row, piece.rows[filled]);
         ++filled;
         if (stop_) {
           song_end = true;
