@@ -46,14 +46,24 @@ def layout(data):
     length = data[song_length_at]
     patterns_at = song_length_at + 130 + (4 if samples == 31 else 0)
     lengths = [2 * (data[20 + 30 * i + 22] << 8 | data[20 + 30 * i + 23]) for i in range(samples)]
+    if paired(data) and all(o % 2 == 0 for o in orders_all[:length]):
+        orders_all = [o >> 1 for o in orders_all]
     count = max(orders_all) + 1
     if patterns_at + count * 256 * channels + sum(lengths) > len(data):
         count = max(orders_all[:length]) + 1
     return channels, samples, length, orders_all[:length], patterns_at, count
 
 
+def paired(data):
+    """FLT8: each entry plays two stored four-channel patterns side by side."""
+    return data[SIGNATURE_AT:SIGNATURE_AT + 4] == b"FLT8"
+
+
 def cell_at(data, patterns_at, channels, p, r, c):
-    at = patterns_at + (p * 64 + r) * channels * 4 + c * 4
+    if paired(data):
+        at = patterns_at + (2 * p + c // 4) * 1024 + (r * 4 + c % 4) * 4
+    else:
+        at = patterns_at + (p * 64 + r) * channels * 4 + c * 4
     return at, data[at:at + 4]
 
 

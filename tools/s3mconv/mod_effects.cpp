@@ -43,7 +43,7 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const std::st
   switch (x) {
     case 0x0:  // the Amiga's output filter: not part of the song's sound here
       break;
-    case 0x1:  // fine slides: y Amiga period units once, S3M's fine form is 4 of its own (a quarter each)
+    case 0x1:  // fine slides of y Amiga periods once: S3M's fine form steps 4 y of its quarter periods
       if (y) set(cell, CMD_F, static_cast<std::uint8_t>(0xF0 | y));
       break;
     case 0x2:
@@ -104,7 +104,7 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
     case 0x0:  // arpeggio; 000 is no effect at all
       if (param) set(cell, CMD_J, param);
       break;
-    case 0x1:  // slides in Amiga periods, a quarter of S3M's: S3M steps 4 x p of its own; no memory
+    case 0x1:  // Amiga periods are 4 of S3M's, which steps 4 p a tick: the same p; no memory
     case 0x2:
       if (param) {
         set(cell, effect == 1 ? CMD_F : CMD_E, static_cast<std::uint8_t>(std::min<unsigned>(param, LAST_NORMAL_SLIDE)));

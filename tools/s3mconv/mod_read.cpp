@@ -8,6 +8,7 @@
 #include "mod_effects.h"
 #include "mod_layout.h"
 #include "mod_loops.h"
+#include "mod_periods.h"
 
 namespace s3m {
 namespace {
@@ -112,6 +113,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.initial_tempo = 125;
   m.global_volume = 64;
   m.stereo = true;
+  m.period_c2spd = BASE_C2SPD;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
   // same again for every further four. The reference plays them a quarter
@@ -132,7 +134,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   }
   const auto stored_orders = in.span(mod::orders_at(samples), mod::ORDER_COUNT, "header");
   std::vector<std::uint8_t> orders(stored_orders.begin(), stored_orders.begin() + song_length);
-  if (paired) {
+  // FLT8's entries name the first of each pair, so they are even; a file
+  // with an odd one counts pairs instead.
+  const bool halved = paired && std::all_of(orders.begin(), orders.end(), [](std::uint8_t o) { return o % 2 == 0; });
+  if (halved) {
     for (std::uint8_t& o : orders) o = static_cast<std::uint8_t>(o >> 1);
   }
 
@@ -141,9 +146,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   for (unsigned i = 0; i < samples; ++i) {
     headers.push_back(read_sample_header(in, i));
     SampleHeader& h = headers.back();
-    // The first Soundtrackers gave the loop start in bytes: where words
-    // would run past the sample and bytes fit, it is bytes.
-    if (soundtracker && h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
+    // The first Soundtrackers gave the loop start in bytes, and files made
+    // from theirs keep it so: where words would run past the sample and
+    // bytes fit, it is bytes.
+    if (h.loop_start + h.loop_length > h.length && h.loop_start / 2 + h.loop_length <= h.length) {
       h.loop_start /= 2;
     }
     sample_bytes += h.length;
@@ -156,7 +162,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   const unsigned per_pattern = paired ? 2 : 1;
   const auto highest = [&](std::size_t count) {
     unsigned h = 0;
-    for (std::size_t i = 0; i < count; ++i) h = std::max<unsigned>(h, paired ? stored_orders[i] >> 1 : stored_orders[i]);
+    for (std::size_t i = 0; i < count; ++i) h = std::max<unsigned>(h, halved ? stored_orders[i] >> 1 : stored_orders[i]);
     return h;
   };
   unsigned pattern_count = highest(mod::ORDER_COUNT) + 1;
@@ -166,6 +172,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
 
   WarningTally tally;
   std::vector<mod::EffectMemory> memory(channels);
+  // Only 4-channel songs come from the Amiga tracker, whose limits hold.
+  const bool amiga_limits = channels == 4 && !paired;
+  std::vector<mod::PeriodTrack> periods(channels);
+  unsigned speed = m.initial_speed;
   m.patterns.resize(pattern_count);
   const auto read_pattern = [&](unsigned p) {
     const std::string name = "pattern " + std::to_string(p);
@@ -174,6 +184,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
       const auto bytes = in.span(at, pattern_bytes, name);
       const unsigned width = paired ? 4 : channels;
       for (unsigned r = 0; r < PATTERN_ROWS; ++r) {
+        for (unsigned k = 0; k < width; ++k) {  // the row's speed before its slides
+          const auto e = bytes.subspan((r * width + k) * mod::ROW_BYTES_PER_CHANNEL, mod::ROW_BYTES_PER_CHANNEL);
+          if ((e[2] & 0x0F) == 0xF && e[3] != 0 && e[3] < 0x20) speed = e[3];
+        }
         for (unsigned k = 0; k < width; ++k) {
           const unsigned c = half * 4 + k;
           const auto e = bytes.subspan((r * width + k) * mod::ROW_BYTES_PER_CHANNEL, mod::ROW_BYTES_PER_CHANNEL);
@@ -188,6 +202,9 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
             if (cell.note == NOTE_NONE && sample == 0) cell.has_note = false;
           }
           mod::translate_effect(e[2] & 0x0F, e[3], song_length, memory[c], cell, tally, where);
+          if (amiga_limits) {
+            mod::hold_slides_within_limits(period, e[2] & 0x0F, e[3], speed, periods[c], cell);
+          }
         }
       }
     }

@@ -175,6 +175,31 @@ TEST(ModRead, VibratoAndTremoloRememberSpeedAndDepthApart) {
   EXPECT_EQ(info(0, 2), 0x5E);  // tremolo depth 7, doubled
 }
 
+TEST(ModRead, HoldsAFourChannelSongsSlidesToTheAmigasPeriods) {
+  // From period 214 up by 32 a tick: 101 periods are left to 113, 20 a
+  // tick over the row's five moving ticks; then none. Down from 808 by E2Fh
+  // once: 48 left to 856, so E2F stays; and again from 823: 33 left.
+  const std::vector<Entry> slides = {{0, 0, 0, 214, 1, 0x1, 0x20}, {0, 1, 0, 0, 0, 0x1, 0x20},
+                                     {0, 0, 1, 808, 1, 0xE, 0x2F}, {0, 1, 1, 0, 0, 0xE, 0x2F},
+                                     {0, 2, 1, 0, 0, 0xE, 0x2F}, {0, 3, 1, 0, 0, 0xE, 0x2F}};
+  const Module m = read(mod_fixture::write(with(slides)));
+  const auto info = [&](unsigned r, unsigned c) {
+    const Cell& cell = m.patterns[0].rows[r][c];
+    return cell.has_effect ? static_cast<int>(cell.info) : -1;
+  };
+  EXPECT_EQ(info(0, 0), 20);
+  EXPECT_EQ(info(1, 0), -1);
+  EXPECT_EQ(info(0, 1), 0xFF);
+  EXPECT_EQ(info(1, 1), 0xFF);
+  EXPECT_EQ(info(2, 1), 0xFF);
+  EXPECT_EQ(info(3, 1), 0xF3);  // 856 - 853
+  // Six channels come from trackers with a wider span: as written.
+  Song six = with(slides);
+  six.signature = "6CHN";
+  six.channels = 6;
+  EXPECT_EQ(read(mod_fixture::write(six)).patterns[0].rows[1][0].info, 0x20);
+}
+
 TEST(ModRead, WritesPatternLoopsOutAsOrderEntries) {
   // Pattern 0 loops rows 2..4 twice more; pattern 1 jumps to the song's
   // second entry, which is now the fourth.
@@ -222,6 +247,9 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   EXPECT_EQ(m8.patterns[1].rows[0][0].note, 0x40);
   EXPECT_EQ(m8.patterns[1].rows[0][7].note, 0x30);
   EXPECT_EQ(m8.channel_settings[7] >= 8, false);  // the eighth is the fourth of its four: left
+  // Entries counting pairs (an odd one among them) are taken as they are.
+  flt8.orders = {1, 0};
+  EXPECT_EQ(read(mod_fixture::write(flt8)).orders, (std::vector<std::uint8_t>{1, 0, ORDER_END}));
 
   // Fifteen samples and no signature, four channels.
   Song old = with({{0, 0, 1, 428, 3, 0, 0}});
@@ -237,6 +265,8 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   const Instrument& looped = read(mod_fixture::write(bytes_loop)).instruments[0];
   EXPECT_EQ(looped.loop_begin, 12u);
   EXPECT_EQ(looped.loop_end, 28u);
+  bytes_loop.signature = "M.K.";  // and in files made from those
+  EXPECT_EQ(read(mod_fixture::write(bytes_loop)).instruments[0].loop_begin, 12u);
 
   // A signature no tracker we know wrote, on a layout whose sizes add up:
   // four channels.
@@ -271,6 +301,16 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   EXPECT_EQ(c.channels[0].pan, 3);
   EXPECT_EQ(c.channels[1].pan, 12);
   EXPECT_EQ(c.effects_used.count("A"), 1u);
+  const auto names_arpeggio = [](const ConvertedModule& converted) {
+    for (const std::string& d : converted.design_differences) {
+      if (d.starts_with("arpeggio:")) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(names_arpeggio(c));
+  // --info says the arpeggio plays its pitches a tick early.
+  Warnings wa;
+  EXPECT_TRUE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
 }
 
 TEST(ModRead, RefusesBadFilesNamingThePart) {

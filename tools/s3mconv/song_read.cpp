@@ -9,13 +9,11 @@ namespace s3m {
 std::string refusal_of(const DetectedFormat& format) {
   switch (format.format) {
     case SongFormat::s3m:
-      return "";
     case SongFormat::mod:
     case SongFormat::soundtracker:
-      return "";
     case SongFormat::xm:
       return "";
-    case SongFormat::it:
+    case SongFormat::it:  // the place for its reader, as for XM
     case SongFormat::other:
       return format.description + ": " + format.advice;
     case SongFormat::unknown:
@@ -24,6 +22,7 @@ std::string refusal_of(const DetectedFormat& format) {
   return "not a song this converter knows: no S3M, MOD or XM signature, nor a 15-sample MOD's layout";
 }
 
+// One reader per format, each filling the same Module.
 Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
   const DetectedFormat format = detect_song_format(file);
   switch (format.format) {
@@ -35,9 +34,12 @@ Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
       return read_mod(file, 15, warnings);
     case SongFormat::xm:
       return read_xm(file, warnings);
-    default:
-      throw ConvertError(refusal_of(format));
+    case SongFormat::it:
+    case SongFormat::other:
+    case SongFormat::unknown:
+      break;
   }
+  throw ConvertError(refusal_of(format));
 }
 
 }  // namespace s3m
