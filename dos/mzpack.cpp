@@ -3,8 +3,9 @@
 //
 //   mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE
 //   mzpack layout RUNTIME.bin OUT.h
-//   mzpack room RUNTIME.bin PROGRAM.bin OUT.h
+//   mzpack room RUNTIME.bin PROGRAM.bin OTHER_CONTENT_BYTES OUT.h
 //   mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME
+//   mzpack need EXE
 //
 // RUNTIME.bin is the flat NASM build of runtime/: the runtime segment up to a
 // paragraph-aligned end, then a trailer (process entry, relocated segment
@@ -16,8 +17,10 @@
 // what the program places at run time in the heap or, without one, behind
 // its zero-filled data in the rest of DOS's block: a machine without
 // extended memory needs that much more conventional memory. `room` writes
-// the C++ header of the largest module image that still lets the program run
-// there; `memory` prints where the conventional memory goes.
+// the C++ header of the room the content has there and the largest module
+// image beside other content of OTHER_CONTENT_BYTES; `memory` prints where
+// the conventional memory goes; `need` prints the bytes DOS needs free to
+// start an executable (tools/fileio/dos_load.h).
 // Every output is written to a temporary file first and renamed, so a
 // failure leaves nothing behind.
 #include <algorithm>
@@ -25,17 +28,20 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "intro/memory_plan.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
 namespace {
 
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
-constexpr std::uint32_t PSP_BYTES = 0x100;
+constexpr std::uint32_t PSP_BYTES = fileio::DOS_PSP_BYTES;
 // The memory block DOS gives a program on our reference PC, PSP included:
 // DOSBox 0.74 puts the PSP at paragraph 0195h, the block ending below 9FFFh.
 // Measured: a program needing exactly this much starts, one needing a
@@ -179,8 +185,8 @@ Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program
   // One paragraph more than the zero-filled data, as the runtime has always asked.
   l.min_paragraphs = program.zero_bytes / 16 + 1;
   l.header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
-  l.memory_bytes = PSP_BYTES + counted_image_bytes(l.header_bytes, static_cast<std::uint32_t>(l.image.size())) +
-                   l.min_paragraphs * 16;
+  l.memory_bytes = fileio::dos_load_bytes((l.header_bytes + static_cast<std::uint32_t>(l.image.size()) + 511) / 512,
+                                          l.header_bytes / 16, l.min_paragraphs);
   l.without_heap_bytes = l.memory_bytes + program.placed_bytes;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
@@ -250,36 +256,43 @@ void write_layout(const std::string& runtime_path, const std::string& out_path) 
   fileio::write_text_file(out_path, text);
 }
 
-// The largest module image (as s3mconv writes it) with which the program
-// still runs without extended memory: everything but the module's part stays
-// as it is, and the buffers placed at run time come from DOS's block too.
-void write_room(const std::string& runtime_path, const std::string& program_path, const std::string& out_path) {
+// The room the content has in conventional memory on a machine without
+// extended memory: the program reads its content (each piece rounded to 16
+// bytes) into the rest of DOS's block behind its zero-filled data, with the
+// pattern area beside it and the frame buffers in the module image's place
+// (intro/memory_plan.h). The largest module image beside content pieces of
+// `other_bytes` (ours) follows from it.
+void write_room(const std::string& runtime_path, const std::string& program_path, std::uint32_t other_bytes,
+                const std::string& out_path) {
   const Runtime rt = parse_runtime(runtime_path);
   const Program program = parse_program(program_path, required_export(rt, "PSH_SIZE", runtime_path));
   const Layout layout = lay_out(rt, runtime_path, program);
-  const std::uint32_t fixed_image = static_cast<std::uint32_t>(layout.image.size()) - program.module_bytes;
-  const std::uint32_t behind_image = layout.min_paragraphs * 16 + program.placed_bytes;
-  const std::uint32_t besides_module = PSP_BYTES + fixed_image + behind_image;
-  // The module's part S fits while header + fixed image + S stays within the
-  // whole pages that the block leaves for the load image.
-  std::uint32_t room = 0;
-  if (besides_module < DOS_BLOCK_BYTES) {
-    const std::uint32_t pages = (DOS_BLOCK_BYTES - PSP_BYTES - behind_image + layout.header_bytes) / 512;
-    const std::uint32_t used = layout.header_bytes + fixed_image;
-    const std::uint32_t part = pages * 512 > used ? (pages * 512 - used) / 16 * 16 : 0;
-    room = part > MODULE_OBJECT_OVERHEAD ? part - MODULE_OBJECT_OVERHEAD : 0;
-  }
+  const std::uint32_t spare = layout.memory_bytes < DOS_BLOCK_BYTES ? (DOS_BLOCK_BYTES - layout.memory_bytes) / 16 * 16 : 0;
+  // What the program places beside the module's place (the pattern area).
+  const std::uint32_t beside_module =
+      program.placed_bytes > intro::FRAMES_BYTES ? program.placed_bytes - intro::FRAMES_BYTES : 0;
+  const std::uint32_t besides = beside_module + other_bytes;
+  std::uint32_t room = spare > besides ? spare - besides : 0;
+  // A room smaller than the frame buffers would leave no module at all.
+  if (room < intro::FRAMES_BYTES) room = 0;
   const std::string text =
       "// Generated by mzpack from the DOS program build; do not edit.\n"
-      "// Conventional memory of INTRO.EXE: what DOS gives a program, what the\n"
-      "// program needs besides its module, and the largest module image that fits,\n"
-      "// all for a machine without extended memory; with it, the bytes placed at\n"
-      "// run time go to the heap instead.\n"
+      "// Conventional memory of INTRO.EXE on a machine without extended memory:\n"
+      "// what DOS gives a program, what the program asks of it, the rest (SPARE)\n"
+      "// that holds its content (each piece rounded to 16 bytes), the pattern area\n"
+      "// and, in the module image's place, the frame buffers; and the largest\n"
+      "// module image beside our other content. With extended memory these go\n"
+      "// there instead.\n"
       "#pragma once\n#include <cstdint>\n\nnamespace intro_memory {\n"
       "inline constexpr std::uint32_t DOS_BLOCK_BYTES = " + std::to_string(DOS_BLOCK_BYTES) + ";\n"
-      "inline constexpr std::uint32_t BESIDES_MODULE_BYTES = " + std::to_string(besides_module) + ";\n"
-      "inline constexpr std::uint32_t MODULE_IMAGE_ROOM = " + std::to_string(room) + ";\n"
+      "inline constexpr std::uint32_t PROGRAM_BYTES = " + std::to_string(layout.memory_bytes) + ";\n"
+      "inline constexpr std::uint32_t SPARE_BYTES = " + std::to_string(spare) + ";\n"
+      "inline constexpr std::uint32_t PATTERN_AREA_BYTES = " + std::to_string(beside_module) + ";\n"
+      "inline constexpr std::uint32_t FRAMES_BYTES = " + std::to_string(intro::FRAMES_BYTES) + ";\n"
       "inline constexpr std::uint32_t PLACED_BYTES = " + std::to_string(program.placed_bytes) + ";\n"
+      "inline constexpr std::uint32_t OUR_OTHER_CONTENT_BYTES = " + std::to_string(other_bytes) + ";\n"
+      "inline constexpr std::uint32_t BESIDES_MODULE_BYTES = " + std::to_string(DOS_BLOCK_BYTES - room) + ";\n"
+      "inline constexpr std::uint32_t MODULE_IMAGE_ROOM = " + std::to_string(room) + ";\n"
       "}  // namespace intro_memory\n";
   fileio::write_text_file(out_path, text);
 }
@@ -388,20 +401,28 @@ void print_memory(const std::string& runtime_path, const std::string& program_pa
   for (const auto& [object, bytes] : zero_filled) row("  of which " + object, bytes);
   row("  of which smaller objects", layout.min_paragraphs * 16 - listed_zero);
   row("= asked of DOS (PSP, image, minimum allocation)", layout.memory_bytes);
-  row("placed at run time: heap first, else behind the data", program.placed_bytes);
-  row("= needed without extended memory", layout.without_heap_bytes);
+  row("buffers placed at run time: heap first, else behind", program.placed_bytes);
+  row("= needed without extended memory, besides the content", layout.without_heap_bytes);
+}
+
+void print_need(const std::string& exe_path) {
+  const std::optional<std::uint32_t> bytes = fileio::dos_load_bytes(fileio::read_file(exe_path));
+  if (!bytes) throw Error(exe_path + ": not an MZ executable");
+  std::printf("%u\n", static_cast<unsigned>(*bytes));
 }
 
 void usage(std::FILE* to) {
   std::fprintf(to,
                "usage: mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE\n"
                "       mzpack layout RUNTIME.bin OUT.h\n"
-               "       mzpack room RUNTIME.bin PROGRAM.bin OUT.h\n"
+               "       mzpack room RUNTIME.bin PROGRAM.bin OTHER_CONTENT_BYTES OUT.h\n"
                "       mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME\n"
+               "       mzpack need EXE\n"
                "Writes the DOS executable (stack, runtime, page-table area, program),\n"
                "the C++ header of the runtime's exported offsets, or that of the room\n"
                "left for the module in conventional memory; or prints where the\n"
-               "conventional memory of program NAME goes.\n");
+               "conventional memory of program NAME goes; or prints the bytes DOS\n"
+               "needs free to start EXE.\n");
 }
 
 }  // namespace
@@ -417,12 +438,16 @@ int main(int argc, char** argv) {
       pack_exe(args[1], args[2], args[3]);
       return 0;
     }
-    if (args.size() == 4 && args[0] == "room") {
-      write_room(args[1], args[2], args[3]);
+    if (args.size() == 5 && args[0] == "room") {
+      write_room(args[1], args[2], static_cast<std::uint32_t>(std::stoul(args[3])), args[4]);
       return 0;
     }
     if (args.size() == 5 && args[0] == "memory") {
       print_memory(args[1], args[2], args[3], args[4]);
+      return 0;
+    }
+    if (args.size() == 2 && args[0] == "need") {
+      print_need(args[1]);
       return 0;
     }
     if (args.size() == 3 && args[0] == "layout") {

@@ -24,7 +24,7 @@ SongConversion convert_song(std::span<const std::uint8_t> file) {
     result.messages.push_back(e.what());
     return result;
   }
-  for (const std::string& w : warnings.items) result.messages.push_back("warning: " + w);
+  for (const std::string& w : warnings.plain) result.messages.push_back("warning: " + w);
   return result;
 }
 

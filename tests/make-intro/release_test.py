@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """make-intro end to end: one release from a photograph-like picture of our
 fixture tool, a caption and our song, then
-- the release holds every file (intro.mp4 an MP4 file), and the archive INTRO.EXE, FILE_ID.DIZ and
+- the release holds every file (intro.mp4 an MP4 file in the upload format), and the archive INTRO.EXE, FILE_ID.DIZ and
   README.TXT exactly as written beside it, under 8.3 names;
 - FILE_ID.DIZ and README.TXT keep their conventions (ASCII, CR LF, at most
   10 lines of 45 columns; 80 columns) and name the title and the song;
+  DOSBox started with README.TXT's own [gus] lines finds the card;
 - its INTRO.EXE in DOSBox shows intro-render's frames of the same content in
   the full picture, the fade-in and the blob spiral, and its caption's glyphs
   (tests/e2e/dosbox_e2e.py's screenshot case on that INTRO.EXE), and on
@@ -14,7 +15,7 @@ fixture tool, a caption and our song, then
   test, skipped when Chromium cannot start);
 - the folder made again with --no-video --no-web and another title holds
   that release alone: no intro.mp4, web/ or old archive.
-The build folder is kept between runs, so that only the content is rebuilt.
+The build folder is kept between runs, so that an unchanged video is kept.
 
 usage: release_test.py --make-intro EXE --fixtures EXE --bin BUILD/bin --source TREE --work DIR
 """
@@ -69,6 +70,19 @@ def check_texts(release):
         check(f"README.TXT mentions {needed}", needed in text)
 
 
+def check_memory_figures(release, summary, mzpack):
+    """The summary, FILE_ID.DIZ and README.TXT state what DOS needs free to
+    start the release's INTRO.EXE, as its loaders count it."""
+    need = int(subprocess.run([mzpack, "need", os.path.join(release, "INTRO.EXE")], capture_output=True, text=True,
+                              check=True).stdout)
+    kb = f"{(need + 1023) // 1024} KB"
+    diz = open(os.path.join(release, "FILE_ID.DIZ"), "rb").read().decode("ascii", "replace")
+    readme = " ".join(open(os.path.join(release, "README.TXT"), "rb").read().decode("ascii", "replace").split())
+    check(f"the summary states {need:,} bytes of conventional memory", f"memory: {need:,} bytes" in summary)
+    check(f"FILE_ID.DIZ states {kb}", f"Needs VGA and {kb} free" in diz, diz)
+    check(f"README.TXT states {kb} ({need} bytes)", f"{kb} ({need} bytes) of free conventional memory" in readme)
+
+
 def check_archive(release):
     path = os.path.join(release, ARCHIVE)
     if not check(f"the archive is {ARCHIVE}", os.path.exists(path), ", ".join(sorted(os.listdir(release)))):
@@ -108,17 +122,32 @@ def main():
         check(f"the release holds {name}", os.path.exists(os.path.join(release, name)))
     with open(os.path.join(release, "intro.mp4"), "rb") as f:
         check("intro.mp4 is an MP4 file", f.read(12)[4:8] == b"ftyp")
+    shape = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                            "stream=width,height,r_frame_rate", "-of", "csv=p=0", os.path.join(release, "intro.mp4")],
+                           capture_output=True, text=True).stdout.strip()
+    check("intro.mp4 is the upload format, 1920 x 1080 at 60 a second", shape == "1920,1080,60/1", shape)
     check("make-intro summed up sizes, memory, length and pitch error",
           all(w in made.stdout for w in ["INTRO.EXE", "conventional memory", "about 0:", "worst pitch error"]))
     check_texts(release)
+    check_memory_figures(release, made.stdout, os.path.join(args.bin, "mzpack"))
     check_archive(release)
+    keys = subprocess.run([sys.executable, os.path.join(args.source, "tests/e2e/dosbox_card_keys.py"), "--bin", args.bin,
+                           "--readme", os.path.join(release, "README.TXT")], capture_output=True, text=True)
+    print(keys.stdout, end="")
+    if keys.returncode != SKIPPED:
+        check("DOSBox started with README.TXT's own lines finds the card", keys.returncode == 0, keys.stderr.strip())
 
     # DOSBox: the screenshot case, on this INTRO.EXE and the intro-render built with the same content.
     bin_dir = os.path.join(work, "bin")
     shutil.rmtree(bin_dir, ignore_errors=True)
     os.makedirs(bin_dir)
     shutil.copy(os.path.join(release, "INTRO.EXE"), bin_dir)
-    os.symlink(os.path.join(build, "tree/bin/intro-render"), os.path.join(bin_dir, "intro-render"))
+    # intro-render of the release's own content, as the harnesses run it.
+    wrapper = os.path.join(bin_dir, "intro-render")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/sh\nexec "{os.path.join(args.bin, "intro-render")}" --content "{os.path.join(bin_dir, "INTRO.EXE")}" "$@"\n')
+    os.chmod(wrapper, 0o755)
+    os.symlink(os.path.join(args.bin, "mzpack"), os.path.join(bin_dir, "mzpack"))
     for helper in os.listdir(args.bin):  # the harness's helpers
         if helper.endswith(".COM") or helper == "EXITCHK.EXE":
             shutil.copy(os.path.join(args.bin, helper), bin_dir)

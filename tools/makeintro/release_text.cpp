@@ -1,5 +1,6 @@
 #include "release_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -103,10 +104,19 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("Copy INTRO.EXE anywhere, set ULTRASND as above and start it: INTRO");
   lines.push_back("In DOSBox");
   lines.push_back("---------");
+  // Below 10000 the setting a 386DX-40 gives is still the one named.
+  const int cycles = std::max(f.cycles, 10000);
+  const std::string without =
+      f.cycles_without_extended > cycles
+          ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory and with less than " +
+                kilobytes(f.memory_with_copies_bytes) +
+                " of free conventional memory, where it decodes its picture every frame)"
+          : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed 10000 "
-      "or more for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
+      "gusirq=5, gusdma=3; DOSBox then sets ULTRASND=240,3,3,5,5 itself) and give it cycles=fixed " +
+      std::to_string(cycles) + " or more" + without +
+      " for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
   lines.push_back("    C:");
   lines.push_back("    INTRO");
@@ -122,7 +132,12 @@ std::string archive_name(const std::string& title) {
     else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
       name += c;
   }
-  return (name.empty() ? "INTRO" : name) + ".ZIP";
+  if (name.empty()) name = "INTRO";
+  // DOS and Windows take these names, whatever the extension, for devices.
+  const bool numbered = name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) &&
+                        name[3] >= '1' && name[3] <= '9';
+  if (numbered || name == "CON" || name == "NUL" || name == "AUX" || name == "PRN") name += '_';
+  return name + ".ZIP";
 }
 
 }  // namespace makeintro

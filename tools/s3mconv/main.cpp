@@ -7,13 +7,15 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
+#include "s3m_read.h"
 #include "song_read.h"
+#include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
 
 namespace {
 
-// 99 samples of 64 KB, the most s3mconv takes, and patterns beside them.
-constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
+// Refused before it is read, in the words the converter uses for bytes given to it.
+constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
     "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|.mod|.xm [OUTPUT.bin]\n"
@@ -30,7 +32,9 @@ constexpr const char* USAGE =
     "            pitch errors, orders, patterns, effects used), of a refused module\n"
     "            as far as it could be read, with every problem; OUTPUT is then\n"
     "            optional\n"
-    "  --quiet   do not print warnings\n"
+    "  --quiet   do not print warnings (what will sound different from the\n"
+    "            tracker, where, and what to change in the song; with --info,\n"
+    "            everything the conversion changes, in its precise terms)\n"
     "  --host-only  an image for the emulated PC's players only (intro-render\n"
     "            --module, module-render): not limited to the room INTRO.EXE\n"
     "            has for it in conventional memory (card memory still limits it)\n"
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     // --info reads and converts all it can and then lists every problem;
     // a conversion stops at the first.
     warnings.collect_problems = info;
-    const auto bytes = fileio::read_file(input, S3M_FILE);
+    const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
     try {
       const s3m::Module module = s3m::read_song(bytes, warnings);
@@ -88,11 +92,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!quiet) {
-      for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      // A musician's words for what will sound different; --info's precise ones for everything changed.
+      for (const std::string& w : info ? warnings.items : warnings.plain) {
+        std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      }
     }
     if (info) {
       std::cout << "format         " << s3m::format_label(bytes) << "\n";
       s3m::print_summary(std::cout, converted);
+      if (!converted.image.empty()) {
+        std::cout << contentblock::memory_note(
+                         contentblock::memory_need(static_cast<std::uint32_t>(converted.image.size())))
+                  << "\n";
+      }
     }
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
     if (!warnings.problems.empty()) {

@@ -37,7 +37,7 @@ std::uint8_t oscillation(std::uint8_t param, std::uint8_t& speed, std::uint8_t& 
   return static_cast<std::uint8_t>(speed << 4 | depth);
 }
 
-void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const std::string& where) {
+void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const Place& where) {
   const unsigned x = param >> 4, y = param & 0xF;
   const auto s = [&](unsigned sub, unsigned value) { set(cell, CMD_S, static_cast<std::uint8_t>(sub << 4 | value)); };
   switch (x) {
@@ -50,13 +50,17 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const std::st
       if (y) set(cell, CMD_E, static_cast<std::uint8_t>(0xF0 | y));
       break;
     case 0x3:
-      tally.add("MOD E3x (glissando) has no equivalent; dropped", where);
+      tally.add("MOD E3x (glissando) has no equivalent; dropped", where,
+                {"A glissando (E3x) glides smoothly instead of in semitones",
+                 "Leave E3x out, or write the semitone steps as notes"});
       break;
     case 0x4:
       s(0x3, y & 3);
       break;
     case 0x5:
-      tally.add("MOD E5x (set finetune) has no equivalent; dropped", where);
+      tally.add("MOD E5x (set finetune) has no equivalent; dropped", where,
+                {"A finetune set in the pattern (E5x) is left out, so the note keeps its sample's tuning",
+                 "Set the finetune on the sample itself instead"});
       break;
     case 0x6:
       s(0xB, y);
@@ -91,7 +95,9 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const std::st
       s(0xE, y);
       break;
     case 0xF:
-      tally.add("MOD EFx (invert loop) has no equivalent; dropped", where);
+      tally.add("MOD EFx (invert loop) has no equivalent; dropped", where,
+                {"The invert loop (EFx) is left out, so its sample loops unchanged",
+                 "Leave EFx out of the song"});
       break;
   }
 }
@@ -99,7 +105,7 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const std::st
 }  // namespace
 
 void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length, EffectMemory& memory, Cell& cell,
-                      WarningTally& tally, const std::string& where) {
+                      WarningTally& tally, const Place& where) {
   switch (effect) {
     case 0x0:  // arpeggio; 000 is no effect at all
       if (param) set(cell, CMD_J, param);
@@ -108,7 +114,10 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
     case 0x2:
       if (param) {
         set(cell, effect == 1 ? CMD_F : CMD_E, static_cast<std::uint8_t>(std::min<unsigned>(param, LAST_NORMAL_SLIDE)));
-        if (param > LAST_NORMAL_SLIDE) tally.add("MOD slides beyond DFh slide at DFh", where);
+        if (param > LAST_NORMAL_SLIDE) {
+          tally.add("MOD slides beyond DFh slide at DFh", where,
+                    {"A slide faster than DFh slides at DFh's speed", "Use a slide of DFh or less over more rows"});
+        }
       }
       break;
     case 0x3:  // tone portamento keeps its own memory in both
@@ -135,7 +144,10 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
       // The reference's MOD tremolo swings twice as deep as its S3M one.
       const std::uint8_t v = oscillation(param, memory.tremolo_speed, memory.tremolo_depth);
       const unsigned depth = 2u * (v & 0xF);
-      if (depth > 0xF) tally.add("MOD tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", where);
+      if (depth > 0xF) {
+        tally.add("MOD tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", where,
+                  {"A tremolo deeper than 7x7 swings its volume less", "Use a depth of 7 or less"});
+      }
       set(cell, CMD_R, static_cast<std::uint8_t>((v & 0xF0) | std::min(depth, 0xFu)));
       break;
     }
@@ -165,7 +177,8 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
       break;
     case 0xF:
       if (param == 0) {
-        tally.add("MOD F00 (stop the song) has no equivalent; dropped", where);
+        tally.add("MOD F00 (stop the song) has no equivalent; dropped", where,
+                  {"F00 does not stop the song: it plays on", "End the song with a jump or its last order instead"});
       } else {
         set(cell, param < FIRST_TEMPO ? CMD_A : CMD_T, param);
       }

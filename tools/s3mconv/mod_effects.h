@@ -23,6 +23,6 @@ struct EffectMemory {
 // from MOD effect `effect` (0..15) and its parameter; `song_length` bounds
 // order jumps. What has no S3M equivalent is dropped and tallied.
 void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length, EffectMemory& memory, Cell& cell,
-                      WarningTally& tally, const std::string& where);
+                      WarningTally& tally, const Place& where);
 
 }  // namespace s3m::mod

@@ -34,14 +34,18 @@ std::optional<Loop> loop_of(const Pattern& p, unsigned index, WarningTally& tall
         starts[c] = r;
         continue;
       }
-      const std::string where = "pattern " + std::to_string(index) + " row " + std::to_string(r);
+      const Place where{-1, static_cast<int>(index), static_cast<int>(r), static_cast<int>(c + 1), -1};
       if (found) {
-        tally.add("MOD pattern loops: a pattern with more than one loop end plays each once", where);
+        tally.add("MOD pattern loops: a pattern with more than one loop end plays each once", where,
+                  {"A pattern with more than one loop (E6x) plays each loop once",
+                   "Write the repeats out as patterns in the order list"});
         return std::nullopt;
       }
       for (const Cell& other : p.rows[r]) {
         if (other.has_effect && (other.command == CMD_B || other.command == CMD_C)) {
-          tally.add("MOD pattern loops: a loop end on a row that also jumps plays once", where);
+          tally.add("MOD pattern loops: a loop end on a row that also jumps plays once", where,
+                    {"A loop end (E6x) on a row that also jumps or breaks plays once",
+                     "Move the jump or break to another row"});
           return std::nullopt;
         }
       }
@@ -95,7 +99,9 @@ void unroll_pattern_loops(Module& m, WarningTally& tally) {
     }
   }
   if (orders.size() + 1 > MAX_ORDERS || m.patterns.size() > 0xFE) {
-    tally.add("MOD pattern loops: written out they pass the player's 255 order entries; each plays once", "order list");
+    tally.add("MOD pattern loops: written out they pass the player's 255 order entries; each plays once", Place{},
+              {"The pattern loops (E6x) play once each: written out they would pass 255 order entries",
+               "Use fewer or shorter loops, or write the repeats out as patterns"});
     m.patterns.resize(original);
     return;
   }

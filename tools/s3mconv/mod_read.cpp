@@ -48,10 +48,11 @@ SampleHeader read_sample_header(const ByteReader& in, unsigned index) {
 }
 
 // Periods are stored without the finetune; the note is the nearest one.
-std::uint8_t note_of_period(unsigned period, WarningTally& tally, const std::string& where) {
+std::uint8_t note_of_period(unsigned period, WarningTally& tally, const Place& where) {
   const long index = C4_NOTE + std::lround(12 * std::log2(C4_AMIGA_PERIOD / period));
   if (index < 0 || index > static_cast<long>(MAX_NOTE)) {
-    tally.add("MOD notes outside the player's eight octaves dropped", where);
+    tally.add("MOD notes outside the player's eight octaves dropped", where,
+              {"A note outside the player's eight octaves is left out", "Move the note into a nearer octave"});
     return NOTE_NONE;
   }
   return static_cast<std::uint8_t>((index / 12) << 4 | index % 12);
@@ -193,7 +194,8 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
           const auto e = bytes.subspan((r * width + k) * mod::ROW_BYTES_PER_CHANNEL, mod::ROW_BYTES_PER_CHANNEL);
           const unsigned sample = (e[0] & 0xF0) | e[2] >> 4;
           const unsigned period = (e[0] & 0x0F) << 8 | e[1];
-          const std::string where = name + " row " + std::to_string(r) + " channel " + std::to_string(c + 1);
+          const Place where{-1, static_cast<int>(p), static_cast<int>(r), static_cast<int>(c + 1),
+                            sample != 0 ? static_cast<int>(sample) : -1};
           Cell& cell = m.patterns[p].rows[r][c];
           if (period != 0 || sample != 0) {
             cell.has_note = true;

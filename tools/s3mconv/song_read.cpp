@@ -24,6 +24,7 @@ std::string refusal_of(const DetectedFormat& format) {
 
 // One reader per format, each filling the same Module.
 Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
+  check_song_size(file.size());  // one limit for every format
   const DetectedFormat format = detect_song_format(file);
   switch (format.format) {
     case SongFormat::s3m:

@@ -162,7 +162,12 @@ Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index
                          " run past the end of the file (" + number(in.size()) + " bytes; truncated?)");
     }
     sample.sixteen_bit = (h.type & SAM_16BIT) != 0;
-    if (sample.sixteen_bit) sixteen_bit.add("XM 16-bit samples converted to 8 bits", sw);
+    if (sample.sixteen_bit) {
+      sixteen_bit.add("XM 16-bit samples converted to 8 bits", Place{.instrument = static_cast<int>(index + 1)},
+                      {"A 16-bit sample plays as an 8-bit one: its quietest parts hiss a little",
+                       "Nothing needs changing; an 8-bit sample you made yourself (normalised, dithered) can sound "
+                       "cleaner."});
+    }
     sample.data = decode(in.span(at, h.length, sw), sample.sixteen_bit);
     at += h.length;
     const unsigned width = sample.sixteen_bit ? 2 : 1;

@@ -68,9 +68,11 @@ struct Channel {
   bool vibrato_left = false;  // the player's period is off the note by a vibrato's last swing
 };
 
+// Player instruments (their XM instrument each) and rows the walk approximates.
 struct Approximations {
-  std::set<unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
+  std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
   unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
+  Place first_arpeggio, first_held;
 };
 
 class Walk {
@@ -81,14 +83,17 @@ class Walk {
   Module run();
 
  private:
-  const Pair* pair_of(unsigned xm_instrument, unsigned note, int octaves);
+  const Pair* pair_of(unsigned xm_instrument, unsigned note, int octaves, const Place& at);
   void play_row(const Pattern& p, unsigned row, Row& out);
   void emit_pitch(Channel& ch, std::uint8_t& cmd, std::uint8_t& info, unsigned reached, double after, unsigned ticks,
                   bool porta);
   double player_target(const Channel& ch, double value) const;
   unsigned final_volume(const Channel& ch) const;
-  std::string where(unsigned order, unsigned row, unsigned channel) const {
-    return "order " + std::to_string(order) + " row " + std::to_string(row) + " channel " + std::to_string(channel + 1);
+  // As the tracker shows it: channels and instruments from 1, -1 for none.
+  Place where(unsigned order, unsigned row, int channel, unsigned instrument = 0) const {
+    return Place{.order = static_cast<int>(order), .pattern = static_cast<int>(song_.orders[order]),
+                 .row = static_cast<int>(row), .channel = channel < 0 ? -1 : channel + 1,
+                 .instrument = instrument ? static_cast<int>(instrument) : -1};
   }
 
   const Song& song_;
@@ -107,7 +112,7 @@ class Walk {
   unsigned pattern_delay_ = 0;
 };
 
-const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves) {
+const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves, const Place& at) {
   if (xm_instrument == 0 || xm_instrument > song_.instruments.size()) return nullptr;
   const Instrument& ins = song_.instruments[xm_instrument - 1];
   const unsigned s = ins.keymap[note - 1];
@@ -115,7 +120,9 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves) {
   const auto key = std::make_tuple(xm_instrument, s, octaves);
   if (auto it = pairs_.find(key); it != pairs_.end()) return &it->second;
   if (m_.instruments.size() >= MAX_INSTRUMENTS) {
-    tally_.add("XM samples past the player's 99 instruments left silent", "instrument " + std::to_string(xm_instrument));
+    tally_.add("XM samples past the player's 99 instruments left silent", at,
+               {"A note whose sample would be the player's 100th instrument is silent",
+                "Use fewer samples: each sample played (and each octave a note shifts it) takes one of 99."});
     return nullptr;
   }
   const Sample& sample = ins.samples[s];
@@ -133,13 +140,16 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves) {
                   " of XM instrument " + std::to_string(xm_instrument) +
                   (octaves ? ", " + std::to_string(octaves) + " octave(s) shifted" : "") + "): " +
                   std::to_string(sample.data.size()) + " frames, more than the image holds; stored at 1/" +
-                  std::to_string(1u << pair.shift) + " of its rate");
+                  std::to_string(1u << pair.shift) + " of its rate",
+                  {instrument_label(xm_instrument, ins.name) + "'s sample " + std::to_string(s + 1) + " plays at 1/" +
+                       std::to_string(1u << pair.shift) + " of its rate: it sounds duller",
+                   "Shorten the sample, or make it at a lower rate."});
   }
   m_.instruments.push_back(std::move(stored.instrument));
-  if (ins.volume_envelope.on) approx_.envelopes.insert(pair.number);
-  if (ins.volume_envelope.on && ins.fadeout) approx_.fadeouts.insert(pair.number);
-  if (ins.pan_envelope.on) approx_.pan_envelopes.insert(pair.number);
-  if (ins.vibrato_depth) approx_.vibratos.insert(pair.number);
+  if (ins.volume_envelope.on) approx_.envelopes[pair.number] = xm_instrument;
+  if (ins.volume_envelope.on && ins.fadeout) approx_.fadeouts[pair.number] = xm_instrument;
+  if (ins.pan_envelope.on) approx_.pan_envelopes[pair.number] = xm_instrument;
+  if (ins.vibrato_depth) approx_.vibratos[pair.number] = xm_instrument;
   return &pairs_.emplace(key, pair).first->second;
 }
 
@@ -205,6 +215,21 @@ std::string count(std::size_t n, const char* thing) {
   return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
+// "instrument 3", "instruments 2, 5 and 7": the XM instruments a warning is about.
+std::string instruments(const std::map<unsigned, unsigned>& by_player_instrument) {
+  std::set<unsigned> numbers;
+  for (const auto& [player, xm] : by_player_instrument) numbers.insert(xm);
+  std::string out = numbers.size() == 1 ? "instrument " : "instruments ";
+  std::size_t i = 0;
+  for (unsigned n : numbers) {
+    out += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(n);
+    ++i;
+  }
+  return out;
+}
+
+std::string more(unsigned times) { return times == 1 ? "" : ", and " + std::to_string(times - 1) + " more"; }
+
 std::uint8_t recall(std::uint8_t param, std::uint8_t& memory) {
   if (param) memory = param;
   return memory;
@@ -237,7 +262,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
     const Cell& cell = p.at(row, c);
     Channel& ch = channels_[c];
     s3m::Cell& o = out[c];
-    const std::string at = where(order_, row, c);
+    const Place at = where(order_, row, static_cast<int>(c), cell.instrument ? cell.instrument : ch.xm_instrument);
     const unsigned fx = cell.effect, x = cell.param >> 4, y = cell.param & 0xF;
     const unsigned vc = cell.volume >> 4, vy = cell.volume & 0xF;
     const bool porta = fx == 3 || fx == 5 || vc == 0xF;
@@ -248,7 +273,10 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
     // Effects the player carries as they are, their memories resolved.
     switch (fx) {
       case 0:
-        if (cell.param) cmd = CMD_J, info = cell.param, ++approx_.arpeggio_rows;
+        if (cell.param) {
+          cmd = CMD_J, info = cell.param;
+          if (!approx_.arpeggio_rows++) approx_.first_arpeggio = at;
+        }
         break;
       case 4:
         cmd = CMD_H, info = recall_nibbles(cell.param, ch.vibrato);
@@ -260,7 +288,10 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
         // The reference's XM tremolo swings twice as deep as its S3M one.
         const std::uint8_t v = recall_nibbles(cell.param, ch.tremolo);
         const unsigned depth = 2u * (v & 0xF);
-        if (depth > 0xF) tally_.add("XM tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", at);
+        if (depth > 0xF) {
+          tally_.add("XM tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest", at,
+                     {"A tremolo deeper than 7x7 swings its volume less", "Use a depth of 7 or less."});
+        }
         cmd = CMD_R, info = static_cast<std::uint8_t>((v & 0xF0) | std::min(depth, 0xFu));
         break;
       }
@@ -269,9 +300,17 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
         break;
       case 0xE:
         switch (x) {
-          case 0x3: tally_.add("XM E3x (glissando) has no equivalent; dropped", at); break;
+          case 0x3:
+            tally_.add("XM E3x (glissando) has no equivalent; dropped", at,
+                       {"A glissando (E3x) glides smoothly instead of in semitones",
+                        "Leave E3x out, or write the semitone steps as notes."});
+            break;
           case 0x4: cmd = CMD_S, info = static_cast<std::uint8_t>(0x30 | (y & 3)); break;
-          case 0x5: tally_.add("XM E5x (set finetune) has no equivalent; dropped", at); break;
+          case 0x5:
+            tally_.add("XM E5x (set finetune) has no equivalent; dropped", at,
+                       {"A finetune set in the pattern (E5x) is left out, so the note keeps its sample's tuning",
+                        "Set the finetune on the sample itself instead."});
+            break;
           case 0x7: cmd = CMD_S, info = static_cast<std::uint8_t>(0x40 | (y & 3)); break;
           case 0x9: if (y) cmd = CMD_Q, info = static_cast<std::uint8_t>(y); break;
           case 0xC: if (y < speed_) cmd = CMD_S, info = static_cast<std::uint8_t>(0xC0 | y); break;
@@ -330,10 +369,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
           if (n >= static_cast<int>(player::NOTE_COUNT)) octaves = (n - static_cast<int>(player::NOTE_COUNT)) / 12 + 1;
           if (n < 0) octaves = -((-n - 1) / 12 + 1);
         }
-        const Pair* pair = pair_of(ch.xm_instrument, cell.note, octaves);
+        const Pair* pair = pair_of(ch.xm_instrument, cell.note, octaves, at);
         const int n = static_cast<int>(cell.note) - 1 + (pair ? pair->relative_note : 0);
         if (!pair || n < 0 || n >= static_cast<int>(player::NOTE_COUNT)) {
-          if (pair) tally_.add("XM notes outside the player's eight octaves left silent", at);
+          if (pair) {
+            tally_.add("XM notes outside the player's eight octaves left silent", at,
+                       {"A note outside the player's eight octaves is silent",
+                        "Move the note, or the sample's relative note, into a nearer octave."});
+          }
           ch.playing = false;
           ch.pair = nullptr;
           silent = true;
@@ -598,7 +641,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
             o.has_volume = true;
             o.volume = mean;
             ch.player_volume = mean;
-            ++approx_.rows_held;
+            if (!approx_.rows_held++) approx_.first_held = at;
           }
         }
       }
@@ -618,7 +661,10 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
           cmd = CMD_X, info = static_cast<std::uint8_t>((first_pan + 1) >> 1);
           ch.player_pan = nibble;
         } else {
-          tally_.add("XM panning changes that share a row with another effect given on the next row whose effect column is free", at);
+          tally_.add("XM panning changes that share a row with another effect given on the next row whose effect column is free", at,
+                     {"A panning change on a row whose effect column is taken comes late, on the channel's next row "
+                      "with a free effect column",
+                      "Pan on a row with no other effect, or with the panning column alone."});
         }
       }
     }
@@ -659,15 +705,16 @@ Module Walk::run() {
       s3m::Pattern piece;
       unsigned filled = 0;
       bool left = false;
-      unsigned next_order = order, next_row = 0;
+      unsigned next_order = order, next_row = 0, last_row = row;
       while (filled < ROWS_PER_PATTERN) {
         jump_order_ = break_row_ = loop_to_ = -1;
         play_row(p, row, piece.rows[filled]);
+        last_row = row;
         ++filled;
         if (stop_) {
           song_end = true;
           left = true;
-          tally_.add("XM F00 (stop the song) ends the song there", where(order, row, 0));
+          tally_.add("XM F00 (stop the song) ends the song there", where(order, last_row, -1));
           break;
         }
         if (loop_to_ >= 0) {
@@ -704,12 +751,18 @@ Module Walk::run() {
           last[c].info = 0;
           if (c >= song_.channels) m_.channel_settings[c] = 0;
         } else {
-          tally_.add("XM rows of 32 effects: a pattern shorter than 64 rows plays on to 64", where(order, row, 0));
+          tally_.add("XM rows of 32 effects: a pattern shorter than 64 rows plays on to 64", where(order, last_row, -1),
+                     {"A pattern shorter than 64 rows plays on to 64: its last row has no free effect column",
+                      "Leave one channel's effect column free on the pattern's last row."});
         }
       }
       if (m_.orders.size() >= MAX_ORDER_ENTRIES) {
         warnings_.add("song: more than " + std::to_string(MAX_ORDER_ENTRIES) +
-                      " pieces of 64 rows as played; the rest is left out");
+                          " pieces of 64 rows as played; the rest is left out",
+                      {"The song stops early, at order " + std::to_string(order) + " (pattern " +
+                           std::to_string(song_.orders[order]) + "): played out it passes " +
+                           std::to_string(MAX_ORDER_ENTRIES) + " pieces of 64 rows",
+                       "Shorten the song, or use fewer pattern loops, breaks and short patterns."});
         song_end = true;
         break;
       }
@@ -725,7 +778,11 @@ Module Walk::run() {
       auto [it, fresh] = stored.try_emplace(key, static_cast<unsigned>(m_.patterns.size()));
       if (fresh) {
         if (m_.patterns.size() >= MAX_PATTERNS) {
-          warnings_.add("song: more than " + std::to_string(MAX_PATTERNS) + " patterns as played; the rest is left out");
+          warnings_.add("song: more than " + std::to_string(MAX_PATTERNS) + " patterns as played; the rest is left out",
+                        {"The song stops early, at order " + std::to_string(order) + " (pattern " +
+                             std::to_string(song_.orders[order]) + "): played out it passes " +
+                             std::to_string(MAX_PATTERNS) + " different patterns of 64 rows",
+                         "Shorten the song, or reuse patterns as they are."});
           song_end = true;
           break;
         }
@@ -749,21 +806,32 @@ Module Walk::run() {
   }
   m_.pan_table = pans;
 
-  // What the player lacks, followed by commands: one line for the song.
+  // What the player lacks, followed by commands: one line for the song,
+  // and for the musician a line for each thing that sounds different.
   std::vector<std::string> parts;
+  std::vector<Plain> heard;
   if (!approx_.envelopes.empty()) {
     parts.push_back("volume envelopes (" + count(approx_.envelopes.size(), "instrument") +
                     (approx_.fadeouts.empty() ? "" : ", " + std::to_string(approx_.fadeouts.size()) + " with fadeout") +
                     ") as volume commands row by row, sliding within a row where the effect column is free");
+    heard.push_back({"The volume envelope" + std::string(approx_.fadeouts.empty() ? "" : " and fadeout") + " of " +
+                         instruments(approx_.envelopes) + " follow rows, not ticks: fast envelope moves sound smoother",
+                     "Keep envelope points a row or more apart."});
   }
   if (!approx_.pan_envelopes.empty()) {
     parts.push_back("panning envelopes (" + count(approx_.pan_envelopes.size(), "instrument") +
                     ") as panning commands at row starts");
+    heard.push_back({"The panning envelope of " + instruments(approx_.pan_envelopes) +
+                         " moves at row starts only: its sweeps step from row to row",
+                     "Keep panning envelope points a row or more apart, or pan with the panning column."});
   }
   if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
   if (approx_.arpeggio_rows) {
     parts.push_back(count(approx_.arpeggio_rows, "arpeggio row") +
                     " one tick early (note + x on the row's first tick, where the tracker plays the note)");
+    heard.push_back({"An arpeggio (0xy) steps through its notes one tick early, at " +
+                         approx_.first_arpeggio.plain() + more(approx_.arpeggio_rows),
+                     "Write the arpeggio's notes out where its timing matters."});
   }
   if (!parts.empty()) {
     std::string line = "XM envelopes and effects the player lacks, followed by its commands: ";
@@ -771,12 +839,18 @@ Module Walk::run() {
     if (approx_.rows_held) {
       line += "; on " + std::to_string(approx_.rows_held) +
               " rows whose effect column was taken the volume is the row's mean, in steps from row to row";
+      heard.push_back({"An envelope or fadeout holds one volume for the row where the row's effect column is taken, "
+                       "so it moves in steps, at " + approx_.first_held.plain() + more(approx_.rows_held),
+                       "Leave the effect column free while an enveloped note fades."});
     }
     warnings_.add(line);
+    for (const Plain& words : heard) warnings_.plain.push_back(words.sounds + ". " + words.change);
   }
   if (!approx_.vibratos.empty()) {
     warnings_.add("XM instruments' own vibrato (" + count(approx_.vibratos.size(), "instrument") +
-                  ") has no equivalent; they play without it");
+                      ") has no equivalent; they play without it",
+                  {"The instrument vibrato of " + instruments(approx_.vibratos) + " is left out",
+                   "Give the notes a vibrato effect (4xy) in the pattern instead."});
   }
   tally_.flush(warnings_);
   return m_;

@@ -4,9 +4,9 @@
 // picture and the converter's words below.
 'use strict';
 
-// Far more than a module the card can hold takes (1 MB of samples, 64 KB of
-// patterns), even with 16-bit samples: larger files are not read at all.
-const MAX_SONG_BYTES = 32 << 20;
+// The converter's limit for a song file, refused here in its words before
+// the file is read into the program's memory.
+const MAX_SONG_BYTES = 8 << 20;
 
 const songFile = $('song-file'), ourSongButton = $('our-song');
 
@@ -42,36 +42,55 @@ function showMessages(lines) {
 function switchTo(chosen, run) {
   song = chosen;
   showSong();
-  next = run ?? new Run(chosen);
-  next.startUp().catch((e) => next.reportFailure(e.message || String(e)));
-  if (stats.runs > 0) startNow(next);
+  const taken = run ?? new Run(chosen);
+  replaceNext(taken);
+  taken.startUp().catch((e) => taken.reportFailure(e.message || String(e)));
+  if (stats.runs > 0) startNow(taken);
 }
 
+// Every choice (a file, or our song) counts; a conversion still under way
+// when a later choice comes is dropped.
+let choices = 0;
+
 async function takeFile(file) {
+  const choice = ++choices;
   const keeps = stats.runs > 0 ? 'The current song plays on.' : 'The song stays as it was.';
   if (file.size > MAX_SONG_BYTES) {
-    showMessages([[`${file.name}: is ${file.size} bytes, larger than any song the card can hold`, 'refused'],
+    showMessages([[`${file.name}: is larger than 8 MB, the most a song file can be`, 'refused'],
                   [keeps]]);
     return;
   }
   showMessages([[`Converting ${file.name}…`]]);
-  const [bytes, run] = await Promise.all([file.arrayBuffer(), new Run(OUR_SONG).ready]);
-  const program = run.program;
-  const began = performance.now();
-  const converted = withBytes(program, new Uint8Array(bytes), '_web_convert');
-  stats.conversionMs = performance.now() - began;
-  const lines = cString(program, program._web_conversion_messages()).split('\n').filter((l) => l)
-    .map((l) => [`${file.name}: ${l}`, l.startsWith('warning: ') ? 'warning' : 'refused']);
-  if (!converted) {
-    showMessages([...lines, [`${file.name} cannot be played. ${keeps}`]]);
-    return;
+  // The conversion runs in an instance of its own, which then plays the
+  // song; refused or superseded, it is let go at once.
+  const run = new Run(OUR_SONG);
+  try {
+    const [bytes] = await Promise.all([file.arrayBuffer(), run.loaded()]);
+    if (choice !== choices) {
+      run.release();
+      return;
+    }
+    const program = run.program;
+    const began = performance.now();
+    const converted = withBytes(program, new Uint8Array(bytes), '_web_convert');
+    stats.conversionMs = performance.now() - began;
+    const lines = cString(program, program._web_conversion_messages()).split('\n').filter((l) => l)
+      .map((l) => [`${file.name}: ${l}`, l.startsWith('warning: ') ? 'warning' : 'refused']);
+    if (!converted) {
+      run.release();
+      showMessages([...lines, [`${file.name} cannot be played. ${keeps}`]]);
+      return;
+    }
+    const at = program._web_conversion_image();
+    const chosen = { image: program.HEAPU8.slice(at, at + program._web_conversion_length()), file: file.name };
+    withBytes(program, chosen.image, '_web_use_module');
+    label(chosen, program);
+    showMessages(lines);
+    switchTo(chosen, run);
+  } catch (e) {
+    run.release();
+    throw e;
   }
-  const at = program._web_conversion_image();
-  const chosen = { image: program.HEAPU8.slice(at, at + program._web_conversion_length()), file: file.name };
-  withBytes(program, chosen.image, '_web_use_module');
-  label(chosen, program);
-  showMessages(lines);
-  switchTo(chosen, run);
 }
 
 function onFile(file) {
@@ -83,6 +102,7 @@ songFile.addEventListener('change', () => {
   songFile.value = '';  // the same file again is a new choice
 });
 ourSongButton.addEventListener('click', () => {
+  ++choices;
   showMessages([]);
   switchTo(OUR_SONG, null);
 });
