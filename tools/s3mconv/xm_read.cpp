@@ -664,7 +664,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
           tally_.add("XM panning changes that share a row with another effect given on the next row whose effect column is free", at,
                      {"A panning change on a row whose effect column is taken comes late, on the channel's next row "
                       "with a free effect column",
-                      "Pan on a row with no other effect, or with the panning column alone."});
+                      "Pan on a row with no other effect."});
         }
       }
     }
@@ -814,16 +814,17 @@ Module Walk::run() {
     parts.push_back("volume envelopes (" + count(approx_.envelopes.size(), "instrument") +
                     (approx_.fadeouts.empty() ? "" : ", " + std::to_string(approx_.fadeouts.size()) + " with fadeout") +
                     ") as volume commands row by row, sliding within a row where the effect column is free");
-    heard.push_back({"The volume envelope" + std::string(approx_.fadeouts.empty() ? "" : " and fadeout") + " of " +
-                         instruments(approx_.envelopes) + " follow rows, not ticks: fast envelope moves sound smoother",
+    heard.push_back({"On " + instruments(approx_.envelopes) +
+                         (approx_.fadeouts.empty() ? " the volume envelope follows" : " the volume envelope and fadeout follow") +
+                         " rows, not ticks: fast envelope moves sound smoother",
                      "Keep envelope points a row or more apart."});
   }
   if (!approx_.pan_envelopes.empty()) {
     parts.push_back("panning envelopes (" + count(approx_.pan_envelopes.size(), "instrument") +
                     ") as panning commands at row starts");
-    heard.push_back({"The panning envelope of " + instruments(approx_.pan_envelopes) +
-                         " moves at row starts only: its sweeps step from row to row",
-                     "Keep panning envelope points a row or more apart, or pan with the panning column."});
+    heard.push_back({"On " + instruments(approx_.pan_envelopes) +
+                         " the panning envelope moves at row starts only: its sweeps step from row to row",
+                     "Keep panning envelope points a row or more apart, or pan with panning effects in the pattern."});
   }
   if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
   if (approx_.arpeggio_rows) {
@@ -849,7 +850,7 @@ Module Walk::run() {
   if (!approx_.vibratos.empty()) {
     warnings_.add("XM instruments' own vibrato (" + count(approx_.vibratos.size(), "instrument") +
                       ") has no equivalent; they play without it",
-                  {"The instrument vibrato of " + instruments(approx_.vibratos) + " is left out",
+                  {"On " + instruments(approx_.vibratos) + " the instrument's own vibrato is left out",
                    "Give the notes a vibrato effect (4xy) in the pattern instead."});
   }
   tally_.flush(warnings_);

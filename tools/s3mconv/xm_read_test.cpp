@@ -243,6 +243,11 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   EXPECT_FALSE(rows[3][0].has_volume);
   ASSERT_FALSE(w.items.empty());
   EXPECT_NE(w.items.back().find("volume envelopes (1 instrument"), std::string::npos) << w.items.back();
+  // The musician's line names the XM instrument and what to change.
+  ASSERT_EQ(w.plain.size(), 1u);
+  EXPECT_EQ(w.plain[0],
+            "On instrument 1 the volume envelope follows rows, not ticks: fast envelope moves sound smoother. "
+            "Keep envelope points a row or more apart.");
 
   // Held at the sustain point until the key-off, then down the envelope and
   // faded out in 4 ticks.
