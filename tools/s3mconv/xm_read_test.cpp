@@ -324,5 +324,34 @@ TEST(XmRead, BadFilesRefusedWithOneLine) {
   }
 }
 
+// A musician reads where the tracker shows it (order, pattern, row, channel
+// and instrument from 1) and what to change; --info keeps the pattern's place.
+TEST(XmRead, WarningsSayWhereAndWhatToChange) {
+  struct Case {
+    const char* name;
+    Entry entry;
+    const char* plain;
+    const char* precise;
+  };
+  const std::vector<Case> cases = {
+      {"glissando", {5, 1, 49, 1, 0, 0xE, 0x31},
+       "A glissando (E3x) glides smoothly instead of in semitones, at order 0 (pattern 0), row 5, channel 2, "
+       "instrument 1. Leave E3x out, or write the semitone steps as notes.",
+       "XM E3x (glissando) has no equivalent; dropped (1 time, at pattern 0 row 5 channel 2)"},
+      {"tremolo past the deepest", {2, 0, 49, 1, 0, 7, 0x4C},
+       "A tremolo deeper than 7x7 swings its volume less, at order 0 (pattern 0), row 2, channel 1, instrument 1. "
+       "Use a depth of 7 or less.",
+       "XM tremolo deeper than S3M's deepest (7xF from 7x8 on): at its deepest (1 time, at pattern 0 row 2 channel 1)"},
+  };
+  for (const Case& c : cases) {
+    Warnings w;
+    read(one_pattern({c.entry}), &w);
+    ASSERT_EQ(w.plain.size(), 1u) << c.name;
+    EXPECT_EQ(w.plain[0], c.plain) << c.name;
+    ASSERT_FALSE(w.items.empty()) << c.name;
+    EXPECT_EQ(w.items.back(), c.precise) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace s3m
