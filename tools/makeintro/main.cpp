@@ -62,7 +62,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE           the music, S3M or MOD (default: our song)\n"
+    "  --song FILE           the music, S3M, MOD or XM (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
