@@ -219,7 +219,7 @@ TEST(XmRead, EffectsInTheirS3MForms) {
   // 1712 to 856 in one tick is a speed of 214.
   Song song = one_pattern({{0, 0, 49, 1}, {1, 0, 61, 0, 0, 3, 0xFF}});
   song.linear = false;
-  const Cell& glide = read(song).patterns[0].rows[1][0];
+  const Cell glide = read(song).patterns[0].rows[1][0];
   EXPECT_EQ(glide.command, 7);
   EXPECT_EQ(glide.info, 214);
 }
