@@ -114,7 +114,7 @@ expect dir_output "$d: Is a directory" "$bin/s3mconv" --quiet "$work/song.s3m" "
 expect dir_picdraw_output "$d: Is a directory" "$bin/picdraw" "$d"
 
 # Inputs without end: refused at the largest size of their kind.
-expect endless_s3m "/dev/zero: is larger than 8 MB, the most an S3M file can be" "$bin/s3mconv" /dev/zero "$work/o.bin"
+expect endless_s3m "/dev/zero: is larger than 8 MB, the most a song file can be" "$bin/s3mconv" /dev/zero "$work/o.bin"
 expect endless_s3m_info "/dev/zero: is larger than 8 MB" "$bin/s3mconv" --info /dev/zero
 expect endless_module "/dev/zero: is larger than 1118176 bytes, the most a module image can be" "$bin/module-render" /dev/zero "$work/o.wav"
 expect endless_intro_module "/dev/zero: is larger than 1118176 bytes" "$bin/intro-render" --module /dev/zero

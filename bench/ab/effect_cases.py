@@ -50,6 +50,8 @@ instrument 4 "saw 6279" tone rate=6279 loop=0.5 attack=0.02 wave=1 cutoff_hz=250
 # name: (track lines, measure, rows measured). Measures: "pitch", "level", "swing".
 CASES = {
     "instrument without note, then notes": ("00 ... 01 .. ...|04 C-4 .. .. ...|08 D-4 .. .. ...", "loudness", [5, 9]),
+    "instrument and volume without note, then notes": ("00 ... 01 20 ...|04 C-4 .. .. ...|08 D-4 .. .. ...",
+                                                       "loudness", [5, 9]),
     "instrument change without note": ("00 C-4 03 .. ...|04 ... 01 .. ...|06 D-4 .. .. ...", "pitch", [5, 7]),
     "E08 at 8363": ("00 C-5 02 .. ...|02-08 ... .. .. E08", "pitch", [3, 6, 9]),
     "F08 at 8363": ("00 C-4 02 .. ...|02-08 ... .. .. F08", "pitch", [3, 6, 9]),

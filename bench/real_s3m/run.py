@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Real-world S3M files against our converter, INTRO.EXE and the reference
-player: the S3M files of the Debian packages in PACKAGES (fetched into /tmp
-with apt-get download when missing, only their S3M files unpacked; they are
-not ours and never go into the tree).
+"""Real-world songs against our converter, INTRO.EXE and the reference
+player: the S3M and MOD files of the Debian packages in PACKAGES (fetched
+into /tmp with apt-get download when missing, only their songs of the format
+unpacked; they are not ours and never go into the tree).
 
 For each file: s3mconv --info (refusal, warnings, worst pitch error); where
 INTRO.EXE has no room for it, s3mconv --host-only for the emulated PC; where
@@ -20,13 +20,16 @@ mono mix in 64 mel bands with an 80 dB floor (the coarser view of the ear,
 in which a few cents of tuning stay inside a band); the reference's linear
 render against its cubic one, the figure each measure gives for a
 difference in interpolation alone; and every played channel alone
-(the others disabled in the S3M) in both players, its level in each, so that
+in both players (ours: the song's image with the other channels' notes
+silent; the reference: the S3M with their notes kept at volume 0), its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
-usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos] [FILE.s3m ...]
+usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos]
+                             [--formats s3m,mod] [FILE ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
+  --formats the packages' songs of these formats (default s3m,mod), each with its summary
   --jobs    songs compared at once (processes; 4 by default)
-  FILE      other S3M files instead of the packages' (read where they are)
+  FILE      other S3M or MOD files instead of the packages' (read where they are)
 """
 import argparse
 import array
@@ -48,10 +51,15 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import audio_compare  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
 import s3m as s3m_walk  # noqa: E402
+import mod as mod_walk  # noqa: E402
 
-# Debian packages that ship S3M songs (game music, each written by its own
-# tracker): 15 songs in all.
-PACKAGES = ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data"]
+# Debian packages that ship songs (game music, each written by its own
+# tracker): 17 S3M songs in all, and 21 files named .mod (one of them an XM).
+PACKAGES = {
+    "s3m": ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data",
+            "vectoroids", "monsterz-data"],
+    "mod": ["tecnoballz-data", "circuslinux-data", "bomberclone-data"],
+}
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
 MAX_HZ = 8000
@@ -59,11 +67,11 @@ HOP_S = 0.1
 SILENT_DBFS = -70.0   # a channel alone below this plays nothing
 
 
-def fetch():
-    """The packages' S3M files, downloaded and unpacked once."""
+def fetch(fmt):
+    """The packages' files of one format, downloaded and unpacked once."""
     os.makedirs(FETCH_DIR, exist_ok=True)
-    for package in PACKAGES:
-        unpacked = os.path.join(FETCH_DIR, package)
+    for package in PACKAGES[fmt]:
+        unpacked = os.path.join(FETCH_DIR, package + "." + fmt)
         if os.path.isdir(unpacked):
             continue
         debs = glob.glob(os.path.join(FETCH_DIR, package + "_*.deb"))
@@ -74,13 +82,13 @@ def fetch():
         os.makedirs(unpacked + ".part", exist_ok=True)
         tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", debs[0]], stdout=subprocess.PIPE)
         subprocess.run(["tar", "-x", "-C", unpacked + ".part", "--wildcards", "--no-anchored", "--ignore-case",
-                        "*.s3m"], stdin=tar.stdout, check=True)
+                        "*." + fmt], stdin=tar.stdout, check=True)
         if tar.wait() != 0:
             sys.exit(f"real_s3m: {debs[0]}: dpkg-deb could not read it")
         os.rename(unpacked + ".part", unpacked)
-    # Only the packages' folders: the work folder beside them holds S3M files of our own making.
-    return sorted(f for package in PACKAGES
-                  for f in glob.glob(os.path.join(FETCH_DIR, package, "**", "*.s3m"), recursive=True))
+    # Only the packages' folders: the work folder beside them holds songs of our own making.
+    return sorted(f for package in PACKAGES[fmt]
+                  for f in glob.glob(os.path.join(FETCH_DIR, package + "." + fmt, "**", "*." + fmt), recursive=True))
 
 
 def convert(s3mconv, path, out, options=()):
@@ -215,7 +223,8 @@ def our_times(s3m, reference_times, seconds):
     """Where on our timeline each reference time falls: both players' tick
     times along the played path (tempo changes and pattern delays followed),
     linear within a tick, and at the last ticks' ratio after the path ends."""
-    rows = s3m_walk.played_rows(s3m_walk.Module(s3m), seconds + 1)
+    module = (mod_walk.Module if mod_walk.is_mod(open(s3m, "rb").read()) else s3m_walk.Module)(s3m)
+    rows = s3m_walk.played_rows(module, seconds + 1)
     ticks = [t for r in rows for t in r.ticks]
     ref = [t[0] for t in ticks]
     ours = [t[1] for t in ticks]
@@ -295,6 +304,10 @@ def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     for side in ("mono", "left", "right") if stereo else ("mono",):
         aligned[side] = spectrogram(ours[side], seconds, shifted)
         reference[side] = spectrogram(ref[side], seconds)[:len(aligned[side])]
+        # A song shorter than the time asked ends the reference's render
+        # early: both sides cut to the frames both have, so that the left
+        # and right halves of the stereo pair line up.
+        aligned[side] = aligned[side][:len(reference[side])]
     out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
     out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
     if stereo:
@@ -319,75 +332,204 @@ def level_dbfs(path):
     return 20 * math.log10(max(audio_compare.rms(mono), 1e-3) / 32768)
 
 
-GLOBAL_EFFECTS = (1, 2, 3, 20, 22)  # A, B, C, T, V (and S with SB, SE below): the song's flow
+CMD_D, CMD_G, CMD_H, CMD_K, CMD_L, CMD_Q, CMD_R = 4, 7, 8, 11, 12, 17, 18
+
+
+def unpack_pattern(data, pointer):
+    """A pattern's 64 rows as {channel: [note, instrument, volume, command,
+    info]} (None where a part is not stored); its rows end with its stored
+    length (some songs end one early)."""
+    rows = [dict() for _ in range(64)]
+    if pointer == 0:
+        return rows
+    p = pointer * 16 + 2
+    end = min(len(data), pointer * 16 + struct.unpack_from("<H", data, pointer * 16)[0])
+    for r in range(64):
+        while p < end:
+            flag = data[p]
+            p += 1
+            if flag == 0:
+                break
+            if p + 2 * bool(flag & 0x20) + bool(flag & 0x40) + 2 * bool(flag & 0x80) > end:
+                return rows  # the entry runs past the stored length: the pattern ends there
+            cell = [None] * 5
+            if flag & 0x20:
+                cell[0], cell[1] = data[p], data[p + 1]
+                p += 2
+            if flag & 0x40:
+                cell[2] = data[p]
+                p += 1
+            if flag & 0x80:
+                cell[3], cell[4] = data[p], data[p + 1]
+                p += 2
+            rows[r][flag & 31] = cell
+    return rows
+
+
+def pack_pattern(rows):
+    out = bytearray()
+    for row in rows:
+        for channel, (note, instrument, volume, command, info) in sorted(row.items()):
+            flag = channel | (0x20 if note is not None else 0) | (0x40 if volume is not None else 0) | (
+                0x80 if command is not None else 0)
+            out.append(flag)
+            if note is not None:
+                out += bytes([note, instrument])
+            if volume is not None:
+                out.append(volume)
+            if command is not None:
+                out += bytes([command, info])
+        out.append(0)
+    return struct.pack("<H", len(out) + 2) + out
+
+
+def muted(cell):
+    """A cell of a channel made silent: its notes and instruments kept, so
+    that the converter stores every sample as for the whole song, at volume
+    0; what would raise the volume again taken away, its pitch effects
+    (and so the tracker's memories) left as they are."""
+    note, instrument, volume, command, info = cell
+    if note is not None or volume is not None:
+        volume = 0
+    up = info is not None and (info >> 4) != 0 and ((info & 15) == 0 or (info & 15) == 15)
+    if command == CMD_D and up:
+        command, info = None, None
+    elif command == CMD_K and up:
+        command, info = CMD_H, 0
+    elif command == CMD_L and up:
+        command, info = CMD_G, 0
+    elif command == CMD_R:
+        command, info = None, None
+    elif command == CMD_Q and info >> 4 >= 9:
+        info = 0x80 | (info & 15)
+    return [note, instrument, volume, command, info]
 
 
 def solo(data, keep):
-    """The S3M with every sample channel but `keep` made silent: notes,
-    instruments and volumes gone and only the effects that steer the whole
-    song left (disabling the channels would drop those too), in place in the
-    packed patterns."""
-    out = bytearray(data)
+    """The S3M with every sample channel but `keep` muted (see muted()), its
+    patterns stored again at the end of the file, for the reference;
+    disabling or emptying the channels would drop the effects that steer
+    the song."""
     ordnum, insnum, patnum = struct.unpack_from("<HHH", data, 0x20)
-    pointers = struct.unpack_from("<%dH" % patnum, data, 0x60 + ordnum + 2 * insnum)
-    for pointer in pointers:
-        p = pointer * 16 + 2
+    pointers_at = 0x60 + ordnum + 2 * insnum
+    pointers = struct.unpack_from("<%dH" % patnum, data, pointers_at)
+    out = bytearray(data)
+    for i, pointer in enumerate(pointers):
         if pointer == 0:
             continue
-        # A pattern's rows end with its stored length (some songs end one early).
-        end = min(len(out), pointer * 16 + struct.unpack_from("<H", data, pointer * 16)[0])
+        rows = unpack_pattern(data, pointer)
+        for row in rows:
+            for channel in row:
+                if channel != keep:
+                    row[channel] = muted(row[channel])
+        out += bytes(-len(out) % 16)
+        if len(out) // 16 > 0xFFFF:
+            raise ValueError("the muted patterns do not fit below 1 MB")
+        struct.pack_into("<H", out, pointers_at + 2 * i, len(out) // 16)
+        out += pack_pattern(rows)
+    return out
+
+
+PREFIX, INSTRUMENT_COUNT, ORDER_COUNT, RECORDS, RECORD_BYTES = 28, 2, 3, 72, 23
+ORDER_MARKERS = (0xFFFFFFFE, 0xFFFFFFFF)
+CMD_O = 15
+
+
+def solo_image(image, keep):
+    """The song's own module image with every channel but `keep` silent:
+    their notes play a silent copy of their instrument (see below), and
+    their O is taken away (it would move that start into other samples).
+    Every sample is stored as for the whole song and the player does the
+    same work on every channel, so the channels alone add up to the whole
+    mix."""
+    body = bytearray(image[PREFIX:])
+    count, orders = body[INSTRUMENT_COUNT], body[ORDER_COUNT]
+    # Instrument k + count: instrument k's rate and volume (the driver's
+    # volume ramps take their time by the distance), no bytes of its own,
+    # looping over the card's silent rest area. Past 64 instruments there
+    # is no room for them: every note takes the empty slot after the last
+    # instrument, silent too, but the sum is then not exact.
+    copied = 2 * count <= 128
+    order_at = RECORDS + RECORD_BYTES * count
+    rest = 32 << 9
+    copies = b"".join(struct.pack("<IIIIIHB", 0, struct.unpack_from("<I", body, RECORDS + RECORD_BYTES * k + 4)[0],
+                                  rest, rest, rest + (16 << 9), 0,
+                                  0x80 | (body[RECORDS + RECORD_BYTES * k + 22] & 0x7F))
+                      for k in range(count if copied else 0))
+    body[order_at:order_at] = copies
+    body[INSTRUMENT_COUNT] = count + len(copies) // RECORD_BYTES
+    for k in range(count):
+        at = RECORDS + RECORD_BYTES * k
+        struct.pack_into("<I", body, at, struct.unpack_from("<I", body, at)[0] + len(copies))
+    order_at += len(copies)
+    for i in range(orders):
+        v = struct.unpack_from("<I", body, order_at + 4 * i)[0]
+        if v not in ORDER_MARKERS:
+            struct.pack_into("<I", body, order_at + 4 * i, v + len(copies))
+    patterns = sorted({v for v in struct.unpack_from("<%dI" % orders, body, order_at) if v not in ORDER_MARKERS})
+    for at in patterns:
+        p, end = at + 2, at + 2 + struct.unpack_from("<H", body, at)[0]
         for _ in range(64):
             while p < end:
-                flag = out[p]
+                flag = body[p]
                 p += 1
                 if flag == 0:
                     break
                 other = (flag & 31) != keep
-                if p + 2 * bool(flag & 0x20) + bool(flag & 0x40) + 2 * bool(flag & 0x80) > end:
-                    break  # the entry runs past the stored length: the pattern ends there
                 if flag & 0x20:
-                    if other:
-                        out[p], out[p + 1] = 255, 0
+                    if other and 0 < body[p + 1] <= count:
+                        body[p + 1] = body[p + 1] + count if copied else min(count + 1, 128)
                     p += 2
                 if flag & 0x40:
-                    if other:
-                        out[p] = 0
                     p += 1
                 if flag & 0x80:
-                    command, info = out[p], out[p + 1]
-                    steering = command in GLOBAL_EFFECTS or (command == 19 and info >> 4 in (0xB, 0xE))
-                    if other and not steering:
-                        out[p] = 0
+                    if other and body[p] == CMD_O:
+                        body[p] = 0
                     p += 2
-    return out
+    return image[:24] + struct.pack("<I", len(body)) + bytes(body)
 
 
-def channels_alone(bin_dir, s3m, work, seconds, options):
-    """Each played channel alone in both players: (channel, ours dBFS, reference dBFS, r)."""
+def channels_alone(bin_dir, s3m, image, work, seconds):
+    """Each played channel alone in both players: (channel, ours dBFS,
+    reference dBFS, r, our WAV): ours from the song's image, the
+    reference's from the S3M with the other channels muted."""
     data = open(s3m, "rb").read()
-    played = [c for c in range(32) if data[0x40 + c] < 16]
+    whole = open(image, "rb").read()
+    is_mod = mod_walk.is_mod(data)
+    played = mod_walk.played_channels(data) if is_mod else [c for c in range(32) if data[0x40 + c] < 16]
     out = []
     for keep in played:
-        solo_data = solo(data, keep)
+        solo_data = (mod_walk.solo if is_mod else solo)(data, keep)
         cwork = os.path.join(work, "channel%02d" % (keep + 1))
         os.makedirs(cwork, exist_ok=True)
-        path = os.path.join(cwork, "solo.s3m")
+        path = os.path.join(cwork, "solo" + os.path.splitext(s3m)[1].lower())
         open(path, "wb").write(solo_data)
         image = os.path.join(cwork, "solo.bin")
-        run = subprocess.run([os.path.join(bin_dir, "s3mconv"), "--quiet", *options, path, image],
-                             capture_output=True)
-        if run.returncode != 0:
-            continue
+        open(image, "wb").write(solo_image(whole, keep))
         ours = render_ours(os.path.join(bin_dir, "module-render"), image, os.path.join(cwork, "ours.wav"), seconds)
         ref = render_reference(path, cwork, seconds)
         level_ours, level_ref = level_dbfs(ours), level_dbfs(ref)
         r = aligned_correlation(path, ours, ref, seconds, stereo=False)["mono"] if max(level_ours, level_ref) > SILENT_DBFS else None
-        out.append((keep + 1, level_ours, level_ref, r))
+        out.append((keep + 1, level_ours, level_ref, r, ours))
     return out
 
 
+def sum_against_mix(levels, mix):
+    """Our channels alone added up against our whole mix: the mono sum's
+    correlation with the mix's samples, and how far below the mix their
+    difference lies (dB of RMS)."""
+    whole = audio_compare.read_wav(mix)
+    total = [0.0] * len(whole)
+    for *_, path in levels:
+        for i, x in enumerate(audio_compare.read_wav(path)[:len(total)]):
+            total[i] += x
+    rest = [a - b for a, b in zip(whole, total)]
+    below = 20 * math.log10(max(audio_compare.rms(whole), 1e-3) / max(audio_compare.rms(rest), 1e-3))
+    return "r %.5f, their difference %.1f dB below the mix" % (audio_compare.pearson(whole, total), below)
+
+
 def channel_summary(levels):
-    silent = [c for c, o, r, _ in levels if o < SILENT_DBFS <= r]
+    silent = [c for c, o, r, *_ in levels if o < SILENT_DBFS <= r]
     text = "%d channels alone; silent in ours where the reference plays: %s" % (
         len(levels), ", ".join(map(str, silent)) if silent else "none")
     worst = max(levels, key=lambda x: abs(x[1] - x[2]), default=None)
@@ -411,7 +553,7 @@ def dosbox_against_host(intro_render, image, raw, work):
     return audio_compare.compare(raw, host).summary()
 
 
-def compare_with_reference(args, path, image, work, row, options=()):
+def compare_with_reference(args, path, image, work, row):
     bin_dir = os.path.join(args.build, "bin")
     r = reference_correlation(os.path.join(bin_dir, "module-render"), path, image,
                               os.path.join(work, "reference"), args.seconds)
@@ -423,11 +565,12 @@ def compare_with_reference(args, path, image, work, row, options=()):
     row["r stereo, bands"] = r["stereo bands"]
     row["r reference, cubic"], row["r reference, cubic, mel"] = reference_against_itself(
         path, os.path.join(work, "reference"), args.seconds)
-    levels = channels_alone(bin_dir, path, os.path.join(work, "channels"), args.seconds, options)
+    levels = channels_alone(bin_dir, path, image, os.path.join(work, "channels"), args.seconds)
     row["channels"] = channel_summary(levels)
     # Each channel alone: its level in ours less the reference's, and its r.
     row["each channel"] = " ".join("%d:%+.1fdB,%s" % (c, o - r, "-" if x is None else "%.3f" % x)
-                                   for c, o, r, x in levels)
+                                   for c, o, r, x, _ in levels)
+    row["channels summed"] = sum_against_mix(levels, os.path.join(work, "reference", "ours.wav"))
 
 
 def one_file(args, path):
@@ -445,7 +588,7 @@ def one_file(args, path):
             return row
         row["host-only image"] = os.path.getsize(image)
         row["host-only pitch"] = host["pitch"]
-        compare_with_reference(args, path, image, work, row, ["--host-only"])
+        compare_with_reference(args, path, image, work, row)
         return row
     row["image"] = os.path.getsize(image)
     compare_with_reference(args, path, image, work, row)
@@ -470,6 +613,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
+    p.add_argument("--formats", default="s3m,mod")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):
@@ -477,7 +621,11 @@ def main():
             sys.exit(f"real_s3m: {args.build}/bin/{tool} not built")
     if not shutil.which("openmpt123") or not (args.no_dos or shutil.which("dosbox")):
         sys.exit("real_s3m: openmpt123 and dosbox are needed")
-    files = [os.path.abspath(f) for f in args.files] or fetch()
+    formats = [f for f in args.formats.split(",") if f]
+    for fmt in formats:
+        if fmt not in PACKAGES:
+            sys.exit(f"real_s3m: --formats: {fmt} is none of " + ", ".join(PACKAGES))
+    files = [os.path.abspath(f) for f in args.files] or [f for fmt in formats for f in fetch(fmt)]
     # Processes: the spectrograms are Python's own arithmetic. The intro
     # builds share nothing but the sources; DOSBox runs in real time.
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
@@ -488,12 +636,19 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
-                "r reference, cubic, mel"):
-        found = sorted(r[key] for r in rows if key in r)
-        if found:
-            print("%d songs, spectrogram %s: median %.3f, lowest %.3f"
-                  % (len(found), key, statistics.median(found), found[0]))
+    by_format = {}
+    for row, path in zip(rows, files):
+        by_format.setdefault(mod_walk.format_of(open(path, "rb").read(64)), []).append(row)
+    for fmt, group in sorted(by_format.items()):
+        refused = [r["file"] for r in group if r.get("refusal") and "r mono" not in r]
+        print("\n%s: %d files, %d refused%s" % (fmt, len(group), len(refused),
+                                              " (" + ", ".join(refused) + ")" if refused else ""))
+        for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
+                    "r reference, cubic, mel"):
+            found = sorted(r[key] for r in group if key in r)
+            if found:
+                print("%s: %d songs, spectrogram %s: median %.3f, lowest %.3f"
+                      % (fmt, len(found), key, statistics.median(found), found[0]))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include "background_picture.h"
 #include "caption_rule.h"
 #include "child_process.h"
+#include "frame_cost.h"
 #include "convert.h"
 #include "folders.h"
 #include "hsi.h"
@@ -55,7 +56,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE.s3m       the music (default: our song)\n"
+    "  --song FILE           the music, S3M or MOD (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
@@ -325,6 +326,13 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
+  if (c.frame.cycles_decoding > 10000) {
+    progress("  note: without extended memory and with less than " + thousands(made.memory_with_copies_bytes) +
+             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
+             "every retrace only from cycles=fixed " +
+             std::to_string(c.frame.cycles_decoding) +
+             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
+  }
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +

@@ -1,6 +1,7 @@
 #include "release_content.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -8,13 +9,16 @@
 
 #include "background_picture.h"
 #include "caption_rule.h"
+#include "frame_cost.h"
 #include "intro_room.h"
 #include "picture_error.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
 #include "release_text.h"
 #include "s3m_read.h"
+#include "song_read.h"
 #include "song_length.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -30,14 +34,15 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
   Song song;
   try {
     s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_s3m(fileio::read_file(path), warnings);
+    const s3m::Module module =
+        s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     s3m::ConvertOptions options;
     options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
     options.room_detail = room_detail;
     song.converted = s3m::convert_module(module, warnings, options);
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
-    for (const std::string& w : warnings.items) say("  " + path + ": warning: " + w);
+    for (const std::string& w : warnings.plain) say("  " + path + ": warning: " + w);
   } catch (const s3m::ConvertError& e) {
     throw Refusal(path + ": " + e.what());
   }
@@ -150,6 +155,11 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
   c.pic = check_picture(in, ours, say);
   say("  picture: " + (in.picture.empty() ? std::string("ours") : in.picture + ": " + c.pic.summary) + ", " +
       thousands(c.pic.stored.size()) + " bytes stored");
+  int caption_columns = 0;
+  const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
+  for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
+  c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
+  say("  " + framecost::summary(c.frame));
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
   // by what the other content adds.
   c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
@@ -199,16 +209,22 @@ ReleaseFiles release_files(const ContentInputs& in, const CheckedContent& c, con
   ReleaseFacts facts;
   facts.title = c.title;
   facts.song_title = c.song.converted.title;
-  facts.memory_bytes = intro_memory::PROGRAM_BYTES;
-  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
+  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(files.exe);
+  if (!load_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
+  facts.memory_bytes = *load_bytes;
+  facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(files.exe.size());
+  facts.cycles = c.frame.cycles_with_copies;
+  facts.cycles_without_extended = c.frame.cycles_decoding;
+  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
   files.diz = file_id_diz(facts);
   files.readme = readme_txt(facts);
   files.memory_bytes = facts.memory_bytes;
   files.memory_alone_bytes = facts.memory_alone_bytes;
   files.card_kb = facts.card_kb;
+  files.memory_with_copies_bytes = facts.memory_with_copies_bytes;
   return files;
 }
 

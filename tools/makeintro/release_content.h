@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "frame_cost.h"
 #include "picture_fit.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
@@ -27,7 +28,7 @@ using Say = std::function<void(const std::string&)>;
 
 // The inputs of a release's content; what is left empty (or not given) is ours.
 struct ContentInputs {
-  std::string song;     // an S3M file; empty: `our_song`, whose module image is ours
+  std::string song;     // an S3M or MOD file; empty: `our_song`, whose module image is ours
   std::string picture;  // a PNG or JPEG file; empty: ours
   std::string background;
   std::string caption, title;
@@ -58,6 +59,7 @@ struct CheckedContent {
   std::string title, zip_name;
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
+  framecost::FrameCost frame{};
 };
 
 // Every input read and checked, in memory; throws Refusal for the first one
@@ -74,7 +76,7 @@ contentblock::Content release_content(const ContentInputs& in, const CheckedCont
 struct ReleaseFiles {
   std::vector<std::uint8_t> exe;  // INTRO.EXE: `program` with the content block behind it
   std::string diz, readme;        // FILE_ID.DIZ and README.TXT
-  std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0;
+  std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0, memory_with_copies_bytes = 0;
 };
 
 // `program` is the prebuilt INTRO.EXE without content, named `program_name`

@@ -23,7 +23,7 @@ class ByteReader {
   void require(std::size_t offset, std::size_t count, const std::string& what) const {
     if (offset > bytes_.size() || count > bytes_.size() - offset) {
       throw ConvertError(what + ": needs bytes " + std::to_string(offset) + ".." +
-                         std::to_string(offset + count) + " but the file has only " +
+                         std::to_string(std::uint64_t{offset} + count) + " but the file has only " +
                          std::to_string(bytes_.size()) + " bytes (truncated?)");
     }
   }

@@ -24,6 +24,11 @@ std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels) {
   return static_cast<std::uint32_t>((numerator + rate / 2) / rate);
 }
 
+bool beyond_frequency_control(std::uint64_t c2spd, unsigned channels) {
+  const std::uint64_t rate = mixing_rate_hz(std::max(channels, MIN_VOICES));
+  return (1024ull * C4_PERIOD * c2spd + rate / 2) / rate / MIN_PERIOD > MAX_FREQUENCY_CONTROL;
+}
+
 std::uint32_t period(unsigned note) { return player::PERIOD_OCTAVE0[note % 12] >> (note / 12); }
 
 double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note) {

@@ -24,6 +24,10 @@ std::uint32_t mixing_rate_hz(unsigned voices);
 // the mixing rate for max(channels, 14) voices.
 std::uint32_t rate_constant(std::uint32_t c2spd, unsigned channels);
 
+// Whether a sample at `c2spd` (in 64 bits: a file's C2Spd times a multiple
+// may not fit 32) plays its highest note beyond the card's frequency control.
+bool beyond_frequency_control(std::uint64_t c2spd, unsigned channels);
+
 // PeriodTable entry of note index 0..95 (octave x 12 + semitone), as the
 // player builds it.
 std::uint32_t period(unsigned note);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "byte_io.h"
 #include "card_memory.h"
@@ -17,21 +19,24 @@ namespace {
 
 constexpr unsigned MAX_INSTRUMENTS_WITH_NOTE_CUT = player::NOTE_CUT_INSTRUMENT - 1;  // note cut plays instrument 100
 
-// Channel slots with an entry in a pattern of the order list.
+// Channel slots with a note or an effect in a pattern of the order list:
+// volumes and instruments alone never sound.
 std::array<bool, CHANNEL_SLOTS> slots_with_entries(const Module& m, const std::vector<int>& orders) {
   std::array<bool, CHANNEL_SLOTS> out{};
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     for (const Row& row : m.patterns[static_cast<std::size_t>(o)].rows) {
-      for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) out[c] = out[c] || !row[c].empty();
+      for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
+        out[c] = out[c] || (row[c].has_note && row[c].note != NOTE_NONE) || row[c].has_effect;
+      }
     }
   }
   return out;
 }
 
 // Sample channels (settings 0..15) play, in order of channel slot; disabled,
-// unused and AdLib channels do not, nor enabled ones that the song leaves
-// empty (while another has entries): every channel costs the card a voice,
+// unused and AdLib channels do not, nor enabled ones on which the song
+// plays no note and gives no effect (while another does): every channel costs the card a voice,
 // and the card mixes more slowly the more voices it runs.
 void plan_channels(const Module& m, const std::vector<int>& orders, ConvertedModule& out, Warnings& warnings) {
   const std::array<bool, CHANNEL_SLOTS> used = slots_with_entries(m, orders);
@@ -44,7 +49,11 @@ void plan_channels(const Module& m, const std::vector<int>& orders, ConvertedMod
     const std::uint8_t setting = m.channel_settings[c];
     ChannelSetting& ch = out.channels[c];
     ch.pan = 7;
-    if (setting & CHANNEL_DISABLED_BIT || setting > 15 || (any_used && !used[c])) continue;
+    if (setting & CHANNEL_DISABLED_BIT || setting > 15) continue;
+    if (any_used && !used[c]) {
+      out.silent[c] = true;
+      continue;
+    }
     if (++enabled > player::MAX_CHANNELS) continue;
     ch.record = static_cast<std::uint8_t>(next_record++);
     if (m.pan_table && ((*m.pan_table)[c] & 0x20)) {
@@ -118,7 +127,10 @@ std::uint8_t header_value(unsigned value, unsigned fallback, bool valid, const s
                           Warnings& warnings) {
   if (valid) return static_cast<std::uint8_t>(value);
   warnings.add("header: " + what + " " + std::to_string(value) + " is not usable; " +
-               std::to_string(fallback) + " taken instead");
+                   std::to_string(fallback) + " taken instead",
+               {"the song starts at " + what + " " + std::to_string(fallback) + ", its own " +
+                    std::to_string(value) + " being none a player can use",
+                "Set the song's " + what + " in your tracker."});
   return static_cast<std::uint8_t>(fallback);
 }
 
@@ -165,12 +177,91 @@ std::size_t fixed_image_bytes(unsigned instrument_count, std::size_t order_count
   return bytes;
 }
 
+// The patterns the order list plays, converted once each in order of first
+// reference; an entry that plays its pattern in another state gets that
+// pattern's version for it, as long as the pattern area and the room (with
+// every sample at its own rate) still hold it; else it plays the first one.
+struct PatternLayout {
+  std::vector<ConvertedPattern> patterns;
+  std::size_t pattern_bytes = 0;
+  std::vector<int> first_version;  // per S3M pattern: its first version, -1 where not played
+  std::vector<int> entry_version;  // per order entry: its own version, -1 for the first
+  PatternUsage usage;
+  WarningTally tally;               // the walk's warnings and the patterns'
+};
+
+PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, const TrackerMeaning& meaning,
+                           const PatternLimits& limits, unsigned channel_count, std::size_t room,
+                           WarningTally walk_tally, Warnings& warnings) {
+  PatternLayout out;
+  out.tally = std::move(walk_tally);
+  out.usage.warnings = &warnings;
+  out.first_version.assign(m.patterns.size(), -1);
+  for (int o : orders) {
+    if (o == ORDER_END || o == ORDER_SKIP || out.first_version[static_cast<std::size_t>(o)] >= 0) continue;
+    out.first_version[static_cast<std::size_t>(o)] = static_cast<int>(out.patterns.size());
+    ConvertedPattern p;
+    p.index = static_cast<unsigned>(o);
+    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, out.tally, out.usage);
+    out.pattern_bytes += p.packed.size();
+    out.patterns.push_back(std::move(p));
+  }
+  out.entry_version.assign(orders.size(), -1);
+  std::size_t bytes = fixed_image_bytes(limits.instrument_count, orders.size(), out.patterns);
+  Warnings quiet;
+  quiet.collect_problems = true;
+  for (const InstrumentRecord& r : make_instrument_records(m, limits.instrument_count, channel_count, {}, quiet)) {
+    bytes += r.stored.size();
+  }
+  WarningTally again;  // its rows' warnings were given for the first version
+  PatternUsage again_usage;
+  again_usage.warnings = &quiet;
+  for (const Replay& replay : meaning.replays) {
+    const int o = orders[replay.position];
+    const Place where{.order = static_cast<int>(replay.position), .pattern = o};
+    std::vector<std::uint8_t> packed = convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
+    int same = -1;
+    for (std::size_t k = 0; k < out.patterns.size(); ++k) {
+      if (out.patterns[k].index == static_cast<unsigned>(o) && out.patterns[k].packed == packed) same = int(k);
+    }
+    if (same < 0 && (out.pattern_bytes + packed.size() > player::PATTERN_AREA_BYTES ||
+                     bytes + 2 + packed.size() > room)) {
+      out.tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                    "played as the first time (no room for another version)",
+                    where,
+                    {"a pattern played again can sound as it did the first time where the tracker's effect "
+                     "memories differ (an effect with 00 recalls the value of that first play)",
+                     "Give those effects their values instead of 00, or make the song smaller so that there "
+                     "is room for a second version."});
+      continue;
+    }
+    if (same < 0) {
+      out.tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
+                    "stored again for that play",
+                    where);
+      same = static_cast<int>(out.patterns.size());
+      ConvertedPattern p;
+      p.index = static_cast<unsigned>(o);
+      p.packed = std::move(packed);
+      out.pattern_bytes += p.packed.size();
+      bytes += 2 + p.packed.size();
+      out.patterns.push_back(std::move(p));
+    }
+    out.entry_version[replay.position] = same;
+  }
+  return out;
+}
+
 // Instrument records, each sample at the least multiple of its rate (up to
 // MAX_RESAMPLE_FACTOR) that plays its notes within the tolerance, as far as
 // the card's memory and the room for the image allow: while they do not,
 // the sample whose multiple costs the most bytes steps down.
+// No sample goes above its `ceiling` (empty: none), nor so high that its
+// largest O no longer fits O's byte.
 std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count, unsigned channels,
-                                                const std::vector<NoteSet>& notes, std::size_t fixed_bytes,
+                                                const std::vector<NoteSet>& notes,
+                                                std::span<const std::uint8_t> largest_offset,
+                                                std::span<const unsigned> ceiling, std::size_t fixed_bytes,
                                                 std::size_t room, std::vector<PitchPlan>& pitch, Warnings& warnings) {
   std::vector<unsigned> factors(count, 1);
   const std::vector<InstrumentRecord> base = make_instrument_records(m, count, channels, factors, warnings);
@@ -180,9 +271,11 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
     if (r.stored.empty()) continue;
     unsigned most = MAX_RESAMPLE_FACTOR;
     while (most > 1 && (r.end_offset * most + 1 > player::MAX_SAMPLE_LENGTH ||
-                        card::rate_constant(r.c2spd * most, channels) / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL)) {
+                        card::beyond_frequency_control(std::uint64_t{r.c2spd} * most, channels))) {
       --most;
     }
+    if (i < ceiling.size()) most = std::min(most, ceiling[i]);
+    if (largest_offset[i] > 0) most = std::clamp(0xFFu / largest_offset[i], 1u, most);
     pitch[i] = choose_factor(r.c2spd, channels, notes[i], most);
     factors[i] = pitch[i].factor;
   }
@@ -225,7 +318,15 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
       warnings.add("instrument " + std::to_string(i + 1) + ": the card plays its notes up to " +
                    cents_text(pitch[i].worst_cents) + " off (" + note_name(pitch[i].worst_note) + ", C2Spd " +
                    std::to_string(base[i].c2spd) + ")" +
-                   (r.resample_factor > 1 ? " even at " + std::to_string(r.resample_factor) + " times its rate" : ""));
+                       (r.resample_factor > 1 ? " even at " + std::to_string(r.resample_factor) + " times its rate" : ""),
+                   {instrument_label(i + 1, m.instruments[i].name) + " plays up to " +
+                        cents_text(pitch[i].worst_cents) + " out of tune (" + note_name(pitch[i].worst_note) + ")",
+                    r.resample_factor > 1
+                        ? "Resample it in your tracker to a higher rate (C2Spd " +
+                              std::to_string(base[i].c2spd * (r.resample_factor + 1)) + " or more)."
+                        : "Resample it in your tracker to twice its rate or more (C2Spd " +
+                              std::to_string(2 * base[i].c2spd) +
+                              "), or leave the converter room to do it (fewer or shorter samples)."});
     }
   }
   return records;
@@ -251,71 +352,60 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
 
   PatternLimits limits;
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) limits.played[c] = cm.channels[c].record != player::NOT_PLAYED;
+  limits.silent = cm.silent;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
+  limits.first_order.assign(m.patterns.size(), -1);
+  for (std::size_t i = orders.size(); i-- > 0;) {
+    if (orders[i] != ORDER_END && orders[i] != ORDER_SKIP) limits.first_order[static_cast<std::size_t>(orders[i])] = int(i);
+  }
 
-  WarningTally tally;
-  const TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, tally);
+  // O depends on the multiple of its rate a sample is stored at, and that
+  // on the room the patterns leave: where a song gives O to such a sample,
+  // the song is walked again with the multiples found, each of them at most
+  // what it was, until they stay as they are.
+  auto walk = [&](std::span<const unsigned> factors) {
+    WarningTally tally;
+    TrackerMeaning meaning = carry_tracker_meaning(m, orders, limits.played, instrument_count, factors, tally);
+    return std::pair{std::move(meaning), std::move(tally)};
+  };
+  auto [meaning, walk_tally] = walk({});
+  std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
+  for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
+  PatternLayout layout =
+      lay_patterns(m, orders, meaning, limits, cm.channel_count, options.image_room, std::move(walk_tally), warnings);
+  std::vector<unsigned> factors;  // those the last walk scaled O by (empty: 1 each)
+  const bool offsets = std::any_of(meaning.largest_offset.begin(), meaning.largest_offset.end(),
+                                   [](std::uint8_t v) { return v > 0; });
+  std::vector<PitchPlan> pitch;
+  while (offsets) {
+    Warnings scratch;  // given once, by the placement that is kept
+    scratch.collect_problems = true;
+    const std::vector<InstrumentRecord> trial = place_instruments(
+        m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
+        fixed_image_bytes(instrument_count, orders.size(), layout.patterns), options.image_room, pitch, scratch);
+    std::vector<unsigned> found;
+    bool moved = false;  // a sample given O is stored at another multiple than the walk scaled it by
+    for (unsigned i = 0; i < instrument_count; ++i) {
+      found.push_back(trial[i].resample_factor);
+      moved = moved || (meaning.largest_offset[i] > 0 && found[i] != (factors.empty() ? 1 : factors[i]));
+    }
+    if (!moved) break;
+    factors = std::move(found);
+    auto [again, again_tally] = walk(factors);
+    meaning = std::move(again);
+    layout = lay_patterns(m, orders, meaning, limits, cm.channel_count, options.image_room, std::move(again_tally),
+                          warnings);
+  }
   for (std::size_t c = 0; c < CHANNEL_SLOTS; ++c) {
     if (cm.channels[c].record != player::NOT_PLAYED) cm.slides_inexact[c] = meaning.slides_inexact[c];
   }
-  PatternUsage usage;
-  usage.warnings = &warnings;
-  std::vector<int> converted_index(m.patterns.size(), -1);
-  for (int o : orders) {
-    if (o == ORDER_END || o == ORDER_SKIP || converted_index[static_cast<std::size_t>(o)] >= 0) continue;
-    converted_index[static_cast<std::size_t>(o)] = static_cast<int>(cm.patterns.size());
-    ConvertedPattern p;
-    p.index = static_cast<unsigned>(o);
-    p.packed = convert_pattern(meaning.patterns[static_cast<std::size_t>(o)], p.index, limits, tally, usage);
-    cm.pattern_bytes += p.packed.size();
-    cm.patterns.push_back(std::move(p));
-  }
-  // An entry that plays its pattern in another state gets that pattern's
-  // version for it, as long as the pattern area and the room (with every
-  // sample at its own rate) still hold it; else it plays the first version.
-  std::vector<int> entry_index(orders.size(), -1);
-  {
-    std::size_t bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
-    Warnings quiet;
-    quiet.collect_problems = true;
-    for (const InstrumentRecord& r : make_instrument_records(m, instrument_count, cm.channel_count, {}, quiet)) {
-      bytes += r.stored.size();
-    }
-    WarningTally again;  // its rows' warnings were given for the first version
-    PatternUsage again_usage;
-    again_usage.warnings = &quiet;
-    for (const Replay& replay : meaning.replays) {
-      const int o = orders[replay.position];
-      const std::string where = "pattern " + std::to_string(o);
-      std::vector<std::uint8_t> packed =
-          convert_pattern(replay.pattern, static_cast<unsigned>(o), limits, again, again_usage);
-      int same = -1;
-      for (std::size_t k = 0; k < cm.patterns.size(); ++k) {
-        if (cm.patterns[k].index == static_cast<unsigned>(o) && cm.patterns[k].packed == packed) same = int(k);
-      }
-      if (same < 0 && (cm.pattern_bytes + packed.size() > player::PATTERN_AREA_BYTES ||
-                       bytes + 2 + packed.size() > options.image_room)) {
-        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                  "played as the first time (no room for another version)",
-                  where);
-        continue;
-      }
-      if (same < 0) {
-        tally.add("pattern played again after other rows, where the tracker's memories or instruments differ: "
-                  "stored again for that play",
-                  where);
-        same = static_cast<int>(cm.patterns.size());
-        ConvertedPattern p;
-        p.index = static_cast<unsigned>(o);
-        p.packed = std::move(packed);
-        cm.pattern_bytes += p.packed.size();
-        bytes += 2 + p.packed.size();
-        cm.patterns.push_back(std::move(p));
-      }
-      entry_index[replay.position] = same;
-    }
-  }
+  PatternUsage& usage = layout.usage;
+  cm.patterns = std::move(layout.patterns);
+  cm.pattern_bytes = layout.pattern_bytes;
+  const std::vector<int>& converted_index = layout.first_version;
+  const std::vector<int>& entry_index = layout.entry_version;
+  WarningTally& tally = layout.tally;
   tally.flush(warnings);
   usage.problems.flush_problems(warnings);
   if (usage.notes == 0) warnings.problem("patterns: no playable note is left in the patterns the order list plays");
@@ -332,11 +422,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
 
   const std::size_t fixed_bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
-  std::vector<NoteSet> notes = notes_by_instrument(m, orders, limits.played, instrument_count);
-  for (unsigned i = 0; i < instrument_count; ++i) notes[i] |= meaning.slide_notes[i];  // where slides take them
-  std::vector<PitchPlan> pitch;
-  cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, fixed_bytes, options.image_room,
-                                     pitch, warnings);
+  cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
+                                     fixed_bytes, options.image_room, pitch, warnings);
   std::vector<std::uint32_t> sizes;
   std::vector<std::size_t> placed;
   for (std::size_t i = 0; i < cm.instruments.size(); ++i) {

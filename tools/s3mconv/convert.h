@@ -57,6 +57,7 @@ struct ConvertedModule {
   std::uint8_t initial_global_volume = 0;
   std::uint8_t pan_lock = 0;
   std::array<ChannelSetting, CHANNEL_SLOTS> channels{};
+  std::array<bool, CHANNEL_SLOTS> silent{};  // enabled, but with no note or effect: left out
   std::vector<InstrumentRecord> instruments;
   std::vector<OrderEntry> orders;
   std::vector<ConvertedPattern> patterns;  // distinct, in order of first reference

@@ -1,4 +1,5 @@
-// s3mconv: converts an S3M module into the player's ModuleImage.
+// s3mconv (also songconv): converts a song (S3M or MOD) into the player's
+// ModuleImage.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,20 +7,23 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
-#include "tools/contentblock/memory_fit.h"
 #include "s3m_read.h"
+#include "song_read.h"
+#include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
 
 namespace {
 
-// 99 samples of 64 KB, the most s3mconv takes, and patterns beside them.
-constexpr fileio::InputLimit S3M_FILE{8u << 20, "an S3M file"};
+// Refused before it is read, in the words the converter uses for bytes given to it.
+constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
-    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
+    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|INPUT.mod [OUTPUT.bin]\n"
     "\n"
-    "Converts an S3M module (unpacked 8-bit samples; 16-bit and stereo ones are\n"
-    "converted with a warning) into the player's module image: a 24-byte title,\n"
+    "Converts a tracker song, told by its contents: an S3M module (unpacked 8-bit\n"
+    "samples; 16-bit and stereo ones are converted with a warning) or a MOD (4 to\n"
+    "32 channels, or 15 samples without a signature), into the player's module\n"
+    "image, playing as the song's own tracker means it: a 24-byte title,\n"
     "a u32 body length and the body with channel settings, instrument records\n"
     "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"
     "\n"
@@ -27,14 +31,18 @@ constexpr const char* USAGE =
     "            pitch errors, orders, patterns, effects used), of a refused module\n"
     "            as far as it could be read, with every problem; OUTPUT is then\n"
     "            optional\n"
-    "  --quiet   do not print warnings\n"
+    "  --quiet   do not print warnings (what will sound different from the\n"
+    "            tracker, where, and what to change in the song; with --info,\n"
+    "            everything the conversion changes, in its precise terms)\n"
     "  --host-only  an image for the emulated PC's players only (intro-render\n"
     "            --module, module-render): not limited to the room INTRO.EXE\n"
     "            has for it in conventional memory (card memory still limits it)\n"
     "  --help    this text\n"
     "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
-    "part and a non-zero exit; nothing is written then.\n";
+    "part and a non-zero exit; nothing is written then. Songs of other formats\n"
+    "(IT, MTM, ...) are refused naming the format and what to do.\n"
+    "songconv is the same program under a name for every format.\n";
 
 }  // namespace
 
@@ -73,19 +81,23 @@ int main(int argc, char** argv) {
     // --info reads and converts all it can and then lists every problem;
     // a conversion stops at the first.
     warnings.collect_problems = info;
-    const auto bytes = fileio::read_file(input, S3M_FILE);
+    const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
     try {
-      const s3m::Module module = s3m::read_s3m(bytes, warnings);
+      const s3m::Module module = s3m::read_song(bytes, warnings);
       converted = s3m::convert_module(module, warnings, host_only ? s3m::ConvertOptions{} : s3m::intro_room());
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
       return 1;
     }
     if (!quiet) {
-      for (const std::string& w : warnings.items) std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      // A musician's words for what will sound different; --info's precise ones for everything changed.
+      for (const std::string& w : info ? warnings.items : warnings.plain) {
+        std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
+      }
     }
     if (info) {
+      std::cout << "format         " << s3m::format_label(bytes) << "\n";
       s3m::print_summary(std::cout, converted);
       if (!converted.image.empty()) {
         std::cout << contentblock::memory_note(

@@ -27,7 +27,7 @@ std::string hex2(unsigned v) {
 }
 
 // Decides what happens to an effect part; returns false to drop it.
-bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& limits,
+bool convert_effect(Cell& cell, const Place& where, const PatternLimits& limits,
                     WarningTally& tally, PatternUsage& usage) {
   const unsigned cmd = cell.command;
   const unsigned info = cell.info;
@@ -37,7 +37,8 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
     // (ties to the left, so X40 is the card's usual middle, 7).
     unsigned x = info;
     if (x == X_SURROUND) {
-      tally.add("XA4 (surround) has no card equivalent; played at the centre (S87)", where);
+      tally.add("XA4 (surround) has no card equivalent; played at the centre (S87)", where,
+                {"surround (XA4) plays in the centre", "Pan the channel with X00 to X80 or S80 to S8F instead."});
       x = 0x40;
     } else if (x > X_RIGHT) {
       tally.add("X above 80h (other than XA4) is ignored by S3M players; dropped", where);
@@ -49,11 +50,14 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
     return true;
   }
   if (cmd > MAX_EFFECT) {
-    tally.add("effect " + command_description(cmd) + " cannot be carried; dropped", where);
+    tally.add("effect " + command_description(cmd) + " cannot be carried; dropped", where,
+              {"effect " + command_description(cmd) + " is not played", "Take it out, or use one of A to V instead."});
     return false;
   }
   if (cmd == CMD_M || cmd == CMD_N || cmd == CMD_P) {
-    tally.add("effect " + command_description(cmd) + " has no action in the player; dropped", where);
+    tally.add("effect " + command_description(cmd) + " has no action in the player; dropped", where,
+              {"effect " + command_description(cmd) + " is not played",
+               cmd == CMD_P ? "Pan with X or S8x instead." : "Set the volume in the volume column or with D instead."});
     return false;
   }
   switch (cmd) {
@@ -74,13 +78,19 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
       break;
     case CMD_C:
       if ((info >> 4) * 10 + (info & 0xF) >= ROWS_PER_PATTERN) {
-        tally.add("pattern break to a row past 63 becomes C00 (row 0)", where);
+        tally.add("pattern break to a row past 63 becomes C00 (row 0)", where,
+                  {"a pattern break to a row past 63 goes on at row 0 of the next pattern",
+                   "Break to a row from C00 to C63."});
         cell.info = 0;
       }
       break;
     case CMD_S:
       if (!s_command_carried(info >> 4)) {
-        tally.add("effect " + s_command_description(info >> 4) + " has no action in the player; dropped", where);
+        tally.add("effect " + s_command_description(info >> 4) + " has no action in the player; dropped", where,
+                  {"effect " + s_command_description(info >> 4) + " is not played" +
+                       ((info >> 4) == 0xB ? ": the rows it repeats play once" : ""),
+                   (info >> 4) == 0xB ? "Write the repeated rows out, or repeat them with the order list."
+                                      : "Take it out; the song plays the same without it here."});
         return false;
       }
       break;
@@ -106,7 +116,7 @@ bool convert_effect(Cell& cell, const std::string& where, const PatternLimits& l
 }
 
 // Checks and normalises the note part; returns false to drop it.
-bool convert_note(Cell& cell, const std::string& where, const PatternLimits& limits,
+bool convert_note(Cell& cell, const Place& where, const PatternLimits& limits,
                   WarningTally& tally, PatternUsage& usage) {
   if (cell.note == NOTE_CUT) {
     usage.note_cut = true;
@@ -125,7 +135,8 @@ bool convert_note(Cell& cell, const std::string& where, const PatternLimits& lim
   const unsigned octave = cell.note >> 4;
   const unsigned semitone = cell.note & 0xF;
   if (octave > 7 || semitone > 11) {
-    tally.add("notes outside octaves 0..7 and semitones 0..11 (the player's period table) dropped", where);
+    tally.add("notes outside octaves 0..7 and semitones 0..11 (the player's period table) dropped", where,
+              {"notes above octave 7 are not played", "Move them down into octaves 0 to 7."});
     return false;
   }
   ++usage.notes;
@@ -142,9 +153,12 @@ std::vector<std::uint8_t> convert_pattern(const Pattern& pattern, unsigned patte
     for (unsigned c = 0; c < CHANNEL_SLOTS; ++c) {
       Cell cell = pattern.rows[r][c];
       if (cell.empty()) continue;
-      const std::string where = "pattern " + std::to_string(pattern_index) + " row " + std::to_string(r) +
-                                " channel " + std::to_string(c + 1);
+      const Place where{.order = pattern_index < limits.first_order.size() ? limits.first_order[pattern_index] : -1,
+                        .pattern = static_cast<int>(pattern_index),
+                        .row = static_cast<int>(r),
+                        .channel = static_cast<int>(c + 1)};
       if (!limits.played[c]) {
+        if (limits.silent[c]) continue;  // nothing there sounds
         tally.add("entries on channels that are not played dropped", where);
         continue;
       }

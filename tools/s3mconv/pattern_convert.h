@@ -16,8 +16,10 @@ namespace s3m {
 
 struct PatternLimits {
   std::array<bool, CHANNEL_SLOTS> played{};  // module channel slots that play
+  std::array<bool, CHANNEL_SLOTS> silent{};  // enabled ones left out for holding no note nor effect
   unsigned instrument_count = 0;
   unsigned order_count = 0;                          // of the converted order list
+  std::vector<int> first_order;  // per S3M pattern: the order entry that plays it first (-1: none)
 };
 
 struct PatternUsage {

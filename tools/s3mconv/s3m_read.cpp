@@ -12,6 +12,7 @@ namespace {
 namespace L = layout;
 
 std::string instrument_name(std::size_t index) { return "instrument " + std::to_string(index + 1); }
+
 std::string pattern_name(std::size_t index) { return "pattern " + std::to_string(index); }
 
 // Offset of a parapointer target; 0 is returned as 0 (meaning "none").
@@ -19,14 +20,19 @@ std::size_t paragraph_offset(std::uint16_t parapointer) {
   return static_cast<std::size_t>(parapointer) * L::PARAGRAPH;
 }
 
-// Turns one stored sample into 8-bit unsigned mono.
+// Bytes of a sample's data: computed in 64 bits, which its fields cannot
+// overflow, so a 32-bit build refuses what a 64-bit one does.
+std::uint64_t sample_bytes(std::uint32_t length, bool is16, bool stereo) {
+  return std::uint64_t{length} * (is16 ? 2 : 1) * (stereo ? 2 : 1);
+}
+
+// Turns one stored sample, known to lie inside the file, into 8-bit unsigned mono.
 std::vector<std::uint8_t> decode_sample_data(const ByteReader& in, std::size_t offset,
                                              std::uint32_t length, bool is16, bool stereo,
                                              bool is_signed, const std::string& what) {
   const std::size_t width = is16 ? 2 : 1;
-  const std::size_t channels = stereo ? 2 : 1;
   const std::size_t plane = static_cast<std::size_t>(length) * width;
-  auto bytes = in.span(offset, plane * channels, what + " sample data");
+  auto bytes = in.span(offset, static_cast<std::size_t>(sample_bytes(length, is16, stereo)), what + " sample data");
   // One sample of one plane as a signed value scaled to 16 bits.
   auto value = [&](std::size_t plane_index, std::size_t i) -> int {
     std::size_t at = plane_index * plane + i * width;
@@ -69,7 +75,9 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   if (type == 0) return ins;
   if (type != 1) {
     warnings.add(what + " is an AdLib instrument (type " + std::to_string(type) +
-                 "); it is kept as an empty, silent instrument");
+                     "); it is kept as an empty, silent instrument",
+                 {instrument_label(index + 1, ins.name) + " is an AdLib (FM) instrument: its notes are silent",
+                  "Replace it with a sampled instrument."});
     return ins;
   }
   if (in.text(at + L::INS_SIGNATURE, 4, what) != "SCRS") {
@@ -86,9 +94,17 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
   }
   const bool is16 = (flags & L::INS_FLAG_16BIT) != 0;
   const bool stereo = (flags & L::INS_FLAG_STEREO) != 0;
-  if (is16) warnings.add(what + ": 16-bit sample converted to 8 bits");
+  if (is16) {
+    warnings.add(what + ": 16-bit sample converted to 8 bits",
+                 {instrument_label(index + 1, ins.name) + " plays as an 8-bit sample: its quietest parts hiss a little",
+                  "Nothing needs changing; an 8-bit sample you made yourself (normalised, dithered) can sound cleaner."});
+  }
   ins.sixteen_bit = is16;
-  if (stereo) warnings.add(what + ": stereo sample mixed down to mono");
+  if (stereo) {
+    warnings.add(what + ": stereo sample mixed down to mono",
+                 {instrument_label(index + 1, ins.name) + " plays in mono, its two sides mixed into one",
+                  "Use a mono sample, and pan its channel for the side you want."});
+  }
   ins.loop = (flags & L::INS_FLAG_LOOP) != 0;
   ins.loop_begin = in.u32(at + L::INS_LOOP_BEGIN, what);
   ins.loop_end = in.u32(at + L::INS_LOOP_END, what);
@@ -98,7 +114,7 @@ Instrument read_instrument(const ByteReader& in, std::size_t index, std::uint16_
                              in.u16(at + L::INS_MEMSEG_LOW, what);
   const std::size_t data_at = memseg * L::PARAGRAPH;
   if (length > 0) {
-    const std::size_t bytes = static_cast<std::size_t>(length) * (is16 ? 2 : 1) * (stereo ? 2 : 1);
+    const std::uint64_t bytes = sample_bytes(length, is16, stereo);
     if (data_at < tables_end || data_at > in.size() || bytes > in.size() - data_at) {
       warnings.problem(what + ": sample data at offset " + std::to_string(data_at) + ", " +
                        std::to_string(bytes) + " bytes, lies outside the file (" + std::to_string(in.size()) +
@@ -210,7 +226,7 @@ Pattern read_pattern(const ByteReader& in, std::size_t index, std::uint16_t para
   } else if (read.cut) {
     tally.add("a pattern row that runs past its pattern's stored length ends the pattern (its rows from there on "
               "are empty)",
-              what + " row " + std::to_string(read.rows));
+              Place{.pattern = static_cast<int>(index), .row = read.rows});
   }
   return pattern;
 }
@@ -238,14 +254,25 @@ std::array<std::uint8_t, CHANNEL_SLOTS> read_pan_table(const ByteReader& in, std
   for (std::size_t i = 0; i < stored; ++i) pans[i] = in.u8(pan_at + i, "pan table");
   if (stored < CHANNEL_SLOTS) {
     warnings.add("pan table: " + over + " starts at offset " + std::to_string(end) + ", inside the table; channels " +
-                 std::to_string(stored + 1) + "..32 take their default pan");
+                     std::to_string(stored + 1) + "..32 take their default pan",
+                 {"channels " + std::to_string(stored + 1) + " to 32 play at their default pan, not at the pan the "
+                  "song gives them",
+                  "Save the song again in your tracker, which writes the pan table whole."});
   }
   return pans;
 }
 
 }  // namespace
 
+void check_song_size(std::size_t bytes) {
+  if (bytes > SONG_FILE_BYTES) {
+    throw ConvertError("is larger than " + std::to_string(SONG_FILE_BYTES >> 20) + " MB, the most " + SONG_FILE +
+                       " can be");
+  }
+}
+
 Module read_s3m(std::span<const std::uint8_t> file, Warnings& warnings) {
+  check_song_size(file.size());
   ByteReader in(file);
   if (in.size() < L::ORDERS) {
     throw ConvertError("header: truncated: the file has " + std::to_string(in.size()) +

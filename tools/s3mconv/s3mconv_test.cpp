@@ -11,6 +11,7 @@
 #include "intro_room.h"
 #include "resample.h"
 #include "player/module_format.h"
+#include "s3m_bad_songs.h"
 #include "s3m_fixture.h"
 #include "s3m_layout.h"
 #include "s3m_read.h"
@@ -382,9 +383,9 @@ std::string cell_text(const Cell& c) {
   return text;
 }
 
-// An enabled channel the order list's patterns leave empty takes no voice of
-// the card (it mixes more slowly the more voices it runs); one with only an
-// effect keeps its place.
+// An enabled channel on which the order list's patterns play no note takes no
+// voice of the card (it mixes more slowly the more voices it runs); one with
+// only an effect keeps its place.
 TEST(S3mConvert, EnabledChannelsLeftEmptyTakeNoVoice) {
   Module m = fixture::small_module();
   m.channel_settings[2] = 1;
@@ -394,7 +395,11 @@ TEST(S3mConvert, EnabledChannelsLeftEmptyTakeNoVoice) {
     for (auto& row : pattern.rows) row[1] = Cell{};
   }
   m.patterns[0].rows[5][3] = effect('A', 4);
-  const auto body = body_of(convert(m).module);
+  m.patterns[0].rows[6][4] = entry(-1, 0, 0);  // volumes and a lone instrument never sound
+  m.patterns[0].rows[8][4] = entry(NOTE_NONE, 1, 0);
+  const Result r = convert(m);
+  EXPECT_EQ(all_warnings(r.warnings).find("not played"), std::string::npos) << all_warnings(r.warnings);
+  const auto body = body_of(r.module);
   EXPECT_EQ(body[B::CHANNEL_COUNT], 2);
   EXPECT_EQ(body[B::CHANNEL_SETTINGS + 1], 0);          // slot 1: record 0
   EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * 3 + 1], 1);  // slot 4, its effect only: record 1
@@ -427,6 +432,19 @@ TEST(S3mConvert, TrackerMeaningCarriedByThePlayersRules) {
        {{2, entry(NOTE_NONE, 1), entry(-1, 0, 40)}, {4, entry(0x42), entry(0x42)}}},
       {"first on its channel",
        {{0, entry(NOTE_NONE, 2), entry(-1, 0, 64)}, {1, entry(0x40), entry(0x40, 2)}}},
+      {"first on its channel with a volume: the note at the instrument's default",
+       {{0, entry(NOTE_NONE, 1, 20), entry(-1, 0, 20)}, {1, entry(0x40), entry(0x40, 1)}}},
+      {"O at a sample stored at twice its rate: twice the bytes; an O back needs the instrument number",
+       {{0, entry(0x40, 1, -1, 'O', 0x20), entry(0x40, 1, -1, 'O', 0x40)},
+        {2, entry(0x40, 0, -1, 'O', 0x10), entry(0x40, 1, -1, 'O', 0x20)}},
+       6000},
+      {"O on a note without an instrument: set, not added to the start the last one left",
+       {{0, entry(0x40, 1, -1, 'O', 0x20), entry(0x40, 1, -1, 'O', 0x20)},
+        {2, entry(0x40, 0, -1, 'O', 0x00), entry(0x40)},
+        {4, entry(0x40, 0, -1, 'O', 0x30), entry(0x40, 0, -1, 'O', 0x10)},
+        {6, entry(0x40, 0, 30, 'O', 0x08), entry(0x40, 1, 30, 'O', 0x08)},
+        {8, effect('O', 0x20), effect('O', 0x18)},
+        {10, effect('O', 0x10), Cell{}}}},
       {"a glide does not take the sample; the next played note does",
        {{2, entry(NOTE_NONE, 2), entry(-1, 0, 64)},
         {4, entry(0x42, 0, -1, 'G', 4), entry(0x42, 0, -1, 'G', 4)},
@@ -696,88 +714,16 @@ TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
   EXPECT_NE(all.find("each of the 16 channels and mixes them at 38587 Hz"), std::string::npos) << all;
 }
 
+// The bad songs of the shared table, refused in this build with their
+// message; the same file padded to the largest size taken converts.
 TEST(S3mConvert, MalformedOrUncarriableModulesAreRefusedWithTheirPart) {
-  const Module good = fixture::small_module();
-  const std::size_t ins_ptr = fixture::instrument_pointer_offset(good);
-  const std::size_t pat_ptr = ins_ptr + 2 * good.instruments.size();
-  using Bytes = std::vector<std::uint8_t>;
-  auto from_module = [](std::function<void(Module&)> change) {
-    Module m = fixture::small_module();
-    change(m);
-    return write_s3m(m);
-  };
-  auto from_bytes = [&](std::function<void(Bytes&)> change) {
-    Bytes b = write_s3m(good);
-    change(b);
-    return b;
-  };
-  struct Case {
-    const char* name;
-    Bytes file;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"truncated header", from_bytes([](Bytes& b) { b.resize(0x50); }), "header: truncated"},
-      {"not an S3M", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "no SCRM signature"},
-      {"truncated tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list and parapointers"},
-      {"instrument parapointer into the header",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 2); }), "instrument 1: bad parapointer"},
-      {"instrument parapointer past the end",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, ins_ptr, 0xFFF0); }), "instrument 1: bad parapointer"},
-      {"pattern past the end of the file",
-       from_bytes([&](Bytes& b) { fixture::write_u16(b, pat_ptr, 0xFFF0); }), "pattern 0: starts at offset"},
-      {"pattern rows past the end of the file",
-       from_bytes([&](Bytes& b) {
-         b.resize((b.size() + 15) / 16 * 16 + 16, 0x21);  // entries without a closing 0
-         fixture::write_u16(b, pat_ptr, static_cast<unsigned>(b.size() / 16 - 1));
-       }),
-       "pattern 0 row 0"},
-      {"sample data past the end of the file", from_bytes([](Bytes& b) { b.resize(b.size() - 3); }),
-       "instrument 2: sample data"},
-      {"packed sample",
-       from_bytes([&](Bytes& b) { b[read_u16(b, ins_ptr) * 16u + layout::INS_PACK] = 1; }), "packed sample data"},
-      {"instrument past the count", from_module([](Module& m) { m.patterns[0].rows[0][0].instrument = 5; }),
-       "instrument 5, but the module has 2"},
-      {"more than 99 instruments with note cut",
-       from_module([](Module& m) {
-         m.instruments.resize(100, m.instruments[1]);
-         m.patterns[0].rows[1][0] = {.has_note = true, .note = NOTE_CUT};
-       }),
-       "note cut needs at most 99"},
-      {"more than 128 instruments", from_module([](Module& m) { m.instruments.resize(129, m.instruments[1]); }),
-       "129 instruments, at most 128"},
-      {"order names a missing pattern", from_module([](Module& m) { m.orders = {0, 3, ORDER_END}; }),
-       "order list: entry 1 names pattern 3"},
-      {"no pattern referenced", from_module([](Module& m) { m.orders = {ORDER_SKIP, ORDER_END}; }),
-       "references no pattern"},
-      {"end marker before any pattern", from_module([](Module& m) { m.orders = {ORDER_END, 0, ORDER_END}; }),
-       "order list: entry 0 is the end marker (255), before any pattern"},
-      {"skip and end marker before any pattern",
-       from_module([](Module& m) { m.orders = {ORDER_SKIP, ORDER_END, 0}; }),
-       "order list: entry 1 is the end marker (255), before any pattern"},
-      {"order jump past the list",
-       from_module([](Module& m) { m.patterns[0].rows[0][0] = {.has_effect = true, .command = 2, .info = 2}; }),
-       "order jump B02 names order 2"},
-      {"sample too long", from_module([](Module& m) { m.instruments[1].data = fixture::ramp(65535); }),
-       "at most 65,534"},
-      {"no enabled channel", from_module([](Module& m) { m.channel_settings.fill(CHANNEL_DISABLED_BIT); }),
-       "no enabled sample channel"},
-      {"patterns larger than the pattern area",
-       from_module([](Module& m) {
-         Pattern full;
-         for (Row& row : full.rows) {
-           for (Cell& c : row) c = {true, 0x40, 1, true, 10, true, 4, 1};
-         }
-         m.channel_settings.fill(0);
-         m.patterns.assign(6, full);
-         m.orders = {0, 1, 2, 3, 4, 5, ORDER_END};
-       }),
-       "the player's pattern area holds 65,536"},
-  };
-  for (const Case& c : cases) {
-    const std::string message = error_of(c.file);
-    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": got \"" << message << "\"";
+  for (const fixture::BadSong& song : fixture::bad_songs()) {
+    const std::string message = error_of(song.file);
+    EXPECT_NE(message.find(song.message), std::string::npos) << song.name << ": got \"" << message << "\"";
   }
+  std::vector<std::uint8_t> largest = write_s3m(fixture::small_module());
+  largest.resize(SONG_FILE_BYTES);
+  EXPECT_EQ(error_of(largest), "");
 }
 
 TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
@@ -799,6 +745,63 @@ TEST(S3mConvert, DropsHeaderValuesAndEffectsThatS3mPlayersIgnore) {
     const Result r = convert(m);
     EXPECT_TRUE(unpack(body_of(r.module), r.module.patterns[0].offset)[10][1].empty()) << c.warning;
     EXPECT_NE(all_warnings(r.warnings).find(c.warning), std::string::npos) << all_warnings(r.warnings);
+  }
+}
+
+// Each warning a musician sees says what will sound different, where as a
+// tracker shows it (order, row, channel, instrument) and what to change;
+// what sounds the same is told by --info's precise words only.
+TEST(S3mConvert, WarningsSayWhatSoundsDifferentWhereAndWhatToChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Module&)> change;
+    const char* plain;    // the whole line; "" for none
+    const char* precise;  // words of --info's line
+  };
+  const std::vector<Case> cases = {
+      {"pattern loop, in the pattern order 2 plays", [](Module& m) { m.patterns[1].rows[10][1] = effect('S', 0xB1); },
+       "effect SB (pattern loop) is not played: the rows it repeats play once, at order 2 (pattern 1), row 10, "
+       "channel 2. Write the repeated rows out, or repeat them with the order list.",
+       "effect SB (pattern loop) has no action in the player; dropped (1 time, at pattern 1 row 10 channel 2)"},
+      {"surround twice",
+       [](Module& m) {
+         m.patterns[0].rows[7][0] = effect('X', 0xA4);
+         m.patterns[0].rows[9][0] = effect('X', 0xA4);
+       },
+       "surround (XA4) plays in the centre, at order 0 (pattern 0), row 7, channel 1, and 1 more. Pan the channel "
+       "with X00 to X80 or S80 to S8F instead.",
+       "XA4 (surround) has no card equivalent; played at the centre (S87) (2 times, first at pattern 0 row 7 channel 1)"},
+      {"a slide beyond the player's largest step", [](Module& m) { m.patterns[0].rows[3][0] = effect('E', 0x40); },
+       "a pitch slide (E/F) is slower than in the tracker, as fast as the player slides at this sample's rate, at "
+       "order 0 (pattern 0), row 3, channel 1, instrument 1. Slide with a smaller value over more rows, or reach the "
+       "note with G.",
+       "E/F slides faster than the player's largest step: at its largest (1 time, at pattern 0 row 3 channel 1)"},
+      {"a 16-bit sample", [](Module& m) { m.instruments[1].sixteen_bit = true; },
+       "instrument 2 \"once\" plays as an 8-bit sample: its quietest parts hiss a little. Nothing needs changing; "
+       "an 8-bit sample you made yourself (normalised, dithered) can sound cleaner.",
+       "instrument 2: 16-bit sample converted to 8 bits"},
+      {"A00, which trackers ignore too", [](Module& m) { m.patterns[0].rows[4][0] = effect('A', 0); }, "",
+       "A00 is ignored by S3M players; dropped (1 time, at pattern 0 row 4 channel 1)"},
+      {"an instrument without a note, carried as the tracker means it",
+       [](Module& m) { m.patterns[0].rows[4][0] = entry(NOTE_NONE, 2); }, "",
+       "instrument without note: its volume at once, its sample from the channel's next note"},
+  };
+  for (const Case& c : cases) {
+    Module m = fixture::small_module();
+    m.patterns.resize(2);
+    m.orders = {0, ORDER_SKIP, 1, ORDER_END};
+    c.change(m);
+    auto bytes = write_s3m(m);
+    if (m.instruments[1].sixteen_bit) {  // as a file stores it: the flag, and two bytes a point
+      const std::size_t header = read_u16(bytes, fixture::instrument_pointer_offset(m) + 2) * 16u;
+      bytes[header + layout::INS_FLAGS] = layout::INS_FLAG_16BIT;
+      fixture::write_u32(bytes, header + layout::INS_LENGTH, 5);
+    }
+    const Result r = convert_bytes(bytes);
+    std::string plain;
+    for (const std::string& line : r.warnings.plain) plain += line + "\n";
+    EXPECT_EQ(plain, *c.plain ? std::string(c.plain) + "\n" : "") << c.name;
+    EXPECT_NE(all_warnings(r.warnings).find(c.precise), std::string::npos) << c.name << ": " << all_warnings(r.warnings);
   }
 }
 

@@ -101,19 +101,22 @@ std::vector<InstrumentRecord> make_instrument_records(const Module& m, unsigned 
     r.stored = delta_code(card);
     r.loop = loop.loop;
     r.resample_factor = factor;
-    r.c2spd = ins.c2spd;
-    if (r.c2spd == 0) {
-      warnings.add(what + ": C2Spd 0; 8363 taken instead");
-      r.c2spd = DEFAULT_C2SPD;
+    std::uint32_t c2spd = ins.c2spd;
+    if (c2spd == 0) {
+      warnings.add(what + ": C2Spd 0; 8363 taken instead",
+                   {instrument_label(i + 1, ins.name) + " has no tuning (C2Spd 0): it plays at 8363, the usual one",
+                    "Set its C2Spd in your tracker."});
+      c2spd = DEFAULT_C2SPD;
     }
-    r.c2spd *= factor;
-    r.rate_constant = card::rate_constant(r.c2spd, channel_count);
-    if (r.rate_constant / card::MIN_PERIOD > card::MAX_FREQUENCY_CONTROL) {
-      warnings.problem(what + ": C2Spd " + std::to_string(r.c2spd) +
+    const std::uint64_t scaled = std::uint64_t{c2spd} * factor;
+    if (card::beyond_frequency_control(scaled, channel_count)) {
+      warnings.problem(what + ": C2Spd " + std::to_string(scaled) +
                        " is too high: its highest notes exceed the card's frequency control");
       silent();
       continue;
     }
+    r.c2spd = static_cast<std::uint32_t>(scaled);
+    r.rate_constant = card::rate_constant(r.c2spd, channel_count);
     r.loop_offset = loop.loop ? loop.begin * factor : 0;
     r.end_offset = loop.end * factor;
     records.push_back(std::move(r));

@@ -14,9 +14,8 @@ namespace s3m {
 namespace {
 
 constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8,
-                       CMD_I = 9, CMD_J = 10, CMD_K = 11, CMD_L = 12, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
+                       CMD_I = 9, CMD_J = 10, CMD_K = 11, CMD_L = 12, CMD_O = 15, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
 constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
-constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
 constexpr unsigned MAX_NORMAL_SLIDE = 0xDF;  // E/F parameters from E0h on are the fine forms
 constexpr double SLIDE_TOLERANCE = 0.01;
 
@@ -59,6 +58,9 @@ struct ChannelTrack {
   double slide_owed = 0;  // E/F: the tracker's slide (period units) not yet given by whole steps
   unsigned slide_way = 0;  // E or F: which of them slid last
   std::uint32_t period = 0;  // the player's period after E/F, from the last note; 0 before one
+  bool started = false;      // a note has played on the channel
+  std::uint8_t tracker_o = 0;  // O's memory in the tracker
+  unsigned player_offset = 0;  // where the player's O's have moved its start since the last instrument number
 };
 
 // The note whose period lies nearest to `period` (by pitch).
@@ -77,8 +79,9 @@ unsigned nearest_note(std::uint32_t period) {
 
 class Walker {
  public:
-  Walker(const Module& m, unsigned count, unsigned& speed, WarningTally& tally, TrackerMeaning& out)
-      : m_(m), count_(count), speed_(speed), tally_(tally), out_(out) {}
+  Walker(const Module& m, unsigned count, std::span<const unsigned> factors, unsigned& speed, WarningTally& tally,
+         TrackerMeaning& out)
+      : m_(m), count_(count), factors_(factors), speed_(speed), tally_(tally), out_(out) {}
 
   // Ticks per row, as A sets it: the row's A acts before its effects do.
   void row_speed(const Row& row) {
@@ -87,7 +90,7 @@ class Walker {
     }
   }
 
-  void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  void cell(Cell& cell, ChannelTrack& ch, unsigned slot, const Place& where) {
     if (cell.has_note && !(cell.has_effect && cell.command == CMD_G)) ch.glide_owed = ch.slide_owed = 0;
     if (cell.has_note) note(cell, ch, where);
     if (cell.has_volume) ch.volume = std::min<int>(cell.volume, player::MAX_VOLUME);
@@ -97,11 +100,17 @@ class Walker {
 
  private:
   bool known(unsigned instrument) const { return instrument >= 1 && instrument <= count_; }
+  // The place with the instrument a case is about.
+  Place at(const Place& where, unsigned instrument) const {
+    Place out = where;
+    if (known(instrument)) out.instrument = static_cast<int>(instrument);
+    return out;
+  }
   int default_volume(unsigned instrument) const {
     return std::min<int>(m_.instruments[instrument - 1].volume, player::MAX_VOLUME);
   }
 
-  void note(Cell& cell, ChannelTrack& ch, const std::string& where) {
+  void note(Cell& cell, ChannelTrack& ch, const Place& where) {
     const bool porta = cell.has_effect && (cell.command == CMD_G || cell.command == CMD_L);
     if (cell.note == NOTE_NONE) {
       if (!known(cell.instrument)) return;  // none, or refused by the pattern checks
@@ -117,6 +126,7 @@ class Walker {
     if (cell.note == NOTE_CUT) {
       ch.player_instrument = CUT;
       ch.volume = 0;
+      ch.player_offset = 0;  // the cut's own instrument slot set the start
       return;
     }
     if (!plays_note(cell.note)) return;
@@ -124,20 +134,31 @@ class Walker {
     if (known(cell.instrument)) {
       ch.tracker_instrument = ch.player_instrument = cell.instrument;
       ch.volume = default_volume(cell.instrument);
+      ch.started = true;
+      ch.player_offset = 0;
       if (!porta) ch.sounding = cell.instrument;
       return;
     }
     if (cell.instrument != 0 || porta || ch.tracker_instrument == 0) return;
     ch.sounding = ch.tracker_instrument;
-    if (ch.player_instrument == ch.tracker_instrument) return;
+    if (!ch.started) ch.volume = default_volume(ch.tracker_instrument);
+    ch.started = true;
+    // An O that sets a start before where the player's O's have moved it:
+    // only an instrument number takes the player back to the beginning.
+    const bool back = cell.has_effect && cell.command == CMD_O && offset_wanted(cell, ch) < ch.player_offset;
+    if (ch.player_instrument == ch.tracker_instrument && !back) return;
     const int volume = cell.has_volume ? std::min<int>(cell.volume, player::MAX_VOLUME) : ch.volume;
     if (ch.player_instrument == CUT && volume == 0) return;  // silent in both
     cell.instrument = static_cast<std::uint8_t>(ch.tracker_instrument);
     ch.player_instrument = ch.tracker_instrument;
+    ch.player_offset = 0;
     if (volume < 0) {
       tally_.add("note after an instrument change or note cut, at a volume a slide has moved: "
                  "played at the instrument's default volume",
-                 where);
+                 at(where, ch.tracker_instrument),
+                 {"a note without an instrument number after an instrument change or a note cut plays at the "
+                  "instrument's default volume, not at the volume a slide left",
+                  "Give the note its volume in the volume column."});
     } else if (!cell.has_volume && volume != default_volume(ch.tracker_instrument)) {
       cell.has_volume = true;
       cell.volume = static_cast<std::uint8_t>(volume);
@@ -147,7 +168,7 @@ class Walker {
   // Tracker periods scale with the sounding sample's C2Spd, ours do not.
   double rate_scale(const ChannelTrack& ch) const {
     if (!known(ch.sounding) || m_.instruments[ch.sounding - 1].c2spd == 0) return 1;
-    return m_.instruments[ch.sounding - 1].c2spd / BASE_C2SPD;
+    return m_.instruments[ch.sounding - 1].c2spd / m_.period_c2spd;
   }
 
   // The tracker's E/F parameter v as the player's, for the sounding sample.
@@ -156,7 +177,7 @@ class Walker {
   // off by less than a step a tick; a row due less than that pauses, as
   // EE0); only a slide beyond the player's largest step is slower, and
   // counted.
-  std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  std::uint8_t slide(std::uint8_t v, unsigned cmd, ChannelTrack& ch, unsigned slot, const Place& where) {
     constexpr std::uint8_t PAUSE = 0xE0;  // extra fine by 0: no movement in either player
     const double scale = rate_scale(ch);
     if (ch.slide_way != cmd) ch.slide_owed = 0;  // the other way now: what was owed is moot
@@ -195,7 +216,10 @@ class Walker {
     follow_slide(ch, cmd == CMD_E ? got : -got);
     if (clamped) {
       ++out_.slides_inexact[slot];
-      tally_.add("E/F slides faster than the player's largest step: at its largest", where);
+      tally_.add("E/F slides faster than the player's largest step: at its largest", at(where, ch.sounding),
+                 {"a pitch slide (E/F) is slower than in the tracker, as fast as the player slides at this "
+                  "sample's rate",
+                  "Slide with a smaller value over more rows, or reach the note with G."});
     }
     return out;
   }
@@ -219,7 +243,7 @@ class Walker {
 
   // G (speed) and H, U (depth, the low digit) step the period too; each has
   // a memory of its own in both players, but ours holds the rescaled value.
-  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const std::string& where) {
+  void rescale_own(Cell& cell, ChannelTrack& ch, std::size_t which, const Place& where) {
     std::uint8_t& tracker = ch.tracker_own[which];
     std::uint8_t& player = ch.player_own[which];
     const std::uint8_t v = cell.info != 0 ? cell.info : tracker;
@@ -252,7 +276,12 @@ class Walker {
       clamped = depth > 15 || oscillation_rate(v) > 15;
       want = static_cast<std::uint8_t>((oscillation(v) & 0xF0) | (y == 0 ? 0 : std::clamp(depth, 1L, 15L)));
     }
-    if (clamped) tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest", where);
+    if (clamped) {
+      tally_.add("G, H or U beyond what the player can step at the sample's rate: at its largest",
+                 at(where, ch.sounding),
+                 {"a glide or vibrato (G, H or U) is smaller or slower than in the tracker at this sample's rate",
+                  "Use a smaller value, or the sample at a lower C2Spd."});
+    }
     if (want == 0) {
       cell.has_effect = false;  // a vibrato that never moves (speed 1, no depth); 0 would recall
       return;
@@ -262,8 +291,59 @@ class Walker {
     player = want;
   }
 
-  void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const std::string& where) {
+  unsigned factor(unsigned instrument) const {
+    return known(instrument) && instrument <= factors_.size() ? factors_[instrument - 1] : 1;
+  }
+
+  // The tracker's start for O (O00 recalls O's own memory), in 256 bytes
+  // of the sample as stored: k times as many at k times its rate.
+  unsigned offset_wanted(const Cell& cell, const ChannelTrack& ch) const {
+    return (cell.info != 0 ? cell.info : ch.tracker_o) * factor(ch.sounding);
+  }
+
+  // The tracker starts the channel's notes at the last O given (with or
+  // without a note) until an instrument number starts them from the
+  // beginning again; the player adds each O to where the last ones left
+  // its start: it is given what is left to add.
+  void sample_offset(Cell& cell, ChannelTrack& ch, const Place& where) {
+    unsigned want = offset_wanted(cell, ch);
+    const std::uint8_t given = cell.info != 0 ? cell.info : ch.tracker_o;
+    if (cell.info != 0) ch.tracker_o = cell.info;
+    if (given == 0) return;  // nothing remembered: the start in both
+    if (known(ch.sounding)) {
+      std::uint8_t& largest = out_.largest_offset[ch.sounding - 1];
+      largest = std::max(largest, given);
+    }
+    if (want > 0xFF) {
+      tally_.add("O past 64 KB of the sample as stored at a multiple of its rate: at its largest",
+                 at(where, ch.sounding),
+                 {"a sample offset (O) starts the note earlier in the sample than the tracker does", "Use a smaller O."});
+      want = 0xFF;
+    }
+    if (want < ch.player_offset) {
+      tally_.add("O before the start an earlier O set, on a row without a note: the earlier start kept",
+                 at(where, ch.sounding),
+                 {"an O on a row without a note does not take the start back: the channel's next notes start later "
+                  "in the sample than in the tracker",
+                  "Put the O on the row of the note it is for."});
+      cell.has_effect = false;
+      return;
+    }
+    const unsigned add = want - ch.player_offset;
+    ch.player_offset = want;
+    if (add == 0) {
+      cell.has_effect = false;  // there already; O00 would recall
+      return;
+    }
+    cell.info = static_cast<std::uint8_t>(add);
+  }
+
+  void effect(Cell& cell, ChannelTrack& ch, unsigned slot, const Place& where) {
     const unsigned cmd = cell.command;
+    if (cmd == CMD_O) {
+      sample_offset(cell, ch, where);
+      return;
+    }
     const std::uint8_t given = cell.info;
     if (cmd == CMD_G) rescale_own(cell, ch, 0, where);
     if (cmd == CMD_H) rescale_own(cell, ch, 1, where);
@@ -287,7 +367,10 @@ class Walker {
     if (cmd == CMD_E || cmd == CMD_F) want = slide(v, cmd, ch, slot, where);
     if (cmd == CMD_R) {
       want = oscillation(v);
-      if (oscillation_rate(v) > 15) tally_.add("R faster than the player's tremolo goes: at its fastest", where);
+      if (oscillation_rate(v) > 15) {
+        tally_.add("R faster than the player's tremolo goes: at its fastest", where,
+                   {"a tremolo (R) is slower than in the tracker", "Use a lower R speed, or a lower song speed."});
+      }
       if (want == 0) {
         cell.has_effect = false;  // a tremolo that never moves (speed 1, no depth); 0 would recall
         return;
@@ -300,6 +383,7 @@ class Walker {
 
   const Module& m_;
   unsigned count_;
+  std::span<const unsigned> factors_;
   unsigned& speed_;  // goes on from pattern to pattern
   WarningTally& tally_;
   TrackerMeaning& out_;
@@ -309,16 +393,18 @@ class Walker {
 
 TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& orders,
                                      const std::array<bool, CHANNEL_SLOTS>& played, unsigned instrument_count,
-                                     WarningTally& tally) {
+                                     std::span<const unsigned> factors, WarningTally& tally) {
   TrackerMeaning out;
   out.patterns.assign(m.patterns.begin(), m.patterns.end());
   out.slide_notes.resize(instrument_count);
+  out.largest_offset.resize(instrument_count);
   std::vector<std::array<bool, ROWS_PER_PATTERN>> row_done(m.patterns.size(), std::array<bool, ROWS_PER_PATTERN>{});
   std::array<ChannelTrack, CHANNEL_SLOTS> channels{};
   unsigned speed = m.initial_speed != 0 && m.initial_speed != 255 ? m.initial_speed : 6;
   WarningTally repeat_tally;  // a row played again repeats its warnings: not counted twice
   TrackerMeaning scratch;
   scratch.slide_notes.resize(instrument_count);
+  scratch.largest_offset.resize(instrument_count);
   // The song as it plays: B goes on at its entry, C at its row of the next
   // entry (rows after it are never played), and the walk ends at the end
   // marker or where the song comes back to where it has been.
@@ -345,7 +431,7 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
     Pattern visit = m.patterns[index];
     for (unsigned r = start_row; r < ROWS_PER_PATTERN; ++r) {
       const bool first = !row_done[index][r];
-      Walker walker(m, instrument_count, speed, first ? tally : repeat_tally, first ? out : scratch);
+      Walker walker(m, instrument_count, factors, speed, first ? tally : repeat_tally, first ? out : scratch);
       Row row = m.patterns[index].rows[r];
       walker.row_speed(row);
       bool flow = false;  // the player takes the row's first B or C, by channel
@@ -353,8 +439,8 @@ TrackerMeaning carry_tracker_meaning(const Module& m, const std::vector<int>& or
         Cell& cell = row[c];
         if (!played[c] || cell.empty()) continue;
         walker.cell(cell, channels[c], c,
-                    "pattern " + std::to_string(index) + " row " + std::to_string(r) + " channel " +
-                        std::to_string(c + 1));
+                    Place{.order = static_cast<int>(position), .pattern = static_cast<int>(index),
+                          .row = static_cast<int>(r), .channel = static_cast<int>(c + 1)});
         if (flow || !cell.has_effect) continue;
         if (cell.command == CMD_B) {
           flow = true;

@@ -15,6 +15,15 @@
 // - D, E, F, K, L, Q and R with parameter 0 recall the tracker's one memory that
 //   most effects of a channel share; the player remembers per effect: the
 //   recalled value is written out where the two would differ.
+// - O counts 256 bytes of the sample as the tracker stores it: on a sample
+//   stored at k times its rate it is k times as large; the tracker starts
+//   a channel's notes at the last O given until an instrument number starts
+//   them from the beginning, where the player adds each O to the start the
+//   ones before left: it is given the difference, and where an O goes back
+//   on a note without an instrument, the instrument number again;
+// - on a channel that has not played yet, a note without an instrument
+//   starts at its instrument's default volume: the volumes given before it
+//   do not count in the tracker (nor in the player, which keeps none).
 // It also follows the player's period through E and F, so that the notes a
 // slide reaches count in the tuning like the notes the song strikes.
 #pragma once
@@ -22,6 +31,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "diagnostics.h"
@@ -44,12 +54,17 @@ struct TrackerMeaning {
   // Per instrument: the notes nearest to where its E/F slides take the
   // period (note index octave x 12 + semitone), for the tuning checks.
   std::vector<std::bitset<96>> slide_notes;
+  // Per instrument: the largest O (in the tracker's units) given while it
+  // sounds; 0 where none.
+  std::vector<std::uint8_t> largest_offset;
 };
 
 // `played`: module channel slots that play; `instrument_count`: instruments
-// the image carries (higher numbers are left for the pattern checks).
+// the image carries (higher numbers are left for the pattern checks);
+// `factors`: the multiple of its rate each instrument is stored at (none
+// given: 1), by which O is scaled.
 TrackerMeaning carry_tracker_meaning(const Module& module, const std::vector<int>& orders,
                                      const std::array<bool, CHANNEL_SLOTS>& played, unsigned instrument_count,
-                                     WarningTally& tally);
+                                     std::span<const unsigned> factors, WarningTally& tally);
 
 }  // namespace s3m

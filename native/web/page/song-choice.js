@@ -4,9 +4,9 @@
 // picture and the converter's words below.
 'use strict';
 
-// Far more than a module the card can hold takes (1 MB of samples, 64 KB of
-// patterns), even with 16-bit samples: larger files are not read at all.
-const MAX_SONG_BYTES = 32 << 20;
+// The converter's limit for a song file, refused here in its words before
+// the file is read into the program's memory.
+const MAX_SONG_BYTES = 8 << 20;
 
 const songFile = $('song-file'), ourSongButton = $('our-song');
 
@@ -50,7 +50,7 @@ function switchTo(chosen, run) {
 async function takeFile(file) {
   const keeps = stats.runs > 0 ? 'The current song plays on.' : 'The song stays as it was.';
   if (file.size > MAX_SONG_BYTES) {
-    showMessages([[`${file.name}: is ${file.size} bytes, larger than any song the card can hold`, 'refused'],
+    showMessages([[`${file.name}: is larger than 8 MB, the most a song file can be`, 'refused'],
                   [keeps]]);
     return;
   }
