@@ -1,5 +1,5 @@
 // The page's "Make your own" in Chromium against make-intro: for the same
-// picture, caption, title and song (made by our tools) the ZIP the page makes
+// picture (PNG and JPEG), caption, title and song (made by our tools) the ZIP the page makes
 // holds make-intro's INTRO.EXE, FILE_ID.DIZ and README.TXT byte for byte; a
 // bad picture and a bad song are refused with make-intro's words; the preview
 // plays the release in the page's player as intro-render shows it.
@@ -21,6 +21,8 @@ const hex = (n) => n.toString(16).toUpperCase().padStart(5, '0');
 // The inputs, made by our tools, and the bad ones.
 execFileSync(picdraw, [join(work, 'picture.png')], { stdio: 'ignore' });
 execFileSync(songbuild, [join(sourceDir, 'tests/effects/effects.song'), join(work, 'song.s3m')], { stdio: 'ignore' });
+// The same picture as a JPEG: its compression's noise is what a photo gives the reducer.
+execFileSync('ffmpeg', ['-loglevel', 'error', '-i', join(work, 'picture.png'), '-q:v', '4', join(work, 'photo.jpg')]);
 writeFileSync(join(work, 'bad.png'), 'not a picture\n');
 writeFileSync(join(work, 'bad.s3m'), Buffer.alloc(200, 0x41));
 
@@ -75,6 +77,8 @@ async function useKit(page, inputs, button) {
 const RELEASES = [
   { name: 'png', inputs: { picture: 'picture.png', song: 'song.s3m', caption: 'Hello Kit', title: 'Kit Test 1' },
     args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
+  { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', caption: 'a photo' },
+    args: ['--picture', 'photo.jpg', '--song', 'song.s3m', '--caption', 'a photo'] },
   { name: 'letterboxed, our song', inputs: { picture: 'picture.png', caption: 'boxed in', fit: 'letterbox' },
     args: ['--picture', 'picture.png', '--caption', 'boxed in', '--fit', 'letterbox'] },
 ];
