@@ -1,6 +1,7 @@
 // The web page against its targets, in the system Chromium (headless) with
 // the page served from localhost, over whole runs of the intro:
-//   - the page's files together at most 1 MB;
+//   - the page's files together at most 1 MB, without those of "Make your
+//     own" (loaded only when it is opened);
 //   - the first frame on the canvas within 200 ms of pressing Start;
 //   - the browser's CPU use while the intro plays at most 25 % of one core
 //     (all of Chromium's processes: page, compositing, sound);
@@ -45,7 +46,10 @@ function treeCpuSeconds() {
   return total;
 }
 
-const files = readdirSync(pageDir).map((f) => [f, statSync(join(pageDir, f)).size]);
+// The kit and what it makes releases of (native/web/page/make-own.js).
+const KIT_FILES = ['kit.js', 'kit.wasm', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m'];
+const files = readdirSync(pageDir).filter((f) => !KIT_FILES.includes(f))
+  .map((f) => [f, statSync(join(pageDir, f)).size]);
 const bytes = files.reduce((n, [, size]) => n + size, 0);
 console.log(`page files: ${files.map(([f, s]) => `${f} ${s}`).join(', ')}`);
 

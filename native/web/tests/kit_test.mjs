@@ -92,6 +92,19 @@ const REFUSALS = [
 ];
 
 const tests = {
+  async 'nothing of the kit loads before it is opened'(browser, origin, problems) {
+    const page = await openPage(browser, origin, '/', problems);
+    const loaded = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.split('/').pop()));
+    const KIT = ['kit.js', 'kit.wasm', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m'];
+    const early = (await loaded()).filter((name) => KIT.includes(name));
+    if (early.length) throw new Error(`the page loaded ${early.join(', ')} before the kit was opened`);
+    await page.click('#make-own');
+    await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
+    const names = new Set(await loaded());
+    const missing = KIT.filter((name) => !names.has(name));
+    if (missing.length) throw new Error(`the opened kit did not load ${missing.join(', ')}`);
+  },
+
   async 'the ZIP holds make-intro\'s files byte for byte'(browser, origin, problems) {
     const page = await openPage(browser, origin, '/', problems);
     for (const { name, inputs, args } of RELEASES) {
