@@ -22,7 +22,8 @@ constexpr const char* OUR_SONG = "/kit/our-song.s3m";
 constexpr const char* RELEASE = "/release";
 
 makeintro::ContentInputs inputs;
-std::string messages, zip_name;
+std::string messages, zip_name, song_title;
+double song_seconds = 0;
 
 }  // namespace
 
@@ -60,6 +61,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_set(const char* name, const char* value
 extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
   messages.clear();
   zip_name.clear();
+  song_title.clear();
+  song_seconds = 0;
   const auto say = [](const std::string& line) { messages += makeintro::shown(line) + "\n"; };
   try {
     // The visitor's files are named as they gave them.
@@ -73,6 +76,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
     fileio::write_file(out + "/FILE_ID.DIZ", std::vector<std::uint8_t>(files.diz.begin(), files.diz.end()));
     fileio::write_file(out + "/README.TXT", std::vector<std::uint8_t>(files.readme.begin(), files.readme.end()));
     zip_name = checked.zip_name;
+    song_title = checked.song.converted.title;
+    song_seconds = checked.song.seconds;
     say("  memory: " + fileio::thousands(files.memory_bytes) + " bytes of conventional memory with extended memory, " +
         fileio::thousands(files.memory_alone_bytes) + " without; card memory " + std::to_string(files.card_kb) + " KB");
     return true;
@@ -84,5 +89,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kit_messages() { return messages.c_str(); }
 
-// The release's 8.3 archive name after kit_make.
+// After kit_make: the release's 8.3 archive name, and its song's title (as
+// the module names it) and play time, for the label under the picture.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kit_zip_name() { return zip_name.c_str(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kit_song_title() { return song_title.c_str(); }
+extern "C" EMSCRIPTEN_KEEPALIVE double kit_song_seconds() { return song_seconds; }

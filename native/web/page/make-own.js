@@ -113,7 +113,12 @@ async function makeRelease() {
   if (!made) return null;
   const files = ['INTRO.EXE', 'FILE_ID.DIZ', 'README.TXT'].map((name) => (
     { name, bytes: module.FS.readFile(`/release/${name}`) }));
-  return { files, zipName: module.UTF8ToString(module._kit_zip_name()) };
+  // The song's title is 8-bit text, as the page's own label reads it.
+  const at = module._kit_song_title();
+  let end = at;
+  while (module.HEAPU8[end]) ++end;
+  return { files, zipName: module.UTF8ToString(module._kit_zip_name()),
+           songTitle: latin1.decode(module.HEAPU8.subarray(at, end)), seconds: module._kit_song_seconds() };
 }
 
 function withButtonsBusy(work) {
@@ -141,10 +146,8 @@ kitPreview.addEventListener('click', () => withButtonsBusy(async () => {
   const release = await makeRelease();
   if (!release) return;
   const exe = release.files[0].bytes;
-  const chosen = { image: null, file: release.zipName, content: exe, title: '', seconds: 0 };
-  const run = new Run(chosen);
-  await run.ready;
-  label(chosen, run.program);
-  switchTo(chosen, run);
+  const chosen = { image: null, file: release.zipName, content: exe, title: release.songTitle,
+                   seconds: release.seconds };
+  switchTo(chosen, null);
   if (stats.runs === 0) startNow(next);
 }));

@@ -156,8 +156,12 @@ const tests = {
                                '--frames', shown.toString(16)], { stdio: 'ignore' });
     const reference = readRgbPng(join(frames, `frame_${hex(shown)}.png`)).rgba;
     if (!rgba.equals(reference)) throw new Error(`the preview at tick ${hex(shown)}h differs from intro-render's frame`);
+    // The effects module's title and length, as make-intro's summary gives them.
     const label = await page.textContent('#song');
-    if (!label.includes('KITTEST1.ZIP')) throw new Error(`the label under the picture says "${label}"`);
+    const song = expected.stdout.match(/song: song\.s3m: "([^"]*)".*about (\d+:\d\d)/);
+    if (!song) throw new Error('make-intro\'s summary names no song');
+    const want = `Your song (KITTEST1.ZIP): “${song[1]}”, ${song[2]}`;
+    if (label !== want) throw new Error(`the label under the picture says "${label}", not "${want}"`);
   },
 };
 
