@@ -61,7 +61,7 @@ if (!browser) {
 // The real-world songs of 250 KB and more, and ours.
 function songs() {
   const fetched = execFileSync('python3', ['-c',
-    'import sys; sys.path.insert(0, sys.argv[1]); import run; print("\\n".join(run.fetch()))', join(ROOT, 'bench/real_s3m')],
+    'import sys; sys.path.insert(0, sys.argv[1]); import run; print("\\n".join(run.fetch(\"s3m\")))', join(ROOT, 'bench/real_s3m')],
     { encoding: 'utf8' }).split('\n').filter((f) => f && statSync(f).size >= MIN_SONG_BYTES);
   return [...fetched, join(ROOT, 'assets/src/song.s3m')];
 }
