@@ -104,6 +104,8 @@ async function makeRelease() {
     set(what, file.name);
   }
   set('fit', $('kit-fit').value);
+  set('background', $('kit-background').value);
+  set('dither', $('kit-dither').checked ? '1' : '');
   // An empty field leaves ours (the caption) or the caption (the title).
   if ($('kit-caption').value !== '') set('caption', $('kit-caption').value);
   if ($('kit-title').value !== '') set('title', $('kit-title').value);

@@ -61,6 +61,8 @@ async function useKit(page, inputs, button) {
   await page.fill('#kit-caption', inputs.caption ?? '');
   await page.fill('#kit-title', inputs.title ?? '');
   await page.selectOption('#kit-fit', inputs.fit ?? 'crop');
+  await page.fill('#kit-background', inputs.background ?? '');
+  await page.setChecked('#kit-dither', !!inputs.dither);
   const download = button === '#kit-download' ? page.waitForEvent('download', { timeout: 30000 }).catch(() => null) : null;
   await page.click(button);
   await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
@@ -79,6 +81,9 @@ const RELEASES = [
     args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
   { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', caption: 'a photo' },
     args: ['--picture', 'photo.jpg', '--song', 'song.s3m', '--caption', 'a photo'] },
+  { name: 'jpeg dithered on a background of its own',
+    inputs: { picture: 'photo.jpg', caption: 'dots', background: '#204080', dither: true },
+    args: ['--picture', 'photo.jpg', '--caption', 'dots', '--background', '#204080', '--dither'] },
   { name: 'letterboxed, our song', inputs: { picture: 'picture.png', caption: 'boxed in', fit: 'letterbox' },
     args: ['--picture', 'picture.png', '--caption', 'boxed in', '--fit', 'letterbox'] },
 ];
@@ -89,6 +94,8 @@ const REFUSALS = [
   { name: 'a song that is none', inputs: { picture: 'picture.png', song: 'bad.s3m' },
     args: ['--picture', 'picture.png', '--song', 'bad.s3m'] },
   { name: 'a caption with a digit', inputs: { caption: 'intro 2' }, args: ['--caption', 'intro 2'] },
+  { name: 'a background that is no colour', inputs: { picture: 'picture.png', background: 'teal' },
+    args: ['--picture', 'picture.png', '--background', 'teal'] },
 ];
 
 const tests = {
