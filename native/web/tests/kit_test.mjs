@@ -56,7 +56,17 @@ function zipEntries(zip) {
 async function useKit(page, inputs, button) {
   if (await page.isHidden('#kit')) await page.click('#make-own');
   await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
-  await page.setInputFiles('#kit-picture', inputs.picture ? join(work, inputs.picture) : []);
+  await page.setInputFiles('#kit-picture', inputs.picture && !inputs.dropped ? join(work, inputs.picture) : []);
+  if (inputs.dropped) {
+    // Dropped on the panel as a visitor's drag from the desktop would: the
+    // kit's picture, not a song for the page.
+    const transfer = await page.evaluateHandle(([b64, n]) => {
+      const t = new DataTransfer();
+      t.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], n));
+      return t;
+    }, [readFileSync(join(work, inputs.picture)).toString('base64'), inputs.picture]);
+    for (const type of ['dragenter', 'dragover', 'drop']) await page.dispatchEvent('#kit', type, { dataTransfer: transfer });
+  }
   await page.setInputFiles('#kit-song', inputs.song ? join(work, inputs.song) : []);
   await page.fill('#kit-caption', inputs.caption ?? '');
   await page.fill('#kit-title', inputs.title ?? '');
@@ -78,6 +88,9 @@ async function useKit(page, inputs, button) {
 
 const RELEASES = [
   { name: 'png', inputs: { picture: 'picture.png', song: 'song.s3m', caption: 'Hello Kit', title: 'Kit Test 1' },
+    args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
+  { name: 'png dropped',
+    inputs: { picture: 'picture.png', dropped: true, song: 'song.s3m', caption: 'Hello Kit', title: 'Kit Test 1' },
     args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
   { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', caption: 'a photo' },
     args: ['--picture', 'photo.jpg', '--song', 'song.s3m', '--caption', 'a photo'] },
