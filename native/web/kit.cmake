@@ -8,7 +8,7 @@
 set_property(GLOBAL PROPERTY WEB_LIBRARIES "")
 set_property(GLOBAL PROPERTY WEB_SOURCES "")
 set_property(GLOBAL PROPERTY WEB_INCLUDES "")
-foreach(library picture_lib s3m song_length content_block content_memory frame_cost png_files fileio)
+foreach(library picture_lib s3m song_length content_block content_memory content_length frame_cost png_files fileio)
   collect_sources(${library})
 endforeach()
 get_property(KIT_SHARED_SOURCES GLOBAL PROPERTY WEB_SOURCES)

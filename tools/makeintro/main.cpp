@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,8 @@
 #include "picture_fit.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
+#include "poster_moment.h"
+#include "preview.h"
 #include "release_folder.h"
 #include "release_content.h"
 #include "release_render.h"
@@ -41,6 +44,7 @@
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
+#include "tools/contentblock/running_length.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -72,6 +76,10 @@ constexpr const char* USAGE =
     "                        widest spacing it must fit 300 pixels (default: ours)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
     "  --title TEXT          the release's title (default: the caption)\n"
+    "  --length song|intro|SECONDS  how long the intro runs: to the song's end\n"
+    "                        (at most 10 minutes) and a 3 s fade-out, our 32 s\n"
+    "                        timeline, or that many seconds and the fade-out\n"
+    "                        (default: song with --song, else intro)\n"
     "  --out DIR             the release folder (default: out/release); what an\n"
     "                        earlier run wrote there and this one does not is removed\n"
     "  --build-dir DIR       make-intro's build folder, where the video is kept for\n"
@@ -81,12 +89,14 @@ constexpr const char* USAGE =
     "  --no-web              skip web/\n"
     "  --check               read and check every input and say what the release\n"
     "                        would be; nothing is built or written\n"
+    "  --preview FILE.png    write a contact sheet of the intro (a moment of each\n"
+    "                        phase and caption) and nothing else\n"
     "  --help                this text\n";
 
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 
 struct Options {
-  std::string song, picture, background, caption, font, title, out = "out/release", build_dir;
+  std::string song, picture, background, caption, font, title, out = "out/release", build_dir, length, preview;
   Fit fit = Fit::crop;
   int tolerance = 24;
   bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
@@ -156,6 +166,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.out = value;
     else if (arg == "--build-dir")
       o.build_dir = value;
+    else if (arg == "--length")
+      o.length = value;
+    else if (arg == "--preview")
+      o.preview = value;
     else if (arg == "--tolerance")
       o.tolerance = parse_int(arg, value, 0, 255);
     else if (arg == "--fit") {
@@ -165,6 +179,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       throw Refusal("unknown option " + arg + " (make-intro --help)");
     }
   }
+  if (o.check && !o.preview.empty()) throw Refusal("--check and --preview: --check writes nothing; give one of them");
   return o;
 }
 
@@ -224,14 +239,23 @@ ContentInputs content_inputs(const Options& o) {
   in.caption = o.caption, in.title = o.title, in.font = o.font;
   in.fit = o.fit, in.tolerance = o.tolerance, in.dither = o.dither;
   in.caption_given = o.caption_given, in.title_given = o.title_given;
+  in.length = o.length;
   return in;
 }
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   Checked c;
   static_cast<CheckedContent&>(c) =
-      check_content(content_inputs(o), check_font(o.font, kit, ours), ours, kit.song.string(), progress);
+      check_content(content_inputs(o), check_font(o.font, kit, ours), ours, kit.song.string(),
+                    fileio::read_file(kit.program.string()), kit.program.string(), progress);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
+  if (!o.preview.empty()) {
+    // A preview writes no release: its file alone.
+    for (const std::string& input : {o.song, o.picture, o.font}) {
+      if (!input.empty()) fileio::refuse_output_over_input(input, o.preview);
+    }
+    return c;
+  }
   check_folders(o.out, c.build, kit.tree);
   std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
   if (o.video) planned.push_back("intro.mp4");
@@ -247,6 +271,47 @@ int check_only(const Options& o, const Kit& kit, const contentblock::Content& ou
   progress("checking the inputs (--check: nothing is built or written)");
   check_inputs(o, kit, ours);
   progress("the release can be made");
+  return 0;
+}
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it.
+struct TemporaryFolder {
+  fs::path path;
+  TemporaryFolder() {
+    std::string name = (fs::temp_directory_path() / "make-intro-preview-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error(name + ": cannot make a temporary folder");
+    path = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+int preview_only(const Options& o, const Kit& kit, const contentblock::Content& ours) {
+  progress("[1/3] checking the inputs (--preview: only " + o.preview + " is written)");
+  const Checked c = check_inputs(o, kit, ours);
+  progress("[2/3] rendering the intro's moments");
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
+  const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
+  const TemporaryFolder work;
+  const fs::path exe = work.path / "INTRO.EXE";
+  fileio::write_file(exe.string(), contentblock::release_executable(program, contentblock::write_block(content),
+                                                                    kit.program.string()));
+  const std::vector<Moment> moments = preview_moments(content);
+  throw_if_stopped();
+  progress("[3/3] writing the contact sheet");
+  write_preview(kit, exe, moments, work.path, o.preview);
+  progress("done: " + o.preview + ", " + std::to_string(moments.size()) + " moments:");
+  for (const Moment& m : moments) {
+    intro::block::Settings at = content.settings;
+    at.end_tick = m.tick, at.fade_out_ticks = 0;
+    char tick[16];
+    std::snprintf(tick, sizeof tick, "%05Xh", static_cast<unsigned>(m.tick));
+    progress(std::string("  ") + tick + " at " + minutes(contentblock::running_seconds(at, content.module)) + ": " +
+             m.what);
+  }
   return 0;
 }
 
@@ -279,8 +344,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::vector<RecordedFile> earlier = read_release_record(o.out);
 
   next("writing INTRO.EXE with the content block");
-  const ReleaseFiles made =
-      release_files(content_inputs(o), c, ours, fileio::read_file(kit.program.string()), kit.program.string());
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
+  const ReleaseFiles made = release_files(content, c, fileio::read_file(kit.program.string()), kit.program.string());
   const std::vector<std::uint8_t>& exe = made.exe;
   const fs::path stage = c.build / "stage";
   fs::remove_all(stage);
@@ -288,7 +353,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   fileio::write_file((stage / "INTRO.EXE").string(), exe);
 
   next(o.video ? "rendering the poster and intro.mp4" : "rendering the poster");
-  const Renders renders = render_release(kit, c.build, stage / "INTRO.EXE", o.video);
+  const Renders renders = render_release(kit, c.build, stage / "INTRO.EXE", poster_tick(content), o.video);
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
@@ -326,15 +391,10 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
-  if (c.frame.cycles_decoding > 10000) {
-    progress("  note: without extended memory and with less than " + thousands(made.memory_with_copies_bytes) +
-             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
-             "every retrace only from cycles=fixed " +
-             std::to_string(c.frame.cycles_decoding) +
-             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
-  }
+  if (const std::string note = frame_note(content_inputs(o), c, ours); !note.empty()) progress("  " + note);
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
+  progress("  length: " + length_words(c));
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
            (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
   return 0;
@@ -358,7 +418,8 @@ int main(int argc, char** argv) {
     }
     const Kit kit = find_kit(own_file(argv[0]), SOURCE_DIR);
     const contentblock::Content ours = contentblock::read_content_file(kit.our_intro.string());
-    return options->check ? check_only(*options, kit, ours) : make(*options, kit, ours);
+    if (options->check) return check_only(*options, kit, ours);
+    return options->preview.empty() ? make(*options, kit, ours) : preview_only(*options, kit, ours);
   } catch (const Stopped& e) {
     // Its programs have ended and its folders are given back: now it ends
     // as the signal would have ended it.

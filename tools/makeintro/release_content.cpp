@@ -18,6 +18,7 @@
 #include "s3m_read.h"
 #include "song_read.h"
 #include "song_length.h"
+#include "tools/contentblock/running_length.h"
 #include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
@@ -74,6 +75,7 @@ std::string check_caption(const ContentInputs& in, const std::vector<std::uint8_
 }
 
 Picture check_picture(const ContentInputs& in, const contentblock::Content& ours, const Say& say) {
+  // Only called quietly (say = nullptr) to weigh a variant of the picture.
   if (in.picture.empty()) return {ours.picture, "our picture"};
   std::optional<picture::Rgb> background;
   if (!in.background.empty()) {
@@ -103,7 +105,7 @@ Picture check_picture(const ContentInputs& in, const contentblock::Content& ours
                 100.0 * double(reduced.background_pixels) / double(picture::PIXEL_COUNT), reduced.drawing_colours,
                 in.dither ? ", dithered" : "");
   out.summary = text;
-  if (reduced.background_pixels == 0) {
+  if (reduced.background_pixels == 0 && say) {
     say("  " + in.picture + ": note: no pixel is near the background colour, so the blob spiral stays hidden");
   }
   return out;
@@ -142,10 +144,71 @@ std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const
   return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
+// The release's running length: in.length, else to the end of a song of
+// one's own, else our timeline.
+intro::block::Settings check_length(const ContentInputs& in, const contentblock::Content& ours,
+                                    const std::vector<std::uint8_t>& module) {
+  using intro::block::LengthKind;
+  const std::string length = !in.length.empty() ? in.length : in.song.empty() ? "intro" : "song";
+  intro::block::Settings settings = ours.settings;
+  if (length == "intro" || length == "song") {
+    contentblock::set_running_length(settings, module, length == "song" ? LengthKind::song : LengthKind::intro);
+    return settings;
+  }
+  std::size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(length, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != length.size() || !(seconds > 0 && seconds <= contentblock::MAX_SONG_SECONDS)) {
+    throw Refusal("--length " + length + ": song, intro or a number of seconds above 0 and at most 600");
+  }
+  contentblock::set_running_length(settings, module, LengthKind::seconds, seconds);
+  return settings;
+}
+
 }  // namespace
 
+std::string length_words(const CheckedContent& c) {
+  using intro::block::LengthKind;
+  const intro::block::Settings& s = c.settings;
+  const double song_seconds = c.song.seconds, running = c.running_seconds;
+  const std::string fade = s.fade_out_ticks == 0 ? "" : ", then a 3 s fade-out";
+  switch (s.length_kind) {
+    case LengthKind::intro: return "our timeline, " + minutes(running) + " with this song";
+    case LengthKind::song:
+      return "to the song's end (" + minutes(std::min(song_seconds, contentblock::MAX_SONG_SECONDS)) + ")" +
+             (song_seconds > contentblock::MAX_SONG_SECONDS ? ", cut at 10 minutes" : "") + fade + ": " +
+             minutes(running) + " in all";
+    case LengthKind::seconds: break;
+  }
+  return minutes(running - 3) + " of the song" + (running - 3 > song_seconds ? " (played again from its start)" : "") +
+         fade + ": " + minutes(running) + " in all";
+}
+
+std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours) {
+  constexpr int USUAL = 10000;  // what a 386DX-40 gives
+  if (c.frame.cycles_decoding <= USUAL) return "";
+  std::string help;
+  if (in.dither) {
+    ContentInputs plain = in;
+    plain.dither = false;
+    const int cycles = framecost::frame_cost(check_picture(plain, ours, nullptr).stored, c.caption_columns).cycles_decoding;
+    help = "; without --dither it would need " + std::to_string(cycles);
+  }
+  return "note: at cycles=fixed " + std::to_string(USUAL) +
+         " the picture misses retraces where it is decoded every frame (without extended memory and with less than " +
+         thousands(c.memory_with_copies) + " bytes of conventional memory); it needs cycles=fixed " +
+         std::to_string(c.frame.cycles_decoding) + " there" + help +
+         ". A picture of larger areas of one colour (less detail, less noise) decodes faster";
+}
+
 CheckedContent check_content(const ContentInputs& in, const std::vector<std::uint8_t>& glyph_sheet,
-                             const contentblock::Content& ours, const std::string& our_song, const Say& say) {
+                             const contentblock::Content& ours, const std::string& our_song,
+                             const std::vector<std::uint8_t>& program, const std::string& program_name,
+                             const Say& say) {
   CheckedContent c;
   c.glyph_sheet = glyph_sheet;
   int caption_px = 0;
@@ -158,6 +221,7 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
   int caption_columns = 0;
   const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
   for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
+  c.caption_columns = caption_columns;
   c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
   say("  " + framecost::summary(c.frame));
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
@@ -184,6 +248,14 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
       static_cast<std::uint32_t>(image),
       static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite)));
   say("  " + contentblock::memory_note(c.need));
+  const std::optional<std::uint32_t> program_bytes = fileio::dos_load_bytes(program);
+  if (!program_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
+  c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
+  if (const std::string note = frame_note(in, c, ours); !note.empty()) say("  " + note);
+  const std::vector<std::uint8_t>& module = in.song.empty() ? ours.module : c.song.converted.image;
+  c.settings = check_length(in, ours, module);
+  c.running_seconds = contentblock::running_seconds(c.settings, module);
+  say("  length: " + length_words(c));
   c.title = check_title(in, c.caption);
   c.zip_name = archive_name(c.title);
   return c;
@@ -198,13 +270,14 @@ contentblock::Content release_content(const ContentInputs& in, const CheckedCont
   if (in.caption_given) content.captions = {c.caption};
   const bool own = !in.song.empty() || !in.picture.empty() || !in.font.empty() || in.caption_given || in.title_given;
   if (own) content.title = c.title;
+  content.settings = c.settings;
   return content;
 }
 
-ReleaseFiles release_files(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours,
+ReleaseFiles release_files(const contentblock::Content& content, const CheckedContent& c,
                            const std::vector<std::uint8_t>& program, const std::string& program_name) {
   ReleaseFiles files;
-  const std::vector<std::uint8_t> block = contentblock::write_block(release_content(in, c, ours));
+  const std::vector<std::uint8_t> block = contentblock::write_block(content);
   files.exe = contentblock::release_executable(program, block, program_name);
   ReleaseFacts facts;
   facts.title = c.title;
@@ -215,10 +288,13 @@ ReleaseFiles release_files(const ContentInputs& in, const CheckedContent& c, con
   facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
+  facts.running_seconds = c.running_seconds;
+  facts.to_song_end = c.settings.length_kind == intro::block::LengthKind::song;
+  facts.fades_out = c.settings.fade_out_ticks != 0;
   facts.exe_bytes = static_cast<std::uint32_t>(files.exe.size());
   facts.cycles = c.frame.cycles_with_copies;
   facts.cycles_without_extended = c.frame.cycles_decoding;
-  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
+  facts.memory_with_copies_bytes = c.memory_with_copies;
   files.diz = file_id_diz(facts);
   files.readme = readme_txt(facts);
   files.memory_bytes = facts.memory_bytes;

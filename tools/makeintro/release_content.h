@@ -32,7 +32,8 @@ struct ContentInputs {
   std::string picture;  // a PNG or JPEG file; empty: ours
   std::string background;
   std::string caption, title;
-  std::string font;  // only named in messages: the glyph sheet is made from it beforehand
+  std::string font;    // only named in messages: the glyph sheet is made from it beforehand
+  std::string length;  // song, intro or seconds; empty: song with a song of one's own, else intro
   Fit fit = Fit::crop;
   int tolerance = 24;
   bool dither = false, caption_given = false, title_given = false;
@@ -60,12 +61,27 @@ struct CheckedContent {
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
   framecost::FrameCost frame{};
+  int caption_columns = 0;
+  intro::block::Settings settings{};
+  double running_seconds = 0;
+  std::uint32_t memory_with_copies = 0;  // conventional memory that holds the decoded picture too
 };
 
 // Every input read and checked, in memory; throws Refusal for the first one
-// that cannot go into a release.
+// that cannot go into a release. `program` is the prebuilt INTRO.EXE without
+// content, named `program_name` in messages.
 CheckedContent check_content(const ContentInputs& in, const std::vector<std::uint8_t>& glyph_sheet,
-                             const contentblock::Content& ours, const std::string& our_song, const Say& say);
+                             const contentblock::Content& ours, const std::string& our_song,
+                             const std::vector<std::uint8_t>& program, const std::string& program_name,
+                             const Say& say);
+
+// Where the picture, decoded every frame (no room for its decoded copy),
+// misses retraces at cycles=fixed 10000: the setting it needs then, and what
+// would hold them; empty when it holds them.
+std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours);
+
+// "to the song's end (1:57), then a 3 s fade-out: 2:00 in all".
+std::string length_words(const CheckedContent& c);
 
 // The release's content: ours, with every piece given in its place and the
 // release's title (the page's). A release of our content alone is ours, name
@@ -79,9 +95,8 @@ struct ReleaseFiles {
   std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0, memory_with_copies_bytes = 0;
 };
 
-// `program` is the prebuilt INTRO.EXE without content, named `program_name`
-// in messages.
-ReleaseFiles release_files(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours,
+// `content` is release_content's.
+ReleaseFiles release_files(const contentblock::Content& content, const CheckedContent& c,
                            const std::vector<std::uint8_t>& program, const std::string& program_name);
 
 // `text` as a terminal shows it safely on one line: control characters as \xNN.

@@ -15,9 +15,6 @@ namespace makeintro {
 
 namespace {
 
-// Hex ticks: the intro's first picture (the page's poster) and the blob
-// spiral behind the picture and caption (the release's).
-constexpr const char* POSTER_TICKS = "0,8000";
 constexpr int POSTER_SCALE = 4;
 // The page finds its content here, beside index.html.
 constexpr const char* PAGE_CONTENT = "INTRO.EXE";
@@ -51,7 +48,8 @@ RgbImage enlarge(const RgbImage& frame) {
 
 }  // namespace
 
-Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, bool video) {
+Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, std::uint32_t poster_tick,
+                       bool video) {
   const fs::path renders = build / "renders", key_file = renders / "key";
   Renders r{renders / "poster.png", renders / "first.png", renders / "intro.mp4"};
   const std::string key = render_key(kit, intro_exe);
@@ -72,8 +70,12 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
     fileio::OutputFile truncate(log);
     truncate.commit();
   }
+  // The intro's first picture (the page's poster) and the release's poster.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(poster_tick));
+  const std::string ticks = poster_tick == 0 ? "0" : std::string("0,") + hex;
   std::vector<std::string> argv = {kit.render.string(), "--content", intro_exe.string(), "--out", frames.string(),
-                                   "--frames", POSTER_TICKS};
+                                   "--frames", ticks};
   const fs::path video_part = renders / "intro.part.mp4";
   if (video) argv.insert(argv.end(), {"--video", video_part.string()});
   if (run_logged(argv, log) != 0) throw std::runtime_error("intro-render failed; its output is in " + log);
@@ -83,9 +85,10 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   }
   // Named by their ticks: the first picture first.
   std::sort(pngs.begin(), pngs.end());
-  if (pngs.size() != 2) throw std::runtime_error("intro-render wrote no poster frames; see " + log);
+  // One frame when the poster is the first picture too.
+  if (pngs.size() != (poster_tick == 0 ? 1u : 2u)) throw std::runtime_error("intro-render wrote no poster frames; see " + log);
   fs::copy_file(pngs[0], r.first_picture, fs::copy_options::overwrite_existing);
-  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs[1].string())));
+  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs.back().string())));
   fs::remove_all(frames);
   if (video) {
     fs::rename(video_part, r.video);

@@ -43,6 +43,14 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// How long it runs, its ending, and ESC.
+std::string running_words(const ReleaseFacts& f) {
+  const std::string runs = minutes(f.running_seconds);
+  if (f.to_song_end) return "to its end, fades out and ends: " + runs + " in all. ESC ends it at once.";
+  return "and ends after " + runs + (f.fades_out ? ", fading out over its last 3 seconds" : "") +
+         ", or at once on ESC.";
+}
+
 }  // namespace
 
 std::string plain_ascii(const std::string& text) {
@@ -68,7 +76,7 @@ std::string file_id_diz(const ReleaseFacts& f) {
       "music on a wavetable card",
       "(SET ULTRASND=port,dma,dma,irq,irq)",
       cut("Song: " + (song.empty() ? std::string("untitled") : song), DIZ_COLUMNS),
-      cut("Length " + minutes(f.song_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
+      cut("Length " + minutes(f.running_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
   };
   return crlf_lines(lines);
 }
@@ -84,8 +92,7 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("An intro for MS-DOS: one self-contained executable, INTRO.EXE (" + std::to_string(f.exe_bytes) +
             " bytes), with its own 32-bit protected-mode runtime, a tracker-module player on a wavetable "
             "card's hardware voices and a VGA picture, caption and blob spiral. It plays \"" +
-            (song.empty() ? std::string("untitled") : song) + "\" (about " + minutes(f.song_seconds) +
-            ") and ends on ESC or after its timeline.");
+            (song.empty() ? std::string("untitled") : song) + "\" " + running_words(f));
   lines.push_back("What it needs");
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +

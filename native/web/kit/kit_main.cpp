@@ -29,7 +29,8 @@ double song_seconds = 0;
 
 // Sets one input: song, picture (file names in /in; empty: ours), caption,
 // title (text; given even when empty), fit (crop or letterbox), dither
-// ("1" or ""), background (a colour; empty: the picture's border's).
+// ("1" or ""), background (a colour; empty: the picture's border's), length
+// (song, intro or seconds; empty: make-intro's default).
 // "reset" makes every input ours again. Returns false for an unknown name.
 extern "C" EMSCRIPTEN_KEEPALIVE bool kit_set(const char* name, const char* value) {
   const std::string n = name, v = value;
@@ -47,6 +48,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_set(const char* name, const char* value
     inputs.fit = v == "crop" ? makeintro::Fit::crop : makeintro::Fit::letterbox;
   } else if (n == "dither") {
     inputs.dither = !v.empty();
+  } else if (n == "length") {
+    inputs.length = v;
   } else if (n == "background") {
     inputs.background = v;
   } else {
@@ -68,9 +71,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
     // The visitor's files are named as they gave them.
     if (chdir("/in") != 0) throw std::runtime_error("the kit has no input folder");
     const contentblock::Content ours = contentblock::read_content_file(OUR_INTRO);
-    const makeintro::CheckedContent checked = makeintro::check_content(inputs, ours.glyph_sheet, ours, OUR_SONG, say);
+    const std::vector<std::uint8_t> program = fileio::read_file(PROGRAM);
+    const makeintro::CheckedContent checked =
+        makeintro::check_content(inputs, ours.glyph_sheet, ours, OUR_SONG, program, PROGRAM, say);
     const makeintro::ReleaseFiles files =
-        makeintro::release_files(inputs, checked, ours, fileio::read_file(PROGRAM), PROGRAM);
+        makeintro::release_files(makeintro::release_content(inputs, checked, ours), checked, program, PROGRAM);
     const std::string out = RELEASE;
     fileio::write_file(out + "/INTRO.EXE", files.exe);
     fileio::write_file(out + "/FILE_ID.DIZ", std::vector<std::uint8_t>(files.diz.begin(), files.diz.end()));

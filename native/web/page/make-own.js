@@ -106,6 +106,7 @@ async function makeRelease() {
   set('fit', $('kit-fit').value);
   set('background', $('kit-background').value);
   set('dither', $('kit-dither').checked ? '1' : '');
+  set('length', $('kit-length').value.trim());
   // An empty field leaves ours (the caption) or the caption (the title).
   if ($('kit-caption').value !== '') set('caption', $('kit-caption').value);
   if ($('kit-title').value !== '') set('title', $('kit-title').value);

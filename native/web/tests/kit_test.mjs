@@ -73,6 +73,7 @@ async function useKit(page, inputs, button) {
   await page.selectOption('#kit-fit', inputs.fit ?? 'crop');
   await page.fill('#kit-background', inputs.background ?? '');
   await page.setChecked('#kit-dither', !!inputs.dither);
+  await page.fill('#kit-length', inputs.length ?? '');
   const download = button === '#kit-download' ? page.waitForEvent('download', { timeout: 30000 }).catch(() => null) : null;
   await page.click(button);
   await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
@@ -95,8 +96,8 @@ const RELEASES = [
   { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', caption: 'a photo' },
     args: ['--picture', 'photo.jpg', '--song', 'song.s3m', '--caption', 'a photo'] },
   { name: 'jpeg dithered on a background of its own',
-    inputs: { picture: 'photo.jpg', caption: 'dots', background: '#204080', dither: true },
-    args: ['--picture', 'photo.jpg', '--caption', 'dots', '--background', '#204080', '--dither'] },
+    inputs: { picture: 'photo.jpg', caption: 'dots', background: '#204080', dither: true, length: '45' },
+    args: ['--picture', 'photo.jpg', '--caption', 'dots', '--background', '#204080', '--dither', '--length', '45'] },
   { name: 'letterboxed, our song', inputs: { picture: 'picture.png', caption: 'boxed in', fit: 'letterbox' },
     args: ['--picture', 'picture.png', '--caption', 'boxed in', '--fit', 'letterbox'] },
 ];
@@ -107,6 +108,7 @@ const REFUSALS = [
   { name: 'a song that is none', inputs: { picture: 'picture.png', song: 'bad.s3m' },
     args: ['--picture', 'picture.png', '--song', 'bad.s3m'] },
   { name: 'a caption with a digit', inputs: { caption: 'intro 2' }, args: ['--caption', 'intro 2'] },
+  { name: 'a length that is none', inputs: { length: 'long' }, args: ['--length', 'long'] },
   { name: 'a background that is no colour', inputs: { picture: 'picture.png', background: 'teal' },
     args: ['--picture', 'picture.png', '--background', 'teal'] },
 ];
