@@ -85,6 +85,9 @@ constexpr const char* USAGE =
     "  --build-dir DIR       make-intro's build folder, where the video is kept for\n"
     "                        the next run (default: make-intro/ beside the folder\n"
     "                        of this program; installed, ~/.cache/make-intro)\n"
+    "  --video-format F      intro.mp4 as upload (1920 x 1080 at 60 a second, the\n"
+    "                        picture at 4:3 between bars; the default) or native\n"
+    "                        (one picture per retrace, 70 a second, 1280 x 800)\n"
     "  --no-video            skip intro.mp4 (quicker)\n"
     "  --no-web              skip web/\n"
     "  --check               read and check every input and say what the release\n"
@@ -97,6 +100,7 @@ constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 
 struct Options {
   std::string song, picture, background, caption, font, title, out = "out/release", build_dir, length, preview;
+  std::string video_format = "upload";  // intro-render's --video-format
   Fit fit = Fit::crop;
   int tolerance = 24;
   bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
@@ -150,7 +154,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.web = false;
     else if (arg == "--check")
       o.check = true;
-    else if (arg == "--song")
+    else if (arg == "--video-format") {
+      if (value != "upload" && value != "native") throw Refusal("--video-format " + value + ": upload or native");
+      o.video_format = value;
+    } else if (arg == "--song")
       o.song = value;
     else if (arg == "--picture")
       o.picture = value;
@@ -353,7 +360,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   fileio::write_file((stage / "INTRO.EXE").string(), exe);
 
   next(o.video ? "rendering the poster and intro.mp4" : "rendering the poster");
-  const Renders renders = render_release(kit, c.build, stage / "INTRO.EXE", poster_tick(content), o.video);
+  const Renders renders =
+      render_release(kit, c.build, stage / "INTRO.EXE", poster_tick(content), o.video, o.video_format);
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");

@@ -25,12 +25,13 @@ std::uint64_t fnv(const std::vector<std::uint8_t>& bytes, std::uint64_t h = 0xcb
 }
 
 // What the renders are made from: the release's INTRO.EXE and the program
-// that renders it.
-std::string render_key(const Kit& kit, const fs::path& intro_exe) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%016llx %016llx\n",
+// that renders it, and the video's format.
+std::string render_key(const Kit& kit, const fs::path& intro_exe, const std::string& video_format) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%016llx %016llx %s\n",
                 static_cast<unsigned long long>(fnv(fileio::read_file(intro_exe.string()))),
-                static_cast<unsigned long long>(fnv(fileio::read_file(kit.render.string(), {256u << 20, "a program"}))));
+                static_cast<unsigned long long>(fnv(fileio::read_file(kit.render.string(), {256u << 20, "a program"}))),
+                video_format.c_str());
   return text;
 }
 
@@ -49,10 +50,10 @@ RgbImage enlarge(const RgbImage& frame) {
 }  // namespace
 
 Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, std::uint32_t poster_tick,
-                       bool video) {
+                       bool video, const std::string& video_format) {
   const fs::path renders = build / "renders", key_file = renders / "key";
   Renders r{renders / "poster.png", renders / "first.png", renders / "intro.mp4"};
-  const std::string key = render_key(kit, intro_exe);
+  const std::string key = render_key(kit, intro_exe, video_format);
   std::error_code ec;
   const bool same = fs::exists(key_file, ec) && fileio::read_text_file(key_file.string()) == key &&
                     fs::exists(r.poster, ec) && fs::exists(r.first_picture, ec);
@@ -77,7 +78,7 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   std::vector<std::string> argv = {kit.render.string(), "--content", intro_exe.string(), "--out", frames.string(),
                                    "--frames", ticks};
   const fs::path video_part = renders / "intro.part.mp4";
-  if (video) argv.insert(argv.end(), {"--video", video_part.string()});
+  if (video) argv.insert(argv.end(), {"--video", video_part.string(), "--video-format", video_format});
   if (run_logged(argv, log) != 0) throw std::runtime_error("intro-render failed; its output is in " + log);
   std::vector<fs::path> pngs;
   for (const auto& entry : fs::directory_iterator(frames)) {

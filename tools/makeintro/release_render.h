@@ -27,7 +27,7 @@ struct Renders {
 // The log of intro-render's run is `build`/render.log; a failed run throws
 // naming it.
 Renders render_release(const Kit& kit, const std::filesystem::path& build, const std::filesystem::path& intro_exe,
-                       std::uint32_t poster_tick, bool video);
+                       std::uint32_t poster_tick, bool video, const std::string& video_format);
 
 // The page's files as the release's web/, its content the release's
 // INTRO.EXE (`intro_exe`; its index.html, naming it, is written beside it)

@@ -92,7 +92,8 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("An intro for MS-DOS: one self-contained executable, INTRO.EXE (" + std::to_string(f.exe_bytes) +
             " bytes), with its own 32-bit protected-mode runtime, a tracker-module player on a wavetable "
             "card's hardware voices and a VGA picture, caption and blob spiral. It plays \"" +
-            (song.empty() ? std::string("untitled") : song) + "\" " + running_words(f));
+            (song.empty() ? std::string("untitled") : song) + "\" (" + minutes(f.song_seconds) + ") " +
+            running_words(f));
   lines.push_back("What it needs");
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
@@ -121,7 +122,7 @@ std::string readme_txt(const ReleaseFacts& f) {
           : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed " +
+      "gusirq=5, gusdma=3; DOSBox then sets ULTRASND=240,3,3,5,5 itself) and give it cycles=fixed " +
       std::to_string(cycles) + " or more" + without +
       " for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
