@@ -16,7 +16,7 @@ get_property(KIT_SHARED_INCLUDES GLOBAL PROPERTY WEB_INCLUDES)
 set(MAKEINTRO ${CMAKE_SOURCE_DIR}/tools/makeintro)
 list(APPEND KIT_SHARED_SOURCES ${MAKEINTRO}/release_content.cpp ${MAKEINTRO}/picture_input.cpp
   ${MAKEINTRO}/picture_fit.cpp ${MAKEINTRO}/picture_reduce.cpp ${MAKEINTRO}/caption_rule.cpp
-  ${MAKEINTRO}/release_text.cpp)
+  ${MAKEINTRO}/release_text.cpp ${MAKEINTRO}/release_length.cpp)
 get_filename_component(KIT_MODULE_ROOM_DIR ${MODULE_ROOM_H} DIRECTORY)
 list(APPEND KIT_SHARED_INCLUDES ${MAKEINTRO} ${KIT_MODULE_ROOM_DIR})
 list(REMOVE_DUPLICATES KIT_SHARED_SOURCES)

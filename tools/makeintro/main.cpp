@@ -33,6 +33,7 @@
 #include "poster_moment.h"
 #include "preview.h"
 #include "release_folder.h"
+#include "release_length.h"
 #include "release_content.h"
 #include "release_render.h"
 #include "release_text.h"
@@ -402,7 +403,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   if (const std::string note = frame_note(content_inputs(o), c, ours); !note.empty()) progress("  " + note);
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
-  progress("  length: " + length_words(c));
+  progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
            (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
   return 0;

@@ -14,6 +14,7 @@
 #include "picture_error.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
+#include "release_length.h"
 #include "release_text.h"
 #include "s3m_read.h"
 #include "song_read.h"
@@ -144,49 +145,7 @@ std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const
   return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
-// The release's running length: in.length, else to the end of a song of
-// one's own, else our timeline.
-intro::block::Settings check_length(const ContentInputs& in, const contentblock::Content& ours,
-                                    const std::vector<std::uint8_t>& module) {
-  using intro::block::LengthKind;
-  const std::string length = !in.length.empty() ? in.length : in.song.empty() ? "intro" : "song";
-  intro::block::Settings settings = ours.settings;
-  if (length == "intro" || length == "song") {
-    contentblock::set_running_length(settings, module, length == "song" ? LengthKind::song : LengthKind::intro);
-    return settings;
-  }
-  std::size_t used = 0;
-  double seconds = 0;
-  try {
-    seconds = std::stod(length, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != length.size() || !(seconds > 0 && seconds <= contentblock::MAX_SONG_SECONDS)) {
-    throw Refusal("--length " + length + ": song, intro or a number of seconds above 0 and at most 600");
-  }
-  contentblock::set_running_length(settings, module, LengthKind::seconds, seconds);
-  return settings;
-}
-
 }  // namespace
-
-std::string length_words(const CheckedContent& c) {
-  using intro::block::LengthKind;
-  const intro::block::Settings& s = c.settings;
-  const double song_seconds = c.song.seconds, running = c.running_seconds;
-  const std::string fade = s.fade_out_ticks == 0 ? "" : ", then a 3 s fade-out";
-  switch (s.length_kind) {
-    case LengthKind::intro: return "our timeline, " + minutes(running) + " with this song";
-    case LengthKind::song:
-      return "to the song's end (" + minutes(std::min(song_seconds, contentblock::MAX_SONG_SECONDS)) + ")" +
-             (song_seconds > contentblock::MAX_SONG_SECONDS ? ", cut at 10 minutes" : "") + fade + ": " +
-             minutes(running) + " in all";
-    case LengthKind::seconds: break;
-  }
-  return minutes(running - 3) + " of the song" + (running - 3 > song_seconds ? " (played again from its start)" : "") +
-         fade + ": " + minutes(running) + " in all";
-}
 
 std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours) {
   constexpr int USUAL = 10000;  // what a 386DX-40 gives
@@ -253,9 +212,13 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
   c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
   if (const std::string note = frame_note(in, c, ours); !note.empty()) say("  " + note);
   const std::vector<std::uint8_t>& module = in.song.empty() ? ours.module : c.song.converted.image;
-  c.settings = check_length(in, ours, module);
+  try {
+    c.settings = running_length(in.length, !in.song.empty(), ours.settings, module);
+  } catch (const std::invalid_argument& e) {
+    throw Refusal(e.what());
+  }
   c.running_seconds = contentblock::running_seconds(c.settings, module);
-  say("  length: " + length_words(c));
+  say("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   c.title = check_title(in, c.caption);
   c.zip_name = archive_name(c.title);
   return c;

@@ -80,8 +80,6 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
 // would hold them; empty when it holds them.
 std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours);
 
-// "to the song's end (1:57), then a 3 s fade-out: 2:00 in all".
-std::string length_words(const CheckedContent& c);
 
 // The release's content: ours, with every piece given in its place and the
 // release's title (the page's). A release of our content alone is ours, name
