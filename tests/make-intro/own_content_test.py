@@ -219,12 +219,14 @@ def main():
     lit_of = {}
     for mode in ("over", "behind"):
         options = ["--picture", pictures["landscape"], "--caption", "Lit"]
-        if mode == "behind":
-            options += ["--blobs", "behind"]
-        exe, summary = make(args, "photo-" + mode, *options)
         if mode == "over":
-            check("a photo's blobs are over by default", "blobs over (colour 0 covers less than 15%" in summary,
-                  summary)
+            options += ["--blobs", "over"]
+        exe, summary = make(args, "photo-" + mode, *options)
+        if mode == "behind":
+            # Colour 0 covers too little for behind, but over costs more
+            # than a usual machine gives a frame: behind, with the reason.
+            check("a photo's blobs are behind by default where over misses retraces",
+                  "blobs behind (over would need cycles=fixed " in summary, summary)
         frames = render(args, exe, [0x5F00] + list(range(0x6000, 0xCA00, 0x200)), "photo-" + mode)
         before = frames[0]
         lit = set()

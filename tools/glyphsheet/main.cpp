@@ -1,6 +1,6 @@
 // glyphsheet: renders the letters a to z with FreeType into the two glyph
 // strips of the intro's GlyphSheet (HSI raw image).
-//   glyphsheet SETTINGS OUT.hsi [--preview OUT.png]
+//   glyphsheet SETTINGS OUT.hsi [--preview OUT.png] [--all-characters]
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -18,11 +18,13 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: glyphsheet SETTINGS OUT.hsi [--preview OUT.png]\n"
+    "usage: glyphsheet SETTINGS OUT.hsi [--preview OUT.png] [--all-characters]\n"
     "Renders a to z from the font named in SETTINGS into the intro's glyph sheet.\n"
     "SETTINGS holds 'key = value' lines: font (path, relative to SETTINGS),\n"
     "pixel_size, baseline (strip row 0-27 of the baseline), padding (columns).\n"
-    "--preview also writes the stored rows as a colour image, 4x enlarged.\n";
+    "--preview also writes the stored rows as a colour image, 4x enlarged.\n"
+    "--all-characters adds the strips of every other character a caption may\n"
+    "hold (the sheet make-intro makes for captions of one's own).\n";
 
 // The stored rows in the sheet's palette, enlarged 4 times.
 void write_preview(const std::string& path, const std::vector<std::uint8_t>& pixels) {
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string preview_path;
+  const auto all = std::find(args.begin(), args.end(), "--all-characters");
+  const bool all_characters = all != args.end();
+  if (all_characters) args.erase(all);
   if (args.size() == 4 && args[2] == "--preview") {
     preview_path = args[3];
     args.resize(2);
@@ -77,10 +82,18 @@ int main(int argc, char** argv) {
     if (!settings.font_path.empty() && settings.font_path[0] != '/') {
       settings.font_path = directory_of(settings_path) + settings.font_path;
     }
-    std::vector<glyphsheet::GlyphBitmap> glyphs;
-    if (!glyphsheet::render_letters(settings, glyphs, error)) throw std::runtime_error(error);
     std::vector<std::uint8_t> pixels;
-    if (!glyphsheet::build_sheet(glyphs, settings.baseline, settings.padding, pixels, error)) {
+    bool font_failed = false;
+    bool built = false;
+    if (all_characters) {
+      built = glyphsheet::render_caption_sheet(settings, pixels, error, font_failed);
+    } else {
+      std::vector<glyphsheet::GlyphBitmap> glyphs;
+      font_failed = !glyphsheet::render_letters(settings, glyphs, error);
+      built = !font_failed && glyphsheet::build_sheet(glyphs, settings.baseline, settings.padding, pixels, error);
+    }
+    if (font_failed) throw std::runtime_error(error);
+    if (!built) {
       throw std::runtime_error(settings_path + ": " + settings.font_path + " at pixel size " +
                                std::to_string(settings.pixel_size) + ": " + error);
     }

@@ -2,6 +2,8 @@
 // stems crisp vertically without distorting the letter widths.
 #include "render.h"
 
+#include "sheet.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,18 @@ bool render_characters(const Settings& settings, const std::string& characters, 
   if (face != nullptr) FT_Done_Face(face);
   FT_Done_FreeType(library);
   return ok;
+}
+
+bool render_caption_sheet(const Settings& settings, std::vector<std::uint8_t>& pixels, std::string& error,
+                          bool& font_failed) {
+  // One rendering: the font is read once (it may come through a pipe).
+  std::vector<GlyphBitmap> letters;
+  font_failed = !render_characters(settings, std::string("abcdefghijklmnopqrstuvwxyz") + EXTRA_CHARACTERS, letters,
+                                   error);
+  if (font_failed) return false;
+  const std::vector<GlyphBitmap> extras(letters.begin() + 26, letters.end());
+  letters.resize(26);
+  return build_extended_sheet(letters, extras, settings.baseline, settings.padding, pixels, error);
 }
 
 }  // namespace glyphsheet

@@ -1,6 +1,7 @@
 // Renders the letters a to z with FreeType into coverage bitmaps.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,11 @@ bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, 
 // render_letters does.
 bool render_characters(const Settings& settings, const std::string& characters, std::vector<GlyphBitmap>& glyphs,
                        std::string& error);
+
+// The sheet of every character a caption may hold (a to z, then the
+// further strips of EXTRA_CHARACTERS); `font_failed` tells a font that
+// cannot be rendered from glyphs that leave the strips.
+bool render_caption_sheet(const Settings& settings, std::vector<std::uint8_t>& pixels, std::string& error,
+                          bool& font_failed);
 
 }  // namespace glyphsheet

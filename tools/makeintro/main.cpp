@@ -36,19 +36,18 @@
 #include "preview.h"
 #include "release_folder.h"
 #include "release_length.h"
+#include "release_content.h"
 #include "release_render.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
 #include "s3m_read.h"
-#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
 #include "tools/contentblock/running_length.h"
-#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -64,7 +63,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE           the music, S3M or MOD (default: our song)\n"
+    "  --song FILE           the music, S3M, MOD or XM (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "                        (23 with --blobs over)\n"
@@ -78,8 +77,9 @@ constexpr const char* USAGE =
     "  --blob-colour COLOUR  where the blob ramp runs to from colour 0 (default\n"
     "                        #0000FF)\n"
     "  --blobs behind|over   the spiral behind the picture, where it is colour 0,\n"
-    "                        or lighting all of it (default: behind where colour 0\n"
-    "                        covers 15% of the picture or more, else over)\n"
+    "                        or lighting all of it (default: over where colour 0\n"
+    "                        covers less than 15% of the picture and over still\n"
+    "                        shows every frame at cycles=fixed 10000, else behind)\n"
     "  --tolerance N         per-component difference still counted as the\n"
     "                        background, 0..255 (default 24)\n"
     "  --dither              dither the picture's colours (default: none; a flag\n"
@@ -127,11 +127,6 @@ struct Options {
   Fit fit = Fit::crop;
   int tolerance = 24;
   bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
-};
-
-// A refusal of one input: "make-intro: WHAT: REASON", exit 1.
-struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
 };
 
 int parse_int(const std::string& option, const std::string& value, int low, int high) {
@@ -241,75 +236,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
-// `text` as a terminal shows it safely on one line: control characters (a
-// newline, an ESC, their UTF-8 forms of U+0080 to U+009F) as \xNN.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(text[k + 1]) >= 0x80;
-    if (c < 0x20 || c == 0x7F || c1) {
-      const int count = c1 ? 2 : 1;
-      for (int n = 0; n < count; ++n) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[k + n]));
-        out += escape;
-      }
-      k += count - 1;
-    } else {
-      out += text[k];
-    }
-  }
-  return out;
-}
-
 void progress(const std::string& line) {
   std::printf("make-intro: %s\n", shown(line).c_str());
   std::fflush(stdout);
 }
 
-std::string minutes(double seconds) {
-  const long s = std::lround(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-  return text;
-}
-
 // --- The checks: everything in memory, nothing written. ---
-
-struct Song {
-  s3m::ConvertedModule converted;
-  double seconds = 0;
-  double worst_cents = 0;
-  std::string worst_instrument;
-};
-
-// Converted for the room INTRO.EXE has with the rest of the content, as
-// s3mconv converts for it (with our content the same room and the same bytes).
-Song check_song(const std::string& path, std::int64_t room, const std::string& room_detail) {
-  Song song;
-  try {
-    s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
-    s3m::ConvertOptions options;
-    options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
-    options.room_detail = room_detail;
-    song.converted = s3m::convert_module(module, warnings, options);
-    // The image's own play time: what the page shows for the same song.
-    song.seconds = s3m::song_seconds(song.converted.image);
-    for (const std::string& w : warnings.plain) progress("  " + path + ": warning: " + w);
-  } catch (const s3m::ConvertError& e) {
-    throw Refusal(path + ": " + e.what());
-  }
-  for (const s3m::InstrumentRecord& i : song.converted.instruments) {
-    if (i.worst_note >= 0 && std::fabs(i.worst_cents) > std::fabs(song.worst_cents)) {
-      song.worst_cents = i.worst_cents;
-      song.worst_instrument = i.name;
-    }
-  }
-  return song;
-}
 
 // Ours where the captions and the font are; else the sheet with every
 // character a caption may hold (its own space among them) from the font.
@@ -327,155 +259,12 @@ std::vector<std::uint8_t> check_font(const Options& o, const Kit& kit, const con
     settings.font_path = (fs::path(settings_path).parent_path() / settings.font_path).string();
   }
   const std::string font = settings.font_path;
-  // One rendering: the font is read once (it may come through a pipe).
-  std::vector<glyphsheet::GlyphBitmap> letters;
-  if (!glyphsheet::render_characters(settings, std::string("abcdefghijklmnopqrstuvwxyz") + glyphsheet::EXTRA_CHARACTERS,
-                                     letters, error)) {
-    throw Refusal(error);
-  }
-  const std::vector<glyphsheet::GlyphBitmap> extras(letters.begin() + 26, letters.end());
-  letters.resize(26);
   std::vector<std::uint8_t> pixels;
-  if (!glyphsheet::build_extended_sheet(letters, extras, settings.baseline, settings.padding, pixels, error)) {
-    throw Refusal(font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
+  bool font_failed = false;
+  if (!glyphsheet::render_caption_sheet(settings, pixels, error, font_failed)) {
+    throw Refusal(font_failed ? error : font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
   }
   return glyphsheet::hsi_image(pixels);
-}
-
-// The captions given (or ours), each checked against the row's 300 pixels
-// at its widest spacing; `widths` gets each one's width.
-std::vector<std::string> check_captions(const Options& o, const std::vector<std::uint8_t>& glyph_sheet,
-                                        const contentblock::Content& ours, std::vector<int>& widths) {
-  std::vector<std::string> texts = o.captions;
-  if (!o.captions_file.empty()) {
-    texts = caption_lines(fileio::read_text_file(o.captions_file));
-    if (texts.empty()) throw Refusal(o.captions_file + ": holds no caption");
-    if (texts.size() > MAX_CAPTIONS) {
-      throw Refusal(o.captions_file + ": " + std::to_string(texts.size()) + " captions, at most " +
-                    std::to_string(MAX_CAPTIONS));
-    }
-  }
-  if (!o.caption_given) texts = ours.captions;
-  const GlyphWidths glyphs = glyph_widths(glyph_sheet);
-  const std::string font = o.font.empty() ? "" : " in " + o.font;
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    const std::string name = "caption " + std::to_string(k + 1) + " \"" + texts[k] + "\"";
-    try {
-      check_caption_text(texts[k]);
-    } catch (const std::runtime_error& e) {
-      throw Refusal(name + ": " + e.what());
-    }
-    for (const char c : texts[k]) {
-      if (glyphs[static_cast<unsigned char>(c)] == 0) {
-        throw Refusal(name + ": the glyph sheet has no glyph for '" + std::string(1, c) + "'" + font);
-      }
-    }
-    const int width = caption_width(texts[k], glyphs);
-    if (width > CAPTION_ROOM) {
-      throw Refusal(name + ": " + std::to_string(width) + " pixels at its widest spacing, " +
-                    std::to_string(width - CAPTION_ROOM) + " pixels too wide for the " + std::to_string(CAPTION_ROOM) +
-                    " from column " + std::to_string(CAPTION_START_COLUMN) + font);
-    }
-    widths.push_back(width);
-  }
-  return texts;
-}
-
-struct Picture {
-  std::vector<std::uint8_t> stored;
-  std::string summary;
-  Blobs blobs = Blobs::behind;
-  std::optional<Region> busiest;  // of a picture of one's own
-};
-
-std::optional<picture::Rgb> colour_option(const std::string& option, const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  const std::optional<picture::Rgb> colour = parse_colour(value);
-  if (!colour) throw Refusal(option + " " + value + ": not a colour (#RRGGBB or R,G,B)");
-  return colour;
-}
-
-Picture check_picture(const Options& o, const contentblock::Content& ours, bool quiet = false) {
-  std::optional<picture::Rgb> background = colour_option("--background", o.background);
-  const std::optional<picture::Rgb> colour_0 = colour_option("--background-colour", o.background_colour);
-  if (o.picture.empty()) {
-    if (colour_0) throw Refusal("--background-colour: for a picture of one's own (--picture)");
-    return {ours.picture, "our picture", o.blobs.value_or(Blobs::behind), std::nullopt};
-  }
-  const RgbImage image = read_picture(o.picture);
-  if (const std::string problem = check_fit(image, o.fit); !problem.empty()) throw Refusal(o.picture + ": " + problem);
-  // A cropped picture's background is judged on what is shown; a
-  // letterboxed one's bars take it from the whole picture's border.
-  if (!background && o.fit == Fit::letterbox) background = border_colour(image);
-  RgbImage fitted = fit_picture(image, o.fit, background.value_or(picture::WHITE));
-  if (!background) background = border_colour(fitted);
-  PictureContent content;
-  try {
-    content = picture_content(fitted, {*background, colour_0, o.tolerance, o.dither, o.blobs});
-  } catch (const picture::PictureError& e) {
-    throw Refusal(o.picture + ": " + e.what());
-  }
-  Picture out{content.stored, "", content.blobs, busiest_region(fitted)};
-  const picture::Rgb shown = colour_0.value_or(*background);
-  const double share = 100.0 * double(content.colour_0_pixels) / double(picture::PIXEL_COUNT);
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "%d x %d, background #%02X%02X%02X on %.1f%% of the pixels (colour 0, shown #%02X%02X%02X), %d "
-                "drawing colours%s, %.1f dB as shown; blobs %s%s",
-                image.width, image.height, background->r, background->g, background->b, share, shown.r, shown.g,
-                shown.b, content.drawing_colours, o.dither ? ", dithered" : "",
-                psnr(shown_picture(content.stored), fitted), content.blobs == Blobs::over ? "over" : "behind",
-                !content.blobs_chosen ? ""
-                : content.blobs == Blobs::over
-                    ? " (colour 0 covers less than 15% of the picture; --blobs behind shows the spiral there alone)"
-                    : " (colour 0 covers 15% of the picture or more)");
-  out.summary = text;
-  if (content.colour_0_pixels == 0 && content.blobs == Blobs::behind && !quiet) {
-    progress("  " + o.picture + ": note: no pixel is near the background colour, so the blob spiral stays hidden");
-  }
-  return out;
-}
-
-int caption_row_of(intro::block::CaptionRow row) {
-  switch (row) {
-    case intro::block::CaptionRow::top: return 6;
-    case intro::block::CaptionRow::middle: return 86;
-    case intro::block::CaptionRow::bottom: return 166;
-  }
-  return 6;
-}
-
-std::string check_title(const Options& o, const std::string& caption) {
-  std::string title = o.title_given ? o.title : caption;
-  // Blanks at either end are no part of a title (nor shown on the DIZ's line).
-  title.erase(0, title.find_first_not_of(' '));
-  title.erase(title.find_last_not_of(' ') + 1);
-  if (o.title_given && !o.title.empty() &&
-      std::none_of(title.begin(), title.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
-    throw Refusal("--title \"" + o.title + "\": has no letter or digit to name the release by");
-  }
-  if (title.empty() || title.size() > DIZ_COLUMNS) {
-    throw Refusal("--title: " + std::to_string(title.size()) + " characters; 1 to " + std::to_string(DIZ_COLUMNS) +
-                  " (a FILE_ID.DIZ line)");
-  }
-  for (std::size_t k = 0; k < title.size(); ++k) {
-    const auto b = static_cast<unsigned char>(title[k]);
-    if (b < 0x20 || b >= 0x7F) {
-      throw Refusal("--title: character " + std::to_string(k + 1) + " is not printable ASCII");
-    }
-  }
-  return title;
-}
-
-// What INTRO.EXE places in conventional memory besides its module, of the
-// content (without extended memory): the picture, the glyph sheet and the
-// blob sprite, each rounded to 16 bytes as placed.
-std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& glyphs,
-                                 const std::vector<std::uint8_t>& sprite) {
-  const auto placed = [](const std::vector<std::uint8_t>& piece) {
-    return static_cast<std::int64_t>((piece.size() + 15) / 16 * 16);
-  };
-  return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
 // Paths as "a, b, web/ (12 files)": a folder's files by their count.
@@ -499,121 +288,27 @@ std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.beg
 
 // Every input read and checked, in memory; the folders checked, nothing
 // written.
-struct Checked {
-  std::string song_path;
-  Song song;
-  std::vector<std::uint8_t> glyph_sheet;
-  std::vector<std::string> captions;
-  Picture pic;
-  std::string title, zip_name;
+struct Checked : CheckedContent {
   fs::path build;
-  std::int64_t room = 0, growth = 0;
-  contentblock::MemoryNeed need{};
-  framecost::FrameCost frame{};
-  int caption_columns = 0;
-  intro::block::Settings settings{};
-  double running_seconds = 0;
-  std::uint32_t memory_with_copies = 0;  // conventional memory that holds the decoded picture too
 };
 
-// Where the picture, decoded every frame (no room for its decoded copy),
-// misses retraces at cycles=fixed 10000: the setting it needs then, and what
-// would hold them.
-std::string frame_note(const Options& o, const Checked& c, const contentblock::Content& ours) {
-  constexpr int USUAL = 10000;  // what a 386DX-40 gives
-  if (c.frame.cycles_decoding <= USUAL) return "";
-  std::string help;
-  if (o.dither) {
-    Options plain = o;
-    plain.dither = false;
-    const int cycles = framecost::frame_cost(check_picture(plain, ours, true).stored, c.caption_columns).cycles_decoding;
-    help = "; without --dither it would need " + std::to_string(cycles);
-  }
-  return "note: at cycles=fixed " + std::to_string(USUAL) +
-         " the picture misses retraces where it is decoded every frame (without extended memory and with less than " +
-         thousands(c.memory_with_copies) + " bytes of conventional memory); it needs cycles=fixed " +
-         std::to_string(c.frame.cycles_decoding) + " there" + help +
-         ". A picture of larger areas of one colour (less detail, less noise) decodes faster";
+ContentInputs content_inputs(const Options& o) {
+  ContentInputs in;
+  in.song = o.song, in.picture = o.picture, in.background = o.background;
+  in.background_colour = o.background_colour, in.blob_colour = o.blob_colour;
+  in.captions = o.captions, in.captions_file = o.captions_file, in.title = o.title, in.font = o.font;
+  in.blobs = o.blobs, in.caption_row = o.caption_row, in.caption_style = o.caption_style;
+  in.fit = o.fit, in.tolerance = o.tolerance, in.dither = o.dither;
+  in.caption_given = o.caption_given, in.title_given = o.title_given;
+  in.length = o.length;
+  return in;
 }
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   Checked c;
-  c.glyph_sheet = check_font(o, kit, ours);
-  std::vector<int> caption_px;
-  c.captions = check_captions(o, c.glyph_sheet, ours, caption_px);
-  for (std::size_t k = 0; k < c.captions.size(); ++k) {
-    progress("  caption " + std::to_string(k + 1) + ": \"" + c.captions[k] + "\", " + std::to_string(caption_px[k]) +
-             " of " + std::to_string(CAPTION_ROOM) + " pixels at its widest" +
-             (o.font.empty() ? "" : ", glyphs from " + o.font));
-  }
-  c.pic = check_picture(o, ours);
-  colour_option("--blob-colour", o.blob_colour);
-  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
-           thousands(c.pic.stored.size()) + " bytes stored" +
-           (o.picture.empty() ? std::string(c.pic.blobs == Blobs::over ? ", blobs over" : ", blobs behind") : ""));
-  if (c.pic.busiest) {
-    const Region& busy = *c.pic.busiest;
-    std::string over;
-    int count = 0;
-    for (std::size_t k = 0; k < c.captions.size(); ++k) {
-      const Region drawn{CAPTION_START_COLUMN, caption_row_of(o.caption_row), caption_px[k], 28};
-      if (!overlaps(drawn, busy)) continue;
-      over += (over.empty() ? "" : ", ") + std::to_string(k + 1);
-      ++count;
-    }
-    if (count > 0) {
-      progress("  warning: caption" + std::string(count > 1 ? "s " : " ") + over +
-               (count > 1 ? " are" : " is") + " drawn over the picture's busiest region (" +
-               std::to_string(busy.width) + " x " + std::to_string(busy.height) + " pixels from column " +
-               std::to_string(busy.column) + ", row " + std::to_string(busy.row) +
-               "), where it is hard to read; another --caption-row or --caption-style letters may read better");
-    }
-  }
-  const GlyphWidths widths = glyph_widths(c.glyph_sheet);
-  for (const std::string& caption : c.captions) {
-    c.caption_columns = std::max(c.caption_columns, caption_columns(caption, widths));
-  }
-  c.frame = framecost::frame_cost(c.pic.stored, c.caption_columns,
-                                  o.caption_style == intro::block::CaptionStyle::letters, c.pic.blobs == Blobs::over);
-  progress("  " + framecost::summary(c.frame));
-  // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
-  // by what the other content adds.
-  c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
-             other_content_bytes(ours.picture, ours.glyph_sheet, ours.blob_sprite);
-  c.room = static_cast<std::int64_t>(s3m::intro_room().image_room) - c.growth;
-  c.song_path = o.song.empty() ? kit.song.string() : o.song;
-  const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
-                                  " bytes) and glyph sheet (" + thousands(c.glyph_sheet.size()) +
-                                  " bytes) in conventional memory (DOS gives a program " +
-                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
-  c.song = check_song(c.song_path, c.room, room_detail);
-  const std::size_t image = c.song.converted.image.size();
-  progress("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
-           std::to_string(c.song.converted.channel_count) +
-           (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
-           "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
-           " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) +
-           " to spare), about " + minutes(c.song.seconds));
-  // With extended memory the content and the buffers go there; without,
-  // they follow the program.
-  c.need = contentblock::memory_need(static_cast<std::uint32_t>(image),
-                                     static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
-                                                                                    ours.blob_sprite)));
-  progress("  " + contentblock::memory_note(c.need));
-  const std::optional<std::uint32_t> program_bytes = fileio::dos_load_bytes(fileio::read_file(kit.program.string()));
-  if (!program_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
-  c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
-  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
-  const std::vector<std::uint8_t>& module = o.song.empty() ? ours.module : c.song.converted.image;
-  try {
-    c.settings = running_length(o.length, !o.song.empty(), ours.settings, module);
-  } catch (const std::invalid_argument& e) {
-    throw Refusal(e.what());
-  }
-  c.running_seconds = contentblock::running_seconds(c.settings, module);
-  progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
-  c.title = check_title(o, c.captions.at(0));
-  c.zip_name = archive_name(c.title);
+  static_cast<CheckedContent&>(c) =
+      check_content(content_inputs(o), check_font(o, kit, ours), ours, kit.song.string(),
+                    fileio::read_file(kit.program.string()), kit.program.string(), progress);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
   if (!o.preview.empty()) {
     // A preview writes no release: its file alone.
@@ -631,29 +326,6 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   refuse_replacing_others(o.out, planned, read_release_record(o.out));
   progress("  title: \"" + c.title + "\", archive " + c.zip_name + ", into " + o.out);
   return c;
-}
-
-// The release's content: ours, with every piece given in its place and the
-// release's title (the page's). A release of our content alone is ours, name
-// and all. The exit line and the credits stay ours until there are options
-// for them.
-contentblock::Content release_content(const Options& o, const Checked& c, const contentblock::Content& ours) {
-  contentblock::Content content = ours;
-  if (!o.song.empty()) content.module = c.song.converted.image;
-  content.picture = c.pic.stored;
-  content.glyph_sheet = c.glyph_sheet;
-  if (o.caption_given) content.captions = c.captions;
-  content.settings = c.settings;  // its running length
-  content.settings.blob_mode =
-      c.pic.blobs == Blobs::over ? intro::block::BlobMode::over : intro::block::BlobMode::behind;
-  content.settings.caption_row = o.caption_row;
-  content.settings.caption_style = o.caption_style;
-  if (const std::optional<picture::Rgb> blob = colour_option("--blob-colour", o.blob_colour)) {
-    content.settings.blob_colour = {blob->r, blob->g, blob->b};
-  }
-  const bool own = !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given;
-  if (own) content.title = c.title;
-  return content;
 }
 
 int check_only(const Options& o, const Kit& kit, const contentblock::Content& ours) {
@@ -682,7 +354,7 @@ int preview_only(const Options& o, const Kit& kit, const contentblock::Content& 
   progress("[1/3] checking the inputs (--preview: only " + o.preview + " is written)");
   const Checked c = check_inputs(o, kit, ours);
   progress("[2/3] rendering the intro's moments");
-  const contentblock::Content content = release_content(o, c, ours);
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
   const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
   const TemporaryFolder work;
   const fs::path exe = work.path / "INTRO.EXE";
@@ -733,10 +405,9 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::vector<RecordedFile> earlier = read_release_record(o.out);
 
   next("writing INTRO.EXE with the content block");
-  const contentblock::Content content = release_content(o, c, ours);
-  const std::vector<std::uint8_t> block = contentblock::write_block(content);
-  const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
-  const std::vector<std::uint8_t> exe = contentblock::release_executable(program, block, kit.program.string());
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
+  const ReleaseFiles made = release_files(content, c, fileio::read_file(kit.program.string()), kit.program.string());
+  const std::vector<std::uint8_t>& exe = made.exe;
   const fs::path stage = c.build / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
@@ -748,23 +419,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
-  ReleaseFacts facts;
-  facts.title = c.title;
-  facts.song_title = c.song.converted.title;
-  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(exe);
-  if (!load_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
-  facts.memory_bytes = *load_bytes;
-  facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
-  facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
-  facts.song_seconds = c.song.seconds;
-  facts.running_seconds = c.running_seconds;
-  facts.to_song_end = c.settings.length_kind == intro::block::LengthKind::song;
-  facts.fades_out = c.settings.fade_out_ticks != 0;
-  facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
-  facts.cycles = c.frame.cycles_with_copies;
-  facts.cycles_without_extended = c.frame.cycles_decoding;
-  facts.memory_with_copies_bytes = c.memory_with_copies;
-  const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
+  const std::string& diz = made.diz;
+  const std::string& readme = made.readme;
   write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
@@ -794,10 +450,10 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("done: " + o.out);
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
-  progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
-           thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
+  progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
+           thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
-  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
+  if (const std::string note = frame_note(content_inputs(o), c, ours); !note.empty()) progress("  " + note);
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
