@@ -90,6 +90,9 @@ void add_sprites_narrow(const std::uint8_t* sprite, const BlobCorner* corners) {
   }
 }
 
+// The corners of the last draw_blobs, for the over mode's shades.
+BlobCorner drawn_corners[BLOB_COUNT + 1];
+
 bool sprite_below_80h(const std::uint8_t* sprite) {
   std::uint32_t all = 0;
   for (int k = 0; k < SPRITE_BYTES; k += 4) all |= load32(sprite + k);
@@ -182,13 +185,13 @@ void add_blobs_behind() {
 void draw_blobs_with(const std::uint8_t* sprite) {
   // Rows reach at most 206; the layer's spare rows hold them. Each blob's
   // corner reads tick_count once, in the order 25 down to 1.
-  BlobCorner corners[BLOB_COUNT + 1];
+  BlobCorner* const corners = drawn_corners;
   for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
   add_sprites(sprite, corners);
 }
 
 void draw_blobs() {
-  BlobCorner corners[BLOB_COUNT + 1];
+  BlobCorner* const corners = drawn_corners;
   std::uint32_t first_step = ~0u;
   std::uint32_t last_step = 0;
   for (int i = BLOB_COUNT; i >= 1; --i) {
@@ -237,24 +240,120 @@ constexpr int OVER_END_ROW = SCREEN_HEIGHT;
 static_assert(OVER_FIRST_COLUMN >= 0 && OVER_END_COLUMN <= SCREEN_WIDTH && OVER_FIRST_ROW >= 0);
 static_assert(BLOB_OVER_BASE + BLOB_OVER_COLOURS * BLOB_OVER_SHADES <= 256);
 
+
+constexpr std::uint32_t ONES = 0x01010101u;
+
+// Four layer bytes' shades, (l - 40h) / 8 at most 7, one a byte.
+inline std::uint32_t over_shades(std::uint32_t layer) {
+  const std::uint32_t above = layer - ONES * BLOB_LAYER_BASE;  // every byte 0 to BFh
+  const std::uint32_t shade = (above >> 3) & (ONES * 0x1F);
+  // 1 in every byte whose shade is 8 or more, which then becomes 7.
+  const std::uint32_t top = ((shade + ONES * 0x78) & (ONES * 0x80)) >> 7;
+  return (shade & (ONES * 7)) | (top * 7);
+}
+
+// The 32-bit units of a row within the reach, from OVER_FIRST_COLUMN: 46,
+// held as bits in two words.
+constexpr int OVER_UNITS = (OVER_END_COLUMN - OVER_FIRST_COLUMN) / 4;
+static_assert(OVER_UNITS <= 64);
+constexpr int OVER_ROWS = OVER_END_ROW - OVER_FIRST_ROW;
+
+// Each sprite row's first and last nonzero column (first > last: none),
+// found once per content.
+struct SpriteSpan {
+  std::int8_t first;
+  std::int8_t last;
+};
+SpriteSpan sprite_spans[BLOB_SIZE];
+std::uint32_t spans_of = 0;  // content_serial() they were found for
+
+void find_sprite_spans() {
+  if (spans_of == content_serial()) return;
+  const std::uint8_t* sprite = content().blob_sprite;
+  for (int r = 0; r < BLOB_SIZE; ++r) {
+    SpriteSpan span{BLOB_SIZE, -1};
+    for (int c = 0; c < BLOB_SIZE; ++c) {
+      if (sprite[r * BLOB_SIZE + c] == 0) continue;
+      if (span.first > c) span.first = static_cast<std::int8_t>(c);
+      span.last = static_cast<std::int8_t>(c);
+    }
+    sprite_spans[r] = span;
+  }
+  spans_of = content_serial();
+}
+
+// Bits first to last (both below 32) of a word.
+inline std::uint32_t bit_range(int first, int last) { return ((2u << (last - first)) - 1) << first; }
+
+// The units each row's blobs touch with a nonzero sprite byte.
+std::uint32_t touched[OVER_ROWS][2];
+
 }  // namespace
 
 void compose_blobs_over() {
   // Four pixels at a time: values below 20h times 8 stay within their byte,
   // the shade (0 to 7) fills the three bits below, and the sum with the
   // base stays below 100h.
-  constexpr std::uint32_t ones = 0x01010101u;
   for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
     std::uint8_t* target = frame_buffer + row * SCREEN_WIDTH;
     const std::uint8_t* layer = blob_layer + row * SCREEN_WIDTH;
     for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; c += 4) {
-      const std::uint32_t above = load32(layer + c) - ones * BLOB_LAYER_BASE;  // every byte 0 to BFh
-      std::uint32_t shade = (above >> 3) & (ones * 0x1F);
-      // 1 in every byte whose shade is 8 or more, which then becomes 7.
-      const std::uint32_t top = ((shade + ones * 0x78) & (ones * 0x80)) >> 7;
-      shade = (shade & (ones * 7)) | (top * 7);
-      const std::uint32_t picture = (load32(target + c) << 3) & (ones * 0xF8);
-      store32(target + c, picture + shade + ones * BLOB_OVER_BASE);
+      const std::uint32_t picture = (load32(target + c) << 3) & (ONES * 0xF8);
+      store32(target + c, picture + over_shades(load32(layer + c)) + ONES * BLOB_OVER_BASE);
+    }
+  }
+}
+
+bool over_reach_to_base(std::uint8_t* pixels) {
+  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
+    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; ++c) {
+      if (pixels[row * SCREEN_WIDTH + c] >= BLOB_OVER_COLOURS) return false;
+    }
+  }
+  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
+    std::uint8_t* const p = pixels + row * SCREEN_WIDTH;
+    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; ++c) {
+      p[c] = static_cast<std::uint8_t>(BLOB_OVER_BASE + p[c] * BLOB_OVER_SHADES);
+    }
+  }
+  return true;
+}
+
+void over_reach_from_base() {
+  // Base entries less 40h are v x 8, at most B8h: no borrow between bytes.
+  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
+    std::uint8_t* const target = frame_buffer + row * SCREEN_WIDTH;
+    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; c += 4) {
+      store32(target + c, ((load32(target + c) - ONES * BLOB_OVER_BASE) >> 3) & (ONES * 0x1F));
+    }
+  }
+}
+
+void add_blob_shades_over() {
+  find_sprite_spans();
+  __builtin_memset(touched, 0, sizeof touched);
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    const BlobCorner corner = drawn_corners[i];
+    for (int r = 0; r < BLOB_SIZE && corner.row + r < OVER_END_ROW; ++r) {
+      const SpriteSpan span = sprite_spans[r];
+      if (span.first > span.last) continue;
+      const int first = (corner.column + span.first - OVER_FIRST_COLUMN) >> 2;
+      const int last = (corner.column + span.last - OVER_FIRST_COLUMN) >> 2;
+      std::uint32_t* bits = touched[corner.row + r - OVER_FIRST_ROW];
+      if (first < 32) bits[0] |= bit_range(first, last < 32 ? last : 31);
+      if (last >= 32) bits[1] |= bit_range(first < 32 ? 0 : first - 32, last - 32);
+    }
+  }
+  for (int row = 0; row < OVER_ROWS; ++row) {
+    std::uint8_t* const target = frame_buffer + (OVER_FIRST_ROW + row) * SCREEN_WIDTH + OVER_FIRST_COLUMN;
+    const std::uint8_t* const layer = blob_layer + (OVER_FIRST_ROW + row) * SCREEN_WIDTH + OVER_FIRST_COLUMN;
+    for (int w = 0; w < 2; ++w) {
+      std::uint32_t bits = touched[row][w];
+      while (bits != 0) {
+        const int offset = (w * 32 + __builtin_ctz(bits)) * 4;
+        bits &= bits - 1;
+        store32(target + offset, load32(target + offset) + over_shades(load32(layer + offset)));
+      }
     }
   }
 }

@@ -49,6 +49,20 @@ void build_frame() {
   load_palette(fade_level);
   if (over) {
     // The layer lights the whole picture; the caption goes on top.
+    if (content_over_base()) {
+      // The copy's reach already at its ramps' base entries: only the
+      // pixels the sprites reach take their shades. Before the blobs the
+      // reach goes back to the picture's values.
+      copy_picture();
+      if (player::tick_count >= BLOB_START_TICK) {
+        draw_blobs();
+        add_blob_shades_over();
+      } else {
+        over_reach_from_base();
+      }
+      draw_caption();
+      return;
+    }
     if (content_picture_copies()) {
       copy_picture();
     } else {

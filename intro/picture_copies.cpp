@@ -11,6 +11,10 @@ namespace intro {
 namespace {
 
 std::uint32_t made_for = 0;  // the content_serial() whose pieces are there; 0: none
+// Whether picture_copy holds the over mode's base entries (for made_for),
+// and whether it could: every value below BLOB_OVER_COLOURS.
+bool over_base_checked = false;
+bool over_base_made = false;
 
 }  // namespace
 
@@ -32,8 +36,18 @@ bool prepare_picture_copies(const std::uint8_t* picture, std::uint32_t picture_b
 bool content_picture_copies() {
   if (made_for != content_serial() && prepare_picture_copies(content().picture, content().picture_bytes)) {
     made_for = content_serial();
+    over_base_checked = false;
   }
   return made_for == content_serial();
+}
+
+bool content_over_base() {
+  if (!content_picture_copies()) return false;
+  if (!over_base_checked) {
+    over_base_checked = true;
+    over_base_made = over_reach_to_base(picture_copy);
+  }
+  return over_base_made;
 }
 
 void forget_picture_copies() { made_for = 0; }

@@ -24,6 +24,11 @@ bool prepare_picture_copies(const std::uint8_t* picture, std::uint32_t picture_b
 // the module's until the player has started).
 bool content_picture_copies();
 
+// The over mode's start of a blob-phase frame: content_picture_copies, then
+// (once) picture_copy as over_reach_to_base leaves it. False where there are
+// no copies or over_reach_to_base refused.
+bool content_over_base();
+
 // Forgets that the run's pieces were made (the blob layer was used as a
 // layer meanwhile): the next content_picture_copies makes them again.
 void forget_picture_copies();

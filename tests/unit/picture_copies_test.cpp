@@ -113,6 +113,61 @@ TEST(PictureCopies, ReachBelowTheLastRowIsCut) {
   EXPECT_EQ(frame_of_copies(tick), decoded);
 }
 
+// The over mode: decoded with the layer composed over the whole reach,
+// against the copy whose reach holds the base entries with only the
+// sprites' units shaded (or, before the blobs, the reach taken back).
+TEST(PictureCopies, GiveTheOverModesFrameInEveryPhase) {
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> picture;
+  } pictures[] = {
+      {"a photo's detail: runs of 1 to 3, a third colour 0", random_picture(3, 33, 3)},
+      {"long runs", random_picture(4, 10, 63)},
+      {"every pixel colour 0", blank_picture()},
+  };
+  constexpr std::uint32_t ticks[] = {0, BLOB_START_TICK, 0x8000, 0xCA7F,
+                                     (BLOB_PROVEN_LAST_STEP + 1) << BLOB_TICK_SHIFT, 0xFFFFFFC0};
+  for (const auto& p : pictures) {
+    SCOPED_TRACE(p.what);
+    for (const std::uint32_t tick : ticks) {
+      SCOPED_TRACE(tick);
+      player::tick_count = tick;
+      decode_picture_codes(p.picture.data(), static_cast<std::uint32_t>(p.picture.size()), frame_buffer);
+      if (tick >= BLOB_START_TICK) {
+        draw_blobs();
+        compose_blobs_over();
+      }
+      const std::vector<std::uint8_t> decoded(frame_buffer, frame_buffer + SCREEN_PIXELS);
+      ASSERT_TRUE(prepare_picture_copies(p.picture.data(), static_cast<std::uint32_t>(p.picture.size())));
+      ASSERT_TRUE(over_reach_to_base(picture_copy));
+      copy_picture();
+      if (tick >= BLOB_START_TICK) {
+        draw_blobs();
+        add_blob_shades_over();
+      } else {
+        over_reach_from_base();
+      }
+      EXPECT_EQ(std::vector<std::uint8_t>(frame_buffer, frame_buffer + SCREEN_PIXELS), decoded);
+    }
+  }
+}
+
+TEST(PictureCopies, OverBaseRefusesValuesBeyondTheRamps) {
+  // One pixel of value 24 in the reach: the copy stays as decoded.
+  const std::vector<std::uint8_t> picture = random_picture(5, 33, 3);
+  ASSERT_TRUE(prepare_picture_copies(picture.data(), static_cast<std::uint32_t>(picture.size())));
+  picture_copy[100 * SCREEN_WIDTH + 200] = BLOB_OVER_COLOURS;
+  const std::vector<std::uint8_t> before(picture_copy, picture_copy + SCREEN_PIXELS);
+  EXPECT_FALSE(over_reach_to_base(picture_copy));
+  EXPECT_EQ(std::vector<std::uint8_t>(picture_copy, picture_copy + SCREEN_PIXELS), before);
+  // Outside the reach it may hold anything.
+  picture_copy[100 * SCREEN_WIDTH + 200] = 1;
+  picture_copy[10 * SCREEN_WIDTH + 10] = 0xFF;
+  EXPECT_TRUE(over_reach_to_base(picture_copy));
+  EXPECT_EQ(picture_copy[10 * SCREEN_WIDTH + 10], 0xFF);
+  EXPECT_EQ(picture_copy[100 * SCREEN_WIDTH + 200], BLOB_OVER_BASE + BLOB_OVER_SHADES);
+}
+
 TEST(PictureCopies, NeedTheirStorage) {
   std::uint8_t* const copy = picture_copy;
   picture_copy = nullptr;

@@ -12,12 +12,17 @@ constexpr std::array<std::uint32_t, PHASE_COUNT> OUR_FRAME_WITH_COPIES = {39'345
 constexpr std::uint32_t COPY = 15'984;             // copy_picture, copy_blob_base
 constexpr std::uint32_t ADD_BLOBS_BEHIND = 24'850;  // through the colour-0 mask
 constexpr std::uint32_t DRAW_BLOBS = 33'618;        // the layer, for decoding frames
-// The over mode, from framerate.sh -e on a release of a landscape photo: the
-// palette's 768 writes instead of 384 in every frame, and in the blob phase
-// the layer drawn and composed over the spiral's reach in place of the
-// blobs added through the mask.
+// The over mode: the palette's 768 writes instead of 384 in every frame.
+// Decoding, the blob phase's layer is drawn and composed over the spiral's
+// whole reach (framerate.sh -e on a release of a landscape photo). With the
+// copies (framerate.sh -e on a release of make-intro-fixtures' photo), the
+// copy's reach is kept at the ramps' base entries: the layer is drawn and
+// only the units its sprites touch take their shades, and before the blobs
+// the reach goes back to the picture's values.
 constexpr std::uint32_t OVER_PALETTE = 10'368;
 constexpr std::uint32_t OVER_COMPOSE = 169'208;
+constexpr std::uint32_t OVER_SHADES = 98'746;
+constexpr std::uint32_t OVER_REACH_BACK = 57'379;
 constexpr std::uint32_t OUR_CAPTION = 5'384;        // draw_caption of "tasmir gunec"
 constexpr int OUR_CAPTION_COLUMNS = 154;            // its glyphs' columns together
 // The letters style per glyph column: from its images (with the copies;
@@ -109,7 +114,7 @@ FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_colum
                                    : copies - COPY + decode) -
                             caption_change + decoding_caption_change;
     if (blobs_over) {
-      const std::int64_t over = OVER_PALETTE + (blobs ? DRAW_BLOBS + OVER_COMPOSE - ADD_BLOBS_BEHIND : 0);
+      const std::int64_t over = OVER_PALETTE + (blobs ? DRAW_BLOBS + OVER_SHADES - ADD_BLOBS_BEHIND : OVER_REACH_BACK);
       copies += over;
       // Decoded without the layer composed in, then composed.
       decoding += blobs ? OVER_PALETTE + OVER_COMPOSE + decode - decode_over : OVER_PALETTE;

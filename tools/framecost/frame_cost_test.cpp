@@ -92,5 +92,19 @@ TEST(FrameCost, TheCopiesCostTheSameWhateverThePicture) {
   for (int p = 0; p < PHASE_COUNT; ++p) EXPECT_GT(wide.with_copies[p], ours.with_copies[p]) << phase_name(Phase(p));
 }
 
+TEST(FrameCost, TheOverModeAsMeasured) {
+  // framerate.sh -e of an over release with our caption: with the copies,
+  // 107,092 cycles a frame before the blobs and 181,818 in the blob phase,
+  // every retrace from 14000 and not at 13000.
+  const FrameCost over = frame_cost(our_picture(), 154, false, true);
+  EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::blob_spiral)], 181'818, 2'000);
+  EXPECT_NEAR(over.with_copies[0], 107'092, 2'000);
+  EXPECT_EQ(over.worst_with_copies, over.with_copies[static_cast<int>(Phase::blob_spiral)]);
+  EXPECT_GT(over.cycles_with_copies, 13000);
+  EXPECT_LE(over.cycles_with_copies, 14500);
+  // Decoding composes the whole reach: dearer than the copies' shades.
+  EXPECT_GT(over.decoding[static_cast<int>(Phase::blob_spiral)], over.with_copies[static_cast<int>(Phase::blob_spiral)]);
+}
+
 }  // namespace
 }  // namespace framecost
