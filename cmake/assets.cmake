@@ -34,6 +34,7 @@ foreach(file symbol setting IN ZIP_LISTS ASSET_FILES ASSET_SYMBOLS ASSET_SETTING
     set(path ${GENERATED_DIR}/missing_${file})
     file(WRITE ${path} "")
   endif()
+  set(ASSET_PATH_${symbol} ${path})
   if(symbol STREQUAL "blob_sprite")
     set(BLOB_SPRITE_PATH ${path})
   endif()
@@ -48,6 +49,12 @@ set(CAPTION_TEXT_PATH ${CMAKE_SOURCE_DIR}/assets/caption.txt)
 if(CAPTION_TEXT)
   set(CAPTION_TEXT_PATH ${CAPTION_TEXT})
 endif()
+# Our content block's pieces and settings, for content-block (dos/).
+set(OUR_CONTENT_ARGS --module ${ASSET_PATH_module_image} --picture ${ASSET_PATH_background_picture}
+    --glyphs ${ASSET_PATH_glyph_sheet} --sprite ${ASSET_PATH_blob_sprite} --caption-file ${CAPTION_TEXT_PATH}
+    --title realmode --exit-line realmode --credits "(c) 2026 the realmode crew")
+set(OUR_CONTENT_FILES ${ASSET_PATH_module_image} ${ASSET_PATH_background_picture} ${ASSET_PATH_glyph_sheet}
+    ${ASSET_PATH_blob_sprite} ${CAPTION_TEXT_PATH})
 set(EMBEDDED_ASSETS_CPP ${GENERATED_DIR}/embedded_assets.cpp)
 set(EMBEDDED_MODULE_CPP ${GENERATED_DIR}/embedded_module.cpp)
 add_custom_command(OUTPUT ${EMBEDDED_ASSETS_CPP}
@@ -95,11 +102,17 @@ add_custom_command(OUTPUT ${TEST_MODULE_CPP}
   COMMENT "Converting our song for the test programs")
 add_custom_target(test_module DEPENDS ${TEST_MODULE_CPP})
 
-# use_embedded_assets(TARGET [TEST_MODULE]): compiles the generated content
-# into TARGET; TEST_MODULE embeds the test programs' module instead of the
-# module setting.
+# use_embedded_assets(TARGET [TEST_MODULE] [HEADERS_ONLY]): compiles the
+# generated content into TARGET as its built-in content; TEST_MODULE embeds
+# the test programs' module instead of the module setting; HEADERS_ONLY gives
+# only the generated headers (INTRO.EXE, whose content follows it in its file).
 function(use_embedded_assets target)
-  cmake_parse_arguments(A "TEST_MODULE" "" "" ${ARGN})
+  cmake_parse_arguments(A "TEST_MODULE;HEADERS_ONLY" "" "" ${ARGN})
+  if(A_HEADERS_ONLY)
+    target_include_directories(${target} PUBLIC ${GENERATED_DIR})
+    add_dependencies(${target} embedded_assets)
+    return()
+  endif()
   set(module_cpp ${EMBEDDED_MODULE_CPP})
   if(A_TEST_MODULE)
     set(module_cpp ${TEST_MODULE_CPP})
@@ -109,7 +122,7 @@ function(use_embedded_assets target)
   # The DOS linker script places the module's object by its name: it stays a
   # plain object under link-time optimisation.
   set_source_files_properties(${module_cpp} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w;-fno-lto")
-  target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP} ${module_cpp})
+  target_sources(${target} PRIVATE ${EMBEDDED_ASSETS_CPP} ${module_cpp} ${CMAKE_SOURCE_DIR}/intro/builtin/our_content.cpp)
   # PUBLIC: caption_text.h is part of intro/caption.h.
   target_include_directories(${target} PUBLIC ${GENERATED_DIR})
   add_dependencies(${target} embedded_assets)

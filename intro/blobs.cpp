@@ -5,7 +5,7 @@
 
 #include "blob_sprite_bytes.h"
 
-#include "intro/embedded_assets.h"
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
 #include "platform/platform.h"
@@ -130,6 +130,27 @@ void draw_blobs_with(const std::uint8_t* sprite) {
   add_sprites(sprite, corners);
 }
 
+namespace {
+
+// Whether the run's sprite is ours, whose additions are unrolled: found out
+// once per content.
+std::uint32_t sprite_checked = 0;  // content_serial() it was checked for
+bool sprite_is_ours = false;
+
+bool content_sprite_is_ours() {
+  const std::uint8_t* sprite = content().blob_sprite;
+  if (sprite_checked != content_serial()) {
+    sprite_is_ours = true;
+    for (int k = 0; k < SPRITE_BYTES; ++k) {
+      if (sprite[k] != BLOB_SPRITE_BYTES[k]) sprite_is_ours = false;
+    }
+    sprite_checked = content_serial();
+  }
+  return sprite_is_ours;
+}
+
+}  // namespace
+
 void draw_blobs() {
   static_assert(BLOB_SPRITE_BYTES_SIZE == SPRITE_BYTES, "assets/blob.bin is the 32 x 32 sprite");
   BlobCorner corners[BLOB_COUNT + 1];
@@ -143,8 +164,9 @@ void draw_blobs() {
     corners[i] = blob_corner(tick, i);
   }
   // The unchecked additions only where the sums are known to stay below 100h.
-  if (first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP || last_step - first_step > 1) {
-    add_sprites(assets::blob_sprite, corners);
+  if (!content_sprite_is_ours() || first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP ||
+      last_step - first_step > 1) {
+    add_sprites(content().blob_sprite, corners);
     return;
   }
   fill_layer();

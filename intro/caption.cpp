@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "intro/embedded_assets.h"
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
 #include "platform/platform.h"
@@ -123,13 +123,11 @@ void draw_text(const char* text, GlyphOf glyph_of, Copy copy) {
   }
 }
 
-constexpr int CAPTION_LENGTH = sizeof CAPTION_TEXT - 1;
-
-// The glyph boxes of CAPTION_TEXT in the embedded sheet, which never
-// changes: looked up once, at the first caption, with whether all their
-// values lie below 20h and their widths within the unrolled copies.
-GlyphBox caption_boxes[CAPTION_LENGTH];
-bool caption_boxes_found = false;
+// The glyph boxes of the run's caption, which never changes while it runs:
+// looked up once, at its first frame, with whether all their values lie below
+// 20h and their widths within the unrolled copies.
+GlyphBox caption_boxes[block::MAX_CAPTION_BYTES];
+std::uint32_t caption_boxes_of = 0;  // content_serial() they were found for
 bool caption_boxes_below_20h = false;
 
 bool box_below_20h(GlyphBox glyph) {
@@ -149,20 +147,22 @@ void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text) {
 }
 
 void draw_caption() {
-  if (!caption_boxes_found) {
+  const char* text = content().captions[0];
+  const std::uint8_t* sheet = content().glyph_sheet;
+  if (caption_boxes_of != content_serial()) {
     caption_boxes_below_20h = true;
-    for (int k = 0; k < CAPTION_LENGTH; ++k) {
-      caption_boxes[k] = find_glyph(assets::glyph_sheet, CAPTION_TEXT[k]);
+    for (int k = 0; text[k] != '\0' && k < static_cast<int>(block::MAX_CAPTION_BYTES); ++k) {
+      caption_boxes[k] = find_glyph(sheet, text[k]);
       if (!box_below_20h(caption_boxes[k])) caption_boxes_below_20h = false;
     }
-    caption_boxes_found = true;
+    caption_boxes_of = content_serial();
   }
   const auto box_of = [](int k, char) { return caption_boxes[k]; };
   if (!caption_boxes_below_20h) {
-    draw_text(CAPTION_TEXT, box_of, copy_glyph);
+    draw_text(text, box_of, copy_glyph);
     return;
   }
-  draw_text(CAPTION_TEXT, box_of,
+  draw_text(text, box_of,
             [](std::uint8_t* pen, GlyphBox glyph) { GLYPH_COPIES[glyph.width - 1](pen, glyph.first_pixel); });
 }
 

@@ -4,28 +4,31 @@
 #include "intro/frame_loop.h"
 
 #include "intro/blobs.h"
-#include "intro/embedded_assets.h"
 #include "intro/caption.h"
+#include "intro/content.h"
 #include "intro/display.h"
+#include "intro/ending.h"
 #include "intro/keyboard.h"
 #include "intro/picture.h"
 #include "intro/timeline.h"
+#include "player/player.h"
 #include "player/tick_count.h"
 
 namespace intro {
 
 namespace {
 
-// Whether the embedded glyph sheet can draw colour 0: found out once, at the
-// first frame.
-enum class CaptionColour0 : std::uint8_t { unknown, never, may };
-CaptionColour0 caption_colour_0 = CaptionColour0::unknown;
+// Whether the run's glyph sheet can draw colour 0: found out once per
+// content, at its first frame.
+std::uint32_t sheet_checked = 0;  // content_serial() it was checked for
+bool sheet_leaves_colour_0 = false;
 
 bool caption_leaves_colour_0_alone() {
-  if (caption_colour_0 == CaptionColour0::unknown) {
-    caption_colour_0 = caption_may_draw_colour_0(assets::glyph_sheet) ? CaptionColour0::may : CaptionColour0::never;
+  if (sheet_checked != content_serial()) {
+    sheet_leaves_colour_0 = !caption_may_draw_colour_0(content().glyph_sheet);
+    sheet_checked = content_serial();
   }
-  return caption_colour_0 == CaptionColour0::never;
+  return sheet_leaves_colour_0;
 }
 
 }  // namespace
@@ -33,7 +36,11 @@ bool caption_leaves_colour_0_alone() {
 void build_frame() {
   // Nothing between this read and the palette's first port write lets time
   // pass, so the frame is named by this value exactly.
-  const std::uint8_t fade_level = compute_fade_level(player::tick_count);
+  const std::uint32_t tick = player::tick_count;
+  std::uint8_t fade_level = compute_fade_level(tick);
+  // The ending's fade-out takes the picture down with the music.
+  const std::uint8_t ending = ending_level(tick, content().settings);
+  if (ending < fade_level) fade_level = ending;
   const bool opaque_caption = caption_leaves_colour_0_alone();
   // The palette goes out now, not in the retrace: it applies at once to the
   // frame still on screen. The picture is memory only; it may follow.
@@ -61,12 +68,21 @@ void build_frame() {
 }
 
 void run_frame_loop() {
+  const block::Settings& settings = content().settings;
+  std::uint8_t volume = 255;
   for (;;) {
     build_frame();
     wait_for_retrace();
     present_frame();
     if (escape_pressed()) return;
-    if (player::tick_count >= END_TICK) return;
+    const std::uint32_t tick = player::tick_count;
+    if (ending_over(tick, settings)) return;
+    // The card's volume follows the picture down, one step per frame.
+    const std::uint8_t level = ending_level(tick, settings);
+    if (level != volume) {
+      volume = level;
+      player::set_master_volume(volume);
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 namespace intro {
 
 // Runs until port 60h holds ESC after a frame or a frame ends with tick_count
-// at or past END_TICK. Mode 13h must be set and the timer running.
+// at or past the content's end (its end_tick and fade-out, intro/ending.h),
+// taking the card's volume down with the picture during the fade-out. Mode
+// 13h must be set and the timer running.
 void run_frame_loop();
 
 // One pass without the presentation: fade level from tick_count, picture,

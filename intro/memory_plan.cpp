@@ -1,5 +1,7 @@
 #include "intro/memory_plan.h"
 
+#include "intro/message.h"
+
 namespace intro {
 
 namespace {
@@ -34,67 +36,53 @@ std::uint32_t round_up(std::uint32_t bytes) {
   return static_cast<std::uint32_t>((std::uint64_t{bytes} + ALIGNMENT - 1) / ALIGNMENT * ALIGNMENT);
 }
 
-// Decimal digits of `value` at `out`; returns the end.
-char* put_decimal(char* out, std::uint32_t value) {
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
-
-char* put_text(char* out, const char* text) {
-  while (*text != '\0') *out++ = *text++;
-  return out;
-}
-
 }  // namespace
 
-MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, std::uint32_t body_bytes) {
-  MemoryPlan plan{true, 0, nullptr, nullptr, nullptr, nullptr};
+MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std::uint32_t (&bytes)[PLACED_COUNT]) {
+  MemoryPlan plan{true, 0, {}};
   Region in_heap = region_of(heap);
   Region in_spare = region_of(spare);
-  // The copy is a convenience (the player can read the image in place), the
-  // buffers are not: the copy takes heap only where the buffers fit behind it.
-  const std::uint64_t with_copy = std::uint64_t{round_up(body_bytes)} + PLACED_BYTES;
-  if (body_bytes <= in_heap.left && with_copy <= in_heap.left) plan.module_scratch = in_heap.take(round_up(body_bytes));
-  std::uint8_t** targets[] = {&plan.pattern_area, &plan.frame_buffer, &plan.blob_layer};
-  std::uint32_t missing = 0;
-  for (int k = 0; k < 3; ++k) {
-    const std::uint32_t bytes = PLACED_BUFFER_BYTES[k];
-    std::uint8_t* at = in_heap.take(bytes);
-    if (!at) at = in_spare.take(bytes);
-    if (!at) missing += bytes;
-    *targets[k] = at;
+  std::uint64_t missing = 0;
+  for (int k = 0; k < PLACED_COUNT; ++k) {
+    plan.at[k] = nullptr;
+    if (bytes[k] == 0) continue;
+    const std::uint32_t rounded = round_up(bytes[k]);
+    std::uint8_t* at = in_heap.take(rounded);
+    if (!at) at = in_spare.take(rounded);
+    if (!at) missing += rounded;
+    plan.at[k] = at;
   }
   if (missing != 0) {
-    // A buffer that did not fit was larger than what the spare memory had
+    // A piece that did not fit was larger than what the spare memory had
     // left, so this is positive: what would have to be added there.
     plan.fits = false;
-    plan.shortfall = missing - in_spare.left;
+    const std::uint64_t short_by = missing - in_spare.left;
+    plan.shortfall = short_by > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(short_by);
   }
   return plan;
 }
 
-MemoryPlan place_buffers(std::uint32_t image_length) {
-  const std::uint32_t body = image_length > player::MODULE_PREFIX_BYTES ? image_length - player::MODULE_PREFIX_BYTES : 0;
-  const MemoryPlan plan = plan_memory(platform::heap(), platform::spare_memory(), body);
+MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES]) {
+  const std::uint32_t module_bytes = content_bytes[0];
+  const std::uint32_t bytes[PLACED_COUNT] = {module_bytes > FRAMES_BYTES ? module_bytes : FRAMES_BYTES,
+                                             player::PATTERN_AREA_BYTES, content_bytes[1], content_bytes[2],
+                                             content_bytes[3]};
+  const platform::Memory heap = platform::heap();
+  const MemoryPlan plan = plan_memory(heap, platform::spare_memory(), bytes);
   if (!plan.fits) {
-    char message[120];
-    char* end = put_text(message, "not enough memory: the intro needs ");
-    end = put_decimal(end, (plan.shortfall + 1023) / 1024);
-    end = put_text(end, " KB more of extended or conventional memory\r\n");
-    *end = '\0';
-    platform::exit_with_message(message, EXIT_NOT_ENOUGH_MEMORY);
+    Message message;
+    message.text("not enough memory: the intro needs ").decimal((plan.shortfall + 1023) / 1024);
+    message.text(" KB more of extended or conventional memory");
+    if (heap.size == 0 && module_bytes != 0) {
+      message.text(" (there is no extended memory; its song alone takes ").decimal((module_bytes + 1023) / 1024);
+      message.text(" KB)");
+    }
+    message.text("\r\n");
+    platform::exit_with_message(message.c_str(), EXIT_NOT_ENOUGH_MEMORY);
   }
-  __builtin_memset(plan.pattern_area, 0, player::PATTERN_AREA_BYTES);
-  __builtin_memset(plan.frame_buffer, 0, SCREEN_PIXELS);
-  __builtin_memset(plan.blob_layer, 0, BLOB_LAYER_BYTES);
-  frame_buffer = plan.frame_buffer;
-  blob_layer = plan.blob_layer;
+  __builtin_memset(plan.at[PATTERN_AREA], 0, player::PATTERN_AREA_BYTES);
+  frame_buffer = plan.at[MODULE];
+  blob_layer = plan.at[MODULE] + FRAME_BUFFER_SPACE;
   return plan;
 }
 

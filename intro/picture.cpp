@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "hardware/vga.h"
-#include "intro/embedded_assets.h"
+#include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/picture_runs.h"
 #include "intro/timeline.h"
@@ -89,16 +89,17 @@ std::uint32_t decode_codes(const std::uint8_t* picture, std::uint32_t picture_by
   return static_cast<std::uint32_t>(in - picture);
 }
 
-// The stop of the embedded picture, which never changes: found at the first frame.
-RunStop embedded_stop;
-bool embedded_stop_found = false;
+// The stop of the run's picture, which never changes while it runs: found at
+// its first frame.
+RunStop content_stop;
+std::uint32_t content_stop_of = 0;  // content_serial() it was found for
 
-RunStop embedded_picture_stop() {
-  if (!embedded_stop_found) {
-    embedded_stop = find_run_stop(assets::background_picture, assets::background_picture_size);
-    embedded_stop_found = true;
+RunStop content_picture_stop() {
+  if (content_stop_of != content_serial()) {
+    content_stop = find_run_stop(content().picture, content().picture_bytes);
+    content_stop_of = content_serial();
   }
-  return embedded_stop;
+  return content_stop;
 }
 
 }  // namespace
@@ -113,13 +114,11 @@ std::uint32_t decode_picture_codes_over(const std::uint8_t* picture, std::uint32
 }
 
 void decode_picture() {
-  decode_codes<false>(assets::background_picture, assets::background_picture_size, embedded_picture_stop(),
-                      frame_buffer, nullptr);
+  decode_codes<false>(content().picture, content().picture_bytes, content_picture_stop(), frame_buffer, nullptr);
 }
 
 void decode_picture_over_blobs() {
-  decode_codes<true>(assets::background_picture, assets::background_picture_size, embedded_picture_stop(),
-                     frame_buffer, blob_layer);
+  decode_codes<true>(content().picture, content().picture_bytes, content_picture_stop(), frame_buffer, blob_layer);
 }
 
 namespace {
@@ -164,10 +163,11 @@ void send_palette(const std::uint8_t* data) {
   platform::out8_string(hardware::PORT_DAC_DATA, data, PALETTE_DATA_BYTES);
 }
 
-// The embedded palette's data writes at the last brightness asked for: the
-// fade level changes at most once every 16 ticks, the writes go out every frame.
-std::uint8_t embedded_palette_data[PALETTE_DATA_BYTES];
-int embedded_palette_level = -1;  // none computed yet
+// The run's palette data writes at the last brightness asked for: the fade
+// level changes at most once every 16 ticks, the writes go out every frame.
+std::uint8_t content_palette_data[PALETTE_DATA_BYTES];
+int content_palette_level = -1;  // none computed yet
+std::uint32_t content_palette_of = 0;  // content_serial() it was computed for
 
 }  // namespace
 
@@ -178,13 +178,14 @@ void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_lev
 }
 
 void load_palette(std::uint8_t fade_level) {
-  if (embedded_palette_level != fade_level) {
+  if (content_palette_level != fade_level || content_palette_of != content_serial()) {
     // The palette is the last piece of the picture, right after the marker.
-    compute_palette(assets::background_picture + assets::background_picture_size - PICTURE_PALETTE_BYTES, fade_level,
-                    embedded_palette_data);
-    embedded_palette_level = fade_level;
+    compute_palette(content().picture + content().picture_bytes - PICTURE_PALETTE_BYTES, fade_level,
+                    content_palette_data);
+    content_palette_level = fade_level;
+    content_palette_of = content_serial();
   }
-  send_palette(embedded_palette_data);
+  send_palette(content_palette_data);
 }
 
 }  // namespace intro

@@ -39,10 +39,10 @@ std::uint32_t decode_picture_codes(const std::uint8_t* picture, std::uint32_t pi
 std::uint32_t decode_picture_codes_over(const std::uint8_t* picture, std::uint32_t picture_bytes,
                                         std::uint8_t* frame, const std::uint8_t* layer);
 
-// decode_picture_codes of the embedded BackgroundPicture into frame_buffer.
+// decode_picture_codes of the run's BackgroundPicture into frame_buffer.
 void decode_picture();
 
-// decode_picture_codes_over of the embedded BackgroundPicture into
+// decode_picture_codes_over of the run's BackgroundPicture into
 // frame_buffer with blob_layer behind it.
 void decode_picture_over_blobs();
 
@@ -51,7 +51,7 @@ void decode_picture_over_blobs();
 // component c written as c x fade_level / 256.
 void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level);
 
-// load_palette_from the palette that ends the embedded BackgroundPicture.
+// load_palette_from the palette that ends the run's BackgroundPicture.
 void load_palette(std::uint8_t fade_level);
 
 }  // namespace intro

@@ -1,4 +1,4 @@
-// The intro in its fixed order: its buffers are placed, the player starts
+// The intro in its fixed order: its content is settled and its buffers placed, the player starts
 // (and with it the timer that drives tick_count), the timeline restarts at 0,
 // mode 13h, the frame loop, then the player stops and text mode comes back.
 #include "intro/run_intro.h"
@@ -14,9 +14,9 @@
 namespace intro {
 
 void run_intro() {
-  const ModuleSource module = module_source();
-  const MemoryPlan memory = place_buffers(module.length);
-  player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
+  const MemoryPlan memory = load_content();
+  // The module lies where it is used from: the player reads it in place.
+  player::player_start(content().module, content().module_bytes, nullptr, memory.at[PATTERN_AREA]);
   player::tick_count = 0;  // the timeline starts after the player's start-up work
   set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_frame_loop();

@@ -12,7 +12,9 @@ using namespace hardware;
 
 namespace {
 constexpr std::uint8_t DOS_PRINT_CHARACTER = 0x02, DOS_GET_PSP = 0x62;
-constexpr std::uint16_t DOS_ERROR_INVALID_FUNCTION = 1;
+constexpr std::uint8_t DOS_OPEN = 0x3D, DOS_CLOSE = 0x3E, DOS_READ = 0x3F, DOS_SEEK = 0x42;
+constexpr std::uint16_t DOS_ERROR_INVALID_FUNCTION = 1, DOS_ERROR_FILE_NOT_FOUND = 2, DOS_ERROR_BAD_HANDLE = 6;
+constexpr std::uint16_t PROGRAM_FILE_HANDLE = 5;
 }  // namespace
 
 Machine::Machine(MachineConfig config)
@@ -76,7 +78,13 @@ void Machine::build_environment() {
     at += static_cast<std::uint32_t>(entry.size());
     memory_[at++] = 0;
   }
-  memory_[at] = 0;
+  memory_[at++] = 0;
+  // DOS 3 and later: a word of 1, then the program's own path.
+  if (at + 2 + config_.program_path.size() + 1 > end) throw std::invalid_argument("environment does not fit its block");
+  memory_[at++] = 1;
+  memory_[at++] = 0;
+  std::memcpy(memory_.get() + at, config_.program_path.data(), config_.program_path.size());
+  memory_[at + config_.program_path.size()] = 0;
   // The PSP: INT 20h at 0, the top of the memory block at 2, the environment at 2Ch.
   std::uint8_t* psp = &memory_[std::uint32_t{PSP_SEGMENT} * 16];
   psp[0] = 0xCD;
@@ -191,6 +199,12 @@ void Machine::int21(platform::Registers& regs) {
     case DOS_GET_PSP:
       regs.ebx = (regs.ebx & 0xFFFF0000u) | PSP_SEGMENT;
       break;
+    case DOS_OPEN:
+    case DOS_CLOSE:
+    case DOS_READ:
+    case DOS_SEEK:
+      file_call(ah, regs);
+      break;
     case DOS_PRINT_CHARACTER:
       console_ += static_cast<char>(regs.edx & 0xFF);
       regs.eax = (regs.eax & 0xFFFFFF00u) | (regs.edx & 0xFF);
@@ -200,6 +214,48 @@ void Machine::int21(platform::Registers& regs) {
       regs.eflags |= platform::FLAG_CARRY;
   }
   advance(REFLECTED_INTERRUPT_CLOCKS);
+}
+
+// The one file there is, the program's own, read only: open by its path,
+// read into DS:DX (DS = the program segment), seek, close.
+void Machine::file_call(std::uint8_t function, platform::Registers& regs) {
+  const auto fail = [&](std::uint16_t error) {
+    regs.eax = (regs.eax & 0xFFFF0000u) | error;
+    regs.eflags |= platform::FLAG_CARRY;
+  };
+  const std::uint32_t segment_base = std::uint32_t{PROGRAM_SEGMENT} * 16;
+  const std::uint32_t dx = regs.edx & 0xFFFF;
+  const std::uint32_t size = static_cast<std::uint32_t>(config_.program_file.size());
+  if (function == DOS_OPEN) {
+    std::string name;
+    for (std::uint32_t at = segment_base + dx; at < memory_size_ && memory_[at] != 0 && name.size() < 128; ++at) {
+      name += static_cast<char>(memory_[at]);
+    }
+    if (config_.program_file.empty() || name != config_.program_path) return fail(DOS_ERROR_FILE_NOT_FOUND);
+    file_open_ = true;
+    file_position_ = 0;
+    regs.eax = (regs.eax & 0xFFFF0000u) | PROGRAM_FILE_HANDLE;
+    return;
+  }
+  if (!file_open_ || (regs.ebx & 0xFFFF) != PROGRAM_FILE_HANDLE) return fail(DOS_ERROR_BAD_HANDLE);
+  if (function == DOS_CLOSE) {
+    file_open_ = false;
+  } else if (function == DOS_READ) {
+    const std::uint32_t wanted = regs.ecx & 0xFFFF;
+    const std::uint32_t count = file_position_ >= size ? 0 : std::min(wanted, size - file_position_);
+    if (segment_base + dx + count > memory_size_) return fail(DOS_ERROR_INVALID_FUNCTION);
+    std::memcpy(memory_.get() + segment_base + dx, config_.program_file.data() + file_position_, count);
+    file_position_ += count;
+    regs.eax = (regs.eax & 0xFFFF0000u) | count;
+  } else {
+    const std::uint32_t offset = (regs.ecx & 0xFFFF) << 16 | dx;
+    const std::uint32_t whence = regs.eax & 0xFF;
+    const std::uint64_t from = whence == 0 ? 0 : whence == 1 ? file_position_ : size;
+    if (whence > 2) return fail(DOS_ERROR_INVALID_FUNCTION);
+    file_position_ = static_cast<std::uint32_t>(from + offset);
+    regs.eax = (regs.eax & 0xFFFF0000u) | (file_position_ & 0xFFFF);
+    regs.edx = (regs.edx & 0xFFFF0000u) | (file_position_ >> 16);
+  }
 }
 
 void Machine::leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {
@@ -230,7 +286,7 @@ platform::Memory Machine::heap() {
 }
 
 platform::Memory Machine::spare_memory() {
-  const std::uint32_t start = std::uint32_t{PROGRAM_SEGMENT} * 16;
+  const std::uint32_t start = std::uint32_t{PROGRAM_SEGMENT} * 16 + PROGRAM_LOW_BYTES;
   return {memory_.get() + start, std::uint32_t{TOP_OF_MEMORY_SEGMENT} * 16 - start};
 }
 

@@ -32,6 +32,11 @@ inline constexpr std::uint16_t RUNTIME_SEGMENT = 0x0300;
 inline constexpr std::uint16_t PROGRAM_SEGMENT = 0x0800;
 inline constexpr std::uint16_t TOP_OF_MEMORY_SEGMENT = 0x9FC0;
 inline constexpr std::uint32_t HEAP_BASE = 0x100000;
+// The program's DOS transfer buffer (platform::dos_buffer), in the first
+// 64 KB of the program segment, which the spare memory leaves out.
+inline constexpr std::uint16_t DOS_BUFFER_OFFSET = 0x0100;
+inline constexpr std::uint32_t DOS_BUFFER_BYTES = 0x200;
+inline constexpr std::uint32_t PROGRAM_LOW_BYTES = 0x10000;
 
 // The runtime's fixed offsets in its segment, as the host build sees them.
 inline constexpr std::uint16_t EXIT_QUIET_OFFSET = 0x0010;
@@ -55,6 +60,10 @@ struct GusConfig {
 
 struct MachineConfig {
   std::vector<std::string> environment{"ULTRASND=240,3,3,5,5"};
+  // The program's own file as DOS opens it by the path after the
+  // environment strings (read only; empty: no file there).
+  std::string program_path = "C:\\INTRO.EXE";
+  std::vector<std::uint8_t> program_file;
   std::vector<KeyEvent> keys;
   GusConfig gus;
   std::uint32_t heap_kb = 15'360;
@@ -101,7 +110,8 @@ class Machine {
   std::uint32_t memory_size() const { return memory_size_; }
   platform::Memory heap();
   // The program's statics live outside this memory on the host: all of the
-  // conventional memory from the program segment to the top is spare.
+  // conventional memory from the program segment's first 64 KB (the DOS
+  // transfer buffer's place) to the top is spare.
   platform::Memory spare_memory();
   void copy_to_video(const std::uint32_t* source, std::size_t dwords);
 
@@ -144,6 +154,7 @@ class Machine {
 
  private:
   void build_environment();
+  void file_call(std::uint8_t function, platform::Registers& regs);
   Clocks next_event() const { return std::min(std::min(pit_.next_edge(), kbc_.next_event()), next_retrace_); }
   void after_device_access();
   void after_access();
@@ -179,6 +190,8 @@ class Machine {
   std::vector<platform::InterruptHandler> host_entries_;
   std::string console_;
   std::ostream* trace_ = nullptr;
+  bool file_open_ = false;
+  std::uint32_t file_position_ = 0;
   std::vector<std::int16_t> audio_;   // without a card: the silence audio() returns
   std::uint64_t silence_kept_ = 0;    // ... from this output frame
   std::uint64_t silence_taken_ = 0;   // ... taken up to this one

@@ -72,6 +72,15 @@ inline constexpr std::uint32_t FLAG_CARRY = 0x0001;
 void int10(Registers& regs);  // video BIOS
 void int21(Registers& regs);  // DOS
 
+// Memory a reflected DOS call reaches as DS:offset (DS = the program
+// segment): where file names and file data pass to and from DOS.
+struct DosBuffer {
+  std::uint8_t* data;
+  std::uint16_t offset;
+  std::uint32_t size;
+};
+DosBuffer dos_buffer();
+
 // --- The runtime's header at offset 0 of the program segment. ---
 struct ProgramSegmentHeader {
   std::uint16_t runtime_segment;
@@ -89,9 +98,9 @@ std::uint16_t exit_realmode_offset();
 // real-mode routine segment:offset. Never returns.
 [[noreturn]] void leave_protected_mode(std::uint16_t segment, std::uint16_t offset);
 
-// For a machine the program cannot run on: prints `message` through DOS and
-// ends the process with `exit_code` (not 0: a batch file sees the failure).
-// Never returns.
+// Prints `message` through DOS and ends the process with `exit_code`: the
+// program's own end with its exit line (0), or a machine or file the program
+// cannot run with (not 0: a batch file sees the failure). Never returns.
 [[noreturn]] void exit_with_message(const char* message, std::uint8_t exit_code);
 
 // --- Memory outside the program. ---

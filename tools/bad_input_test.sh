@@ -129,6 +129,10 @@ expect big_s3m "big.s3m: is larger than 8 MB" "$bin/s3mconv" "$work/big.s3m" "$w
 expect s3m_as_module "song.s3m: is an S3M file, not a module image; convert it with s3mconv" "$bin/intro-render" --module "$work/song.s3m"
 expect s3m_as_module_render "song.s3m: is an S3M file" "$bin/module-render" "$work/song.s3m" "$work/o.wav"
 
+# An input that can be read only once (a pipe) is taken as the file itself.
+"$bin/picenc" <(cat "$work/picture.png") "$work/piped.bin" 2>"$work/stderr" || fail "a PNG through a pipe: $(cat "$work/stderr")"
+cmp -s "$work/piped.bin" "$work/picture.bin" || fail "a PNG through a pipe did not give the stored picture"
+
 # Outputs that are not regular files: a FIFO written through and kept, a
 # symbolic link (relative, from another folder) followed to its target and
 # kept, a full device's error reported (through a link of our own, so that
@@ -195,4 +199,25 @@ expect picenc_output "$work/nodir/o.bin: No such file or directory" "$bin/picenc
 expect wav_output "$work/nodir/o.wav: No such file or directory" "$bin/intro-render" --wav "$work/nodir/o.wav"
 
 ls "$work" | grep -q "\.tmp" && fail "temporary files left: $(ls "$work")"
+# content-block: a piece that cannot be one names its file; so does a
+# program that already carries a block.
+cp "$src/assets/glyphs.hsi" "$work/glyphs.hsi"
+cp "$src/assets/blob.bin" "$work/blob.bin"
+head -c 1000 "$work/module.bin" > "$work/cut_module.bin"
+pieces=(--picture "$work/picture.bin" --glyphs "$work/glyphs.hsi" --sprite "$work/blob.bin" --caption "a b")
+expect block_cut_module "$work/cut_module.bin: the module image: its prefix's body_length is" \
+  "$bin/content-block" --module "$work/cut_module.bin" "${pieces[@]}" "$work/o.blk"
+expect block_song_as_sprite "$work/song.s3m: the blob sprite is" \
+  "$bin/content-block" --module "$work/module.bin" --picture "$work/picture.bin" --glyphs "$work/glyphs.hsi" \
+  --sprite "$work/song.s3m" --caption "a b" "$work/o.blk"
+expect block_caption_tab "caption 1: character 2 is not printable ASCII" \
+  "$bin/content-block" --module "$work/module.bin" "${pieces[@]:0:6}" --caption "a$(printf '\t')b" "$work/o.blk"
+expect block_missing_picture "$work/none.bin: No such file or directory" \
+  "$bin/content-block" --module "$work/module.bin" --picture "$work/none.bin" "$work/o.blk"
+"$bin/content-block" --module "$work/module.bin" "${pieces[@]}" --program "$bin/intro-program.exe" "$work/REL.EXE" ||
+  fail "our content was refused"
+expect block_twice "$work/REL.EXE: " \
+  "$bin/content-block" --module "$work/module.bin" "${pieces[@]}" --program "$work/REL.EXE" "$work/REL2.EXE"
+[ -e "$work/o.blk" ] && fail "a refused block was written"
+
 finish "tools on bad input"

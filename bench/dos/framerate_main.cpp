@@ -267,9 +267,8 @@ void run_counted_frame_loop() {
 }  // namespace
 
 extern "C" void program_main() {
-  const intro::ModuleSource module = intro::module_source();
-  const intro::MemoryPlan memory = intro::place_buffers(module.length);
-  player::player_start(module.image, module.length, memory.module_scratch, memory.pattern_area);
+  const intro::MemoryPlan memory = intro::load_content();
+  player::player_start(intro::content().module, intro::content().module_bytes, nullptr, memory.at[intro::PATTERN_AREA]);
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();

@@ -19,7 +19,9 @@ echo "$report"
 target_kb=490
 asked=$(echo "$report" | awk -F'  +' '/= asked of DOS/ {gsub(",", "", $3); print $3}')
 without=$(echo "$report" | awk -F'  +' '/= needed without extended memory/ {gsub(",", "", $3); print $3}')
+# The content read from the file comes on top without extended memory (the
+# frame buffers then share the song's place).
 echo
 awk -v a="$asked" -v w="$without" -v t="$target_kb" 'BEGIN {
   printf "with extended memory:    %6.1f KB (target <= %d KB): %s\n", a / 1024, t, a <= t * 1024 ? "met" : "MISSED"
-  printf "without extended memory: %6.1f KB\n", w / 1024 }'
+  printf "without extended memory: %6.1f KB besides the content\n", w / 1024 }'

@@ -15,6 +15,9 @@ const char* const MACHINE_OPTIONS_USAGE =
                       --env ULTRASND=... again when you want it kept
   --module FILE       play this module image (28-byte prefix and body, as s3mconv
                       writes it) instead of the embedded one
+  --content FILE      show and play this content: a content block, or any
+                      release's INTRO.EXE (its block follows the program);
+                      --module then replaces only its song
 )";
 
 namespace {
@@ -86,7 +89,7 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 bool is_machine_option(const std::string& name) {
-  return name == "--keys" || name == "--gus" || name == "--env" || name == "--module";
+  return name == "--keys" || name == "--gus" || name == "--env" || name == "--module" || name == "--content";
 }
 
 bool parse_machine_option(const std::string& name, const std::string& value, MachineOptions& options) {
@@ -100,6 +103,10 @@ bool parse_machine_option(const std::string& name, const std::string& value, Mac
     if (options.module_path) throw UsageError("--module given twice");
     if (value.empty()) throw UsageError("--module needs a file name");
     options.module_path = value;
+  } else if (name == "--content") {
+    if (options.content_path) throw UsageError("--content given twice");
+    if (value.empty()) throw UsageError("--content needs a file name");
+    options.content_path = value;
   } else {
     return false;
   }

@@ -1,6 +1,6 @@
 // The command line every front end shares: how options take their values,
 // numbers as they are written, and the options that set the emulated PC and
-// the program up (--keys, --gus, --env, --module).
+// the program up (--keys, --gus, --env, --module, --content).
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,11 @@ struct UsageError : std::runtime_error {
 struct MachineOptions {
   pc::MachineConfig machine;               // keys, card, environment
   std::optional<std::string> module_path;  // --module
+  std::optional<std::string> content_path;  // --content: a block file or a release's INTRO.EXE
+  // The same in memory (the page, which has no file system), named in messages.
+  std::optional<std::vector<std::uint8_t>> content_bytes;
 
-  // Which options were given already: --keys, --gus and --module once, the
+  // Which options were given already: --keys, --gus, --module and --content once, the
   // first --env replaces the default environment.
   bool keys_given = false, gus_given = false, env_given = false;
 };

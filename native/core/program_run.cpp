@@ -8,10 +8,42 @@
 #include "module_file.h"
 #include "platform/host/host_platform.h"
 #include "player/tick_count.h"
+#include "tools/contentblock/content_block_file.h"
 
 namespace core {
 
+// A content block's pieces, and the program's view of them.
+struct GivenContent {
+  contentblock::Content pieces;
+  intro::Content view{};
+
+  explicit GivenContent(contentblock::Content from) : pieces(std::move(from)) {
+    view.module = pieces.module.data();
+    view.module_bytes = static_cast<std::uint32_t>(pieces.module.size());
+    view.picture = pieces.picture.data();
+    view.picture_bytes = static_cast<std::uint32_t>(pieces.picture.size());
+    view.glyph_sheet = pieces.glyph_sheet.data();
+    view.glyph_sheet_bytes = static_cast<std::uint32_t>(pieces.glyph_sheet.size());
+    view.blob_sprite = pieces.blob_sprite.data();
+    for (std::size_t k = 0; k < pieces.captions.size(); ++k) view.captions[k] = pieces.captions[k].c_str();
+    view.caption_count = static_cast<int>(pieces.captions.size());
+    view.settings = pieces.settings;
+    view.exit_line = pieces.exit_line.c_str();
+  }
+};
+
 namespace {
+
+// The program shows --content while a run is in progress.
+class ContentGiving {
+ public:
+  explicit ContentGiving(const GivenContent* given) {
+    if (given) intro::give_content(&given->view);
+  }
+  ~ContentGiving() { intro::give_content(nullptr); }
+  ContentGiving(const ContentGiving&) = delete;
+  ContentGiving& operator=(const ContentGiving&) = delete;
+};
 
 // The program plays the --module image while a run is in progress.
 class ModuleReplacement {
@@ -27,6 +59,14 @@ class ModuleReplacement {
 }  // namespace
 
 ProgramRun::ProgramRun(const MachineOptions& options) {
+  if (options.content_path || options.content_bytes) {
+    const std::string name = options.content_path.value_or("the content");
+    content_ = std::make_unique<GivenContent>(options.content_bytes
+                                                  ? contentblock::read_content(*options.content_bytes, name)
+                                                  : contentblock::read_content_file(name));
+    // The player reads a module blindly: the block's is held to every check --module's is.
+    check_module_image(content_->pieces.module, name + " (its module image)");
+  }
   if (options.module_path) module_ = read_module_image(*options.module_path);
   try {
     machine_ = std::make_unique<pc::Machine>(options.machine);
@@ -63,6 +103,7 @@ void ProgramRun::present() {
 }
 
 ProgramRun::Result ProgramRun::run() {
+  const ContentGiving content(content_.get());
   const ModuleReplacement module(module_);
   try {
     const int exit_code = platform::host::run_program(*machine_, program_main);

@@ -42,7 +42,7 @@ struct StopRun {};
 
 class ProgramRun {
  public:
-  // Reads and checks --module and builds the machine; throws
+  // Reads and checks --content and --module and builds the machine; throws
   // std::runtime_error naming what is wrong.
   explicit ProgramRun(const MachineOptions& options);
   ~ProgramRun();
@@ -77,6 +77,7 @@ class ProgramRun {
   Frame shown(std::uint64_t retrace, pc::Clocks time) const;
 
   std::vector<std::uint8_t> module_;
+  std::unique_ptr<struct GivenContent> content_;  // --content's pieces, given to the program while it runs
   std::unique_ptr<pc::Machine> machine_;
   pc::Palette palette_;               // the DAC as the frame on screen was copied
   std::uint32_t frame_tick_ = 0;      // tick_count at the start of the frame being built

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "intro/timeline.h"
+#include "intro/content.h"
 
 namespace render {
 
@@ -24,7 +24,10 @@ void Progress::update(const Status& s) {
     return;
   }
   constexpr int BAR = 24;
-  const double done = std::min(1.0, static_cast<double>(s.tick) / intro::END_TICK);
+  // The run's own length: its content's end and fade-out.
+  const intro::block::Settings& length = intro::content().settings;
+  const double done =
+      std::min(1.0, static_cast<double>(s.tick) / (static_cast<double>(length.end_tick) + length.fade_out_ticks));
   const int filled = static_cast<int>(done * BAR);
   std::fprintf(stderr, "\rintro-render: [%s%s] %3d%%  %6.2f s, %llu frames drawn, %llu written%s", 
                std::string(static_cast<std::size_t>(filled), '#').c_str(),

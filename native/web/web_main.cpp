@@ -23,6 +23,8 @@
 #include "native/realtime/picture_scaler.h"
 #include "song_conversion.h"
 #include "song_label.h"
+#include "tools/contentblock/content_block_file.h"
+#include "tools/fileio/files.h"
 
 // The page's side (page/page.js).
 EM_JS(void, hand_audio, (const std::int16_t* samples, std::size_t count, bool play), {
@@ -55,8 +57,11 @@ class PageClock : public realtime::PlaybackClock {
   void restart_at(std::uint64_t frames) override { restart_clock_at(static_cast<double>(frames)); }
 };
 
+// The shared options of the next run: --content when the page gave a block.
+core::MachineOptions page_options;
+
 struct Session {
-  core::ProgramRun run{core::MachineOptions{}};
+  core::ProgramRun run{page_options};
   PageClock clock;
   realtime::Pacer pacer{clock, RATE_HZ, AHEAD_FRAMES};
   realtime::LiveKeyboard keyboard{RATE_HZ};
@@ -122,6 +127,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(std::uint32_t stop_tick, bool paced)
     report_failure(e.what());
     return EXIT_FAILED;
   }
+}
+
+// The next runs show and play the content block of `length` bytes at
+// `bytes` (a block file or a release's INTRO.EXE, kept in memory: the page
+// has no file system); length 0: ours again. Returns false, with the reason
+// in web_conversion_messages, for a block the program would refuse.
+extern "C" EMSCRIPTEN_KEEPALIVE bool web_use_content(const std::uint8_t* bytes, std::uint32_t length) {
+  page_options.content_bytes.reset();
+  if (length == 0) return true;
+  std::vector<std::uint8_t> content(bytes, bytes + length);
+  try {
+    contentblock::read_content(content, "the page's content");
+  } catch (const std::exception& e) {
+    messages = e.what();
+    return false;
+  }
+  page_options.content_bytes = std::move(content);
+  return true;
 }
 
 // A key of the page, as a USB HID usage.

@@ -38,6 +38,11 @@ void int10(Registers& regs) { dos_soft_int_10(&regs); }
 
 void int21(Registers& regs) { dos_soft_int_21(&regs); }
 
+DosBuffer dos_buffer() {
+  const dos::LowBuffer low = dos::low_buffer();
+  return {reinterpret_cast<std::uint8_t*>(low.data), low.offset, static_cast<std::uint32_t>(low.size)};
+}
+
 std::uint16_t exit_realmode_offset() { return runtime_layout::exit_realmode; }
 
 void leave_protected_mode(std::uint16_t segment, std::uint16_t offset) {

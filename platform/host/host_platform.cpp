@@ -66,6 +66,10 @@ void set_fault_cleanup(FaultCleanup cleanup, PortWriteList writes) {
 
 void int10(Registers& regs) { current().int10(regs); }
 void int21(Registers& regs) { current().int21(regs); }
+DosBuffer dos_buffer() {
+  return {current().memory() + std::uint32_t{pc::PROGRAM_SEGMENT} * 16 + pc::DOS_BUFFER_OFFSET, pc::DOS_BUFFER_OFFSET,
+          pc::DOS_BUFFER_BYTES};
+}
 
 ProgramSegmentHeader program_header() { return current().program_header(); }
 std::uint16_t exit_realmode_offset() { return pc::EXIT_REALMODE_OFFSET; }

@@ -70,14 +70,17 @@ def main():
             named = f"{DOS_BLOCK_BYTES + 16:,}" in run.stderr and f"{DOS_BLOCK_BYTES:,}" in run.stderr
             if run.returncode == 0 or not named or os.path.exists(exe):
                 failures.append(f"one paragraph over the block: rc {run.returncode}, {run.stderr.strip()!r}")
-    # The module's room shrinks by exactly what is placed (a multiple of 512).
+    # The module's room shrinks by exactly what is placed beside the module's
+    # place, where the frame buffers go once the player has started.
     rooms = []
     for placed in (0, PLACED):
         open(prog, "wb").write(program(0, placed))
         room_h = os.path.join(work, "room.h")
-        subprocess.run([mzpack, "room", runtime, prog, room_h], check=True)
-        rooms.append(int(re.search(r"MODULE_IMAGE_ROOM = (\d+)", open(room_h).read()).group(1)))
-    if rooms[0] - rooms[1] != PLACED:
+        subprocess.run([mzpack, "room", runtime, prog, "0", room_h], check=True)
+        text = open(room_h).read()
+        rooms.append(int(re.search(r"MODULE_IMAGE_ROOM = (\d+)", text).group(1)))
+        frames = int(re.search(r"FRAMES_BYTES = (\d+)", text).group(1))
+    if rooms[0] - rooms[1] != PLACED - frames:
         failures.append(f"module room {rooms[0]} without placed bytes, {rooms[1]} with {PLACED}")
     for f in failures:
         print("FAIL:", f)

@@ -96,8 +96,10 @@ class Scenario:
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
                  display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False,
-                 machine="dosbox"):
+                 machine="dosbox", exe=None):
         self.machine = machine
+        # Another release of the same program (its own content block behind it).
+        self.exe = exe or PROGRAMS[program]
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
         # None: headless with the sound recorded; "escape" or "screens": under
@@ -170,6 +172,12 @@ SCENARIOS.update({
     # in the right shape with fields no latch table holds.
     "xms-intro-ultrasnd-unset": Scenario("xms", "intro", gus=True, env=["ULTRASND="]),
     "xms-intro-ultrasnd-malformed": Scenario("xms", "intro", gus=True, env=["ULTRASND=240,Z,9,x,999"]),
+    # A release whose song (a module image of over 600 KB: ours, and bytes
+    # behind its patterns that nothing reads) fits only in extended memory:
+    # it plays where the host gives some, and is refused where none is.
+    "xms-bigsong": Scenario("xms", "intro", gus=True, exe="BIGSONG.EXE"),
+    "vcpi-bigsong": Scenario("vcpi", "intro", gus=True, exe="BIGSONG.EXE"),
+    "raw-bigsong-mem1": Scenario("raw", "intro", gus=True, memsize=1, error="memory", exe="BIGSONG.EXE"),
 })
 
 
@@ -186,6 +194,9 @@ SCENARIOS = {name + ("-realtime-sound" if records_sound(sc) else ""): sc for nam
 # present; the intro's runs also screenshot, one of them ended by ESC.
 SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for h in HOSTS for p in PROGRAMS})
 SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
+# The song that needs extended memory, under each host kind (raw: INT 15h's).
+SCENARIOS.update({f"qemu-{h}-bigsong": Scenario(h, "intro", gus=True, machine="qemu", exe="BIGSONG.EXE")
+                  for h in HOSTS})
 
 # The intro's timeline: 0CA80h timer interrupts at tempo 128 (93,217 / 128
 # input clocks each), about 31.6 s.
@@ -576,7 +587,7 @@ def prepare(sc, bin_dir, work):
     """The scratch folder with the program and the helpers; returns the
     program's file name, the conventional memory LOWMEM.COM leaves (KB or
     None) and the batch file's text."""
-    exe = PROGRAMS[sc.program]
+    exe = sc.exe
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     for f in set([exe] + HELPERS[sc.machine]):
@@ -797,7 +808,8 @@ def run_case(name, bin_dir, work, timeout):
         if record:
             check_fatal_sound(case, read_dosbox_audio(work), "the error report")
     elif sc.error == "memory":
-        message = r"not enough memory: the intro needs \d+ KB more of extended or conventional memory\r\n"
+        message = (r"not enough memory: the intro needs \d+ KB more of extended or conventional memory"
+                   r"( \(there is no extended memory; its song alone takes \d+ KB\))?\r\n")
         case.check("not enough memory reported", re.fullmatch(re.escape(BANNER) + r"\r\n" + message, out), repr(out))
         case.check("exit code 8", rc == "8", repr(rc))
     elif sc.error is not None:

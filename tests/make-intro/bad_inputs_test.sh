@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # make-intro refuses each bad input with one line naming the input and the
 # reason, exit 1, before anything is written: neither the release folder nor
-# its build folder appears (or the release folder stays as it was).
+# its build folder appears (or the release folder stays as it was). The line
+# shows control characters as \xNN, never raw.
 set -uo pipefail
 make_intro=$1 fixtures=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work"
 "$fixtures" photo "$work/tiny.png" 16 16 || exit 1
 "$fixtures" photo "$work/photo.jpg" 400 300 || exit 1
-"$fixtures" big-song "$work/big.s3m" || exit 1
+"$fixtures" big-song "$work/big.s3m" 480000 || exit 1
 head -c 3000 "$work/photo.jpg" > "$work/cut.jpg"
 echo "not a picture" > "$work/notes.txt"
 touch "$work/a-file"
+ln -s "$work/none" "$work/dangling"
+mkdir -p "$work/users" && echo "mine" > "$work/users/notes.txt"
 
 failures=0
 # expect NAME "TEXT THE ERROR LINE CONTAINS" ARGS...
@@ -22,7 +25,7 @@ expect() {
   local rc=$? lines
   lines=$(wc -l <"$work/$name.stderr")
   if [ "$rc" -ne 1 ] || [ "$lines" -ne 1 ] || ! grep -qF -- "$text" "$work/$name.stderr" \
-     || [ -e "$out" ] || [ -e "$build" ]; then
+     || grep -q $'\033' "$work/$name.stderr" || [ -e "$out" ] || [ -e "$build" ]; then
     echo "FAIL $name: exit $rc, $lines error lines, out $( [ -e "$out" ] && echo written || echo absent)," \
          "build folder $( [ -e "$build" ] && echo written || echo absent):"
     cat "$work/$name.stderr"
@@ -41,7 +44,9 @@ expect caption_too_wide "pixels too wide for the 300 from column 20" --caption "
 expect caption_digit "--caption \"abc4 d\": character 4, '4', is not a letter a to z or a space" --caption "abc4 d"
 expect caption_accent "character 3, U+00E9," --caption "ca$(printf '\303\251')"
 expect caption_empty "the caption is empty" --caption ""
-expect song_too_large "$work/big.s3m: its module image of" --song "$work/big.s3m" --picture "$work/photo.jpg"
+expect caption_escape '--caption "a\x1b[2Jb": character 2, U+001B,' --caption "$(printf 'a\033[2Jb')"
+expect caption_newline '--caption "two\x0alines": character 4, U+000A,' --caption "$(printf 'two\nlines')"
+expect song_too_large "$work/big.s3m: image: " --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
@@ -51,7 +56,60 @@ expect out_in_the_tree "--out $source/tools/release: inside the source tree" --o
 [ ! -e "$source/tools/release" ] || { echo "FAIL out_in_the_tree: $source/tools/release written"; failures=$((failures + 1)); }
 expect out_under_a_file "--out $work/a-file/release: $work/a-file is not a folder" --out "$work/a-file/release"
 expect title_too_long "--title: 50 characters; 1 to 45" --title "$(printf 'x%.0s' {1..50})"
+expect title_blank '--title " ": has no letter or digit' --title " "
+expect title_no_letter '--title "-- ": has no letter or digit' --title "-- "
+expect tolerance_empty "--tolerance needs a value, got an empty one" --tolerance=
+expect song_empty "--song needs a value, got an empty one" --song=
+expect build_dir_empty "--build-dir needs a value, got an empty one" --build-dir=
+expect dither_no "--dither=no: --dither takes no value" --dither=no
+expect no_video_yes "--no-video=yes: --no-video takes no value" --no-video=yes
+# The two folders: each usable, neither inside the other nor the source tree,
+# and a build folder only an empty one or make-intro's own.
+expect out_dangling_link "--out $work/dangling: a symbolic link to $work/none, which does not exist" --out "$work/dangling"
+expect build_dangling_link "--build-dir $work/dangling: a symbolic link to $work/none, which does not exist" \
+  --build-dir "$work/dangling"
+expect build_in_the_tree "--build-dir $source/tools/mi-build: inside the source tree" --build-dir "$source/tools/mi-build"
+[ ! -e "$source/tools/mi-build" ] || { echo "FAIL build_in_the_tree: $source/tools/mi-build written"; failures=$((failures + 1)); }
+expect out_is_build "--out $work/both: is the build folder as well" --out "$work/both" --build-dir "$work/both"
+expect out_in_build "--out $work/b/release: is inside the build folder $work/b" --out "$work/b/release" --build-dir "$work/b"
+expect build_in_out "--build-dir $work/o/build: is inside the release folder $work/o" --out "$work/o" --build-dir "$work/o/build"
+expect users_folder "--build-dir $work/users: holds files make-intro did not make" --build-dir "$work/users"
+[ "$(ls -A "$work/users")" = "notes.txt" ] && [ "$(cat "$work/users/notes.txt")" = mine ] \
+  || { echo "FAIL users_folder: the user's folder changed: $(ls -A "$work/users")"; failures=$((failures + 1)); }
+for folder in both b o; do
+  [ ! -e "$work/$folder" ] || { echo "FAIL: $work/$folder written"; failures=$((failures + 1)); }
+done
 expect unknown_option "unknown option --colour" --colour red
+
+# --check reads every input once (through a pipe or a FIFO as well as from a
+# file), says what the release would be, and builds and writes nothing.
+# checked NAME "TEXT OF ITS OUTPUT" ARGS...
+checked() {
+  local name=$1 text=$2
+  shift 2
+  local out=$work/out-$name build=$work/build-$name
+  "$make_intro" --check --out "$out" --build-dir "$build" "$@" >"$work/$name.stdout" 2>"$work/$name.stderr"
+  local rc=$?
+  if [ "$rc" -ne 0 ] || ! grep -qF -- "$text" "$work/$name.stdout" || [ -e "$out" ] || [ -e "$build" ]; then
+    echo "FAIL $name: exit $rc, out $( [ -e "$out" ] && echo written || echo absent)," \
+         "build folder $( [ -e "$build" ] && echo written || echo absent):"
+    cat "$work/$name.stdout" "$work/$name.stderr"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name: $(grep -F -- "$text" "$work/$name.stdout")"
+  fi
+}
+"$fixtures" photo "$work/photo.png" 400 300 || exit 1
+font=$(sed -n 's/^font = \([^ ]*\).*/\1/p' "$source/assets/src/glyphs/glyphs.txt")
+mkfifo "$work/picture.fifo"
+(cat "$work/photo.png" > "$work/picture.fifo" &)
+checked defaults "song: $source/assets/src/song.s3m: \"Lantern Drift\", 6 channels"
+checked png_fifo "picture: $work/picture.fifo: 400 x 300" --picture "$work/picture.fifo"
+checked png_pipe "x 300, background" --picture <(cat "$work/photo.png")
+checked jpeg_pipe "x 300, background" --picture <(cat "$work/photo.jpg")
+checked song_pipe "\"Lantern Drift\", 6 channels, 167,621-byte module image of the" --song <(cat "$source/assets/src/song.s3m")
+checked font_pipe "glyphs from /dev/fd/" --font <(cat "$font") --caption "piped"
+checked device_title "archive CON_.ZIP" --title "Con"
 
 # A release folder whose record of make-intro's files is damaged: refused
 # before anything is written, the folder as it was.

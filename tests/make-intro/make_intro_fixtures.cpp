@@ -5,7 +5,9 @@
 //       around a sunlit hill of smooth gradients and a dark tree;
 //   make-intro-fixtures big-song OUT.s3m [SAMPLE_BYTES]
 //       a valid S3M of that many sample bytes (default 360,000, more than
-//       any DOS program has room for).
+//       any DOS program has room for);
+//   make-intro-fixtures module-of INTRO.EXE OUT.bin
+//       the module image a release's INTRO.EXE carries in its content block.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +19,7 @@
 
 #include "s3m_model.h"
 #include "s3m_write.h"
+#include "tools/contentblock/content_block_file.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/png.h"
 
@@ -116,10 +119,16 @@ int main(int argc, char** argv) {
       fileio::write_file(args[1], big_song(args.size() == 3 ? std::stoul(args[2]) : 360000));
       return 0;
     }
+    if (args.size() == 3 && args[0] == "module-of") {
+      fileio::write_file(args[2], contentblock::read_content_file(args[1]).module);
+      return 0;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-intro-fixtures: %s\n", e.what());
     return 1;
   }
-  std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n", stderr);
+  std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n"
+             "       make-intro-fixtures module-of INTRO.EXE OUT.bin\n",
+             stderr);
   return 2;
 }

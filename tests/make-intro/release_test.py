@@ -14,7 +14,7 @@ fixture tool, a caption and our song, then
   test, skipped when Chromium cannot start);
 - the folder made again with --no-video --no-web and another title holds
   that release alone: no intro.mp4, web/ or old archive.
-The build folder is kept between runs, so that only the content is rebuilt.
+The build folder is kept between runs, so that an unchanged video is kept.
 
 usage: release_test.py --make-intro EXE --fixtures EXE --bin BUILD/bin --source TREE --work DIR
 """
@@ -118,7 +118,11 @@ def main():
     shutil.rmtree(bin_dir, ignore_errors=True)
     os.makedirs(bin_dir)
     shutil.copy(os.path.join(release, "INTRO.EXE"), bin_dir)
-    os.symlink(os.path.join(build, "tree/bin/intro-render"), os.path.join(bin_dir, "intro-render"))
+    # intro-render of the release's own content, as the harnesses run it.
+    wrapper = os.path.join(bin_dir, "intro-render")
+    with open(wrapper, "w") as f:
+        f.write(f'#!/bin/sh\nexec "{os.path.join(args.bin, "intro-render")}" --content "{os.path.join(bin_dir, "INTRO.EXE")}" "$@"\n')
+    os.chmod(wrapper, 0o755)
     for helper in os.listdir(args.bin):  # the harness's helpers
         if helper.endswith(".COM") or helper == "EXITCHK.EXE":
             shutil.copy(os.path.join(args.bin, helper), bin_dir)

@@ -47,9 +47,9 @@ extern "C" void program_main() {
         << check::Text().hex(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&fatalchk_divide_insn))).c_str()
         << " - EXECUTION ABORTED !!";
   check::line(fault);
-  const intro::ModuleSource module = intro::module_source();
-  const intro::MemoryPlan memory = intro::place_buffers(module.length);
-  player::player_start(module.image, module.length, nullptr, memory.pattern_area);  // plays from the image
+  const intro::MemoryPlan memory = intro::load_content();
+  player::player_start(intro::content().module, intro::content().module_bytes, nullptr,
+                       memory.at[intro::PATTERN_AREA]);  // plays from the image
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   while (player::tick_count < FAULT_TICK) {

@@ -1,6 +1,7 @@
-// Where the intro's buffers go: the module copy only at the heap's start and
-// only with the buffers behind it, each buffer in the heap's rest, else behind
-// the program, and the shortfall when neither has room.
+// Where the intro's pieces go: each, in order (the song's place first, which
+// the frame buffers share, then the pattern area and the other content), in
+// the heap while it has room, else behind the program, and the shortfall when
+// neither has room.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,29 +12,28 @@
 namespace intro {
 namespace {
 
-constexpr std::uint32_t BODY = 200'000;  // a multiple of 16, larger than the buffers together
+constexpr std::uint32_t SONG = 200'000;  // a multiple of 16, larger than the buffers together
+constexpr std::uint32_t PICTURE_BYTES = 8'200, GLYPHS = 19'690, SPRITE = 1'024;  // PICTURE rounds to 8,208
+constexpr std::uint32_t OTHER = 8'208 + 19'696 + SPRITE;
 constexpr std::uint32_t PATTERNS = player::PATTERN_AREA_BYTES;
-constexpr std::uint32_t FRAME = SCREEN_PIXELS;
-constexpr std::uint32_t LAYER = BLOB_LAYER_BYTES;
+constexpr std::uint32_t BYTES[PLACED_COUNT] = {SONG, PATTERNS, PICTURE_BYTES, GLYPHS, SPRITE};
+constexpr std::uint32_t ALL = SONG + PATTERNS + OTHER;
 
 enum Where { NONE, HEAP, SPARE };
 
-TEST(MemoryPlan, PlacesEachBufferInTheFirstRegionWithRoom) {
+TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
   const struct {
     const char* name;
     std::uint32_t heap, spare;
-    bool copied;
-    Where patterns, frame, layer;
+    Where song, patterns, other;
     std::uint32_t shortfall;
   } cases[] = {
-      {"heap for everything", BODY + PLACED_BYTES, 0, true, HEAP, HEAP, HEAP, 0},
-      {"no heap", 0, PLACED_BYTES, false, SPARE, SPARE, SPARE, 0},
-      {"heap one byte short of the module: the buffers go there", BODY - 1, PLACED_BYTES, false, HEAP, HEAP, HEAP, 0},
-      {"heap one paragraph short of module and buffers", BODY + PLACED_BYTES - 16, 0, false, HEAP, HEAP, HEAP, 0},
-      {"heap for the patterns and the frame only", PATTERNS + FRAME, LAYER, false, HEAP, HEAP, SPARE, 0},
-      {"nothing anywhere", 0, 0, false, NONE, NONE, NONE, PLACED_BYTES},
-      {"spare one paragraph short", 0, PLACED_BYTES - 16, false, SPARE, SPARE, NONE, 16},
-      {"heap and spare too small", PATTERNS + FRAME, LAYER - 16, false, HEAP, HEAP, NONE, 16},
+      {"heap for everything", ALL, 0, HEAP, HEAP, HEAP, 0},
+      {"no heap", 0, ALL, SPARE, SPARE, SPARE, 0},
+      {"heap one byte short of the song: the rest goes there", SONG - 1, SONG, SPARE, HEAP, HEAP, 0},
+      {"heap for the song only", SONG, PATTERNS + OTHER, HEAP, SPARE, SPARE, 0},
+      {"nothing anywhere", 0, 0, NONE, NONE, NONE, ALL},
+      {"spare one paragraph short", 0, ALL - 16, SPARE, SPARE, SPARE, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,30 +44,41 @@ TEST(MemoryPlan, PlacesEachBufferInTheFirstRegionWithRoom) {
     };
     const platform::Memory heap_memory{c.heap ? aligned(heap) : nullptr, c.heap};
     const platform::Memory spare_memory{c.spare ? aligned(spare) : nullptr, c.spare};
-    const MemoryPlan plan = plan_memory(heap_memory, spare_memory, BODY);
+    const MemoryPlan plan = plan_memory(heap_memory, spare_memory, BYTES);
     EXPECT_EQ(plan.fits, c.shortfall == 0);
     EXPECT_EQ(plan.shortfall, c.shortfall);
-    EXPECT_EQ(plan.module_scratch, c.copied ? heap_memory.base : nullptr);
-    auto where = [&](const std::uint8_t* p, std::uint32_t bytes) {
+    auto where = [&](int k) {
+      const std::uint8_t* p = plan.at[k];
       if (!p) return NONE;
-      if (p >= heap_memory.base && p + bytes <= heap_memory.base + heap_memory.size) return HEAP;
-      if (p >= spare_memory.base && p + bytes <= spare_memory.base + spare_memory.size) return SPARE;
-      ADD_FAILURE() << "a buffer outside both regions";
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << k;
+      if (p >= heap_memory.base && p + BYTES[k] <= heap_memory.base + heap_memory.size) return HEAP;
+      if (p >= spare_memory.base && p + BYTES[k] <= spare_memory.base + spare_memory.size) return SPARE;
+      ADD_FAILURE() << "piece " << k << " outside both regions";
       return NONE;
     };
-    EXPECT_EQ(where(plan.pattern_area, PATTERNS), c.patterns);
-    EXPECT_EQ(where(plan.frame_buffer, FRAME), c.frame);
-    EXPECT_EQ(where(plan.blob_layer, LAYER), c.layer);
-    // No two pieces overlap: each starts at or behind the previous one's end in its region.
-    const std::uint8_t* pieces[] = {plan.module_scratch, plan.pattern_area, plan.frame_buffer, plan.blob_layer};
-    const std::uint32_t sizes[] = {BODY, PATTERNS, FRAME, LAYER};
-    for (int a = 0; a < 4; ++a) {
-      for (int b = a + 1; b < 4; ++b) {
-        if (!pieces[a] || !pieces[b]) continue;
-        EXPECT_TRUE(pieces[a] + sizes[a] <= pieces[b] || pieces[b] + sizes[b] <= pieces[a]) << a << " and " << b;
+    EXPECT_EQ(where(MODULE), c.song);
+    EXPECT_EQ(where(PATTERN_AREA), c.patterns);
+    if (c.shortfall != 16) {
+      for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(where(k), c.other) << k;
+    } else {
+      EXPECT_EQ(where(BLOB_SPRITE), NONE) << "the last piece finds no room";
+    }
+    for (int a = 0; a < PLACED_COUNT; ++a) {
+      for (int b = a + 1; b < PLACED_COUNT; ++b) {
+        if (!plan.at[a] || !plan.at[b]) continue;
+        EXPECT_TRUE(plan.at[a] + BYTES[a] <= plan.at[b] || plan.at[b] + BYTES[b] <= plan.at[a]) << a << " and " << b;
       }
     }
   }
+}
+
+TEST(MemoryPlan, PiecesOfNoBytesAreNotPlaced) {
+  std::vector<std::uint8_t> heap(PLACED_BYTES + 64);
+  const std::uint32_t bytes[PLACED_COUNT] = {FRAMES_BYTES, PATTERNS, 0, 0, 0};
+  const MemoryPlan plan = plan_memory({heap.data(), static_cast<std::uint32_t>(heap.size())}, {nullptr, 0}, bytes);
+  EXPECT_TRUE(plan.fits);
+  for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(plan.at[k], nullptr) << k;
+  EXPECT_NE(plan.at[PATTERN_AREA], nullptr);
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "intro/content.h"
-#include "intro/embedded_assets.h"
-#include "intro/memory_plan.h"
 #include "intro/program_main.h"
 #include "intro/timeline.h"
 #include "intro_test_support.h"
 #include "pc/machine.h"
 #include "platform/host/host_platform.h"
 #include "player/module_format.h"
+#include "player/state.h"
 #include "player/tick_count.h"
+#include "intro/ending.h"
 
 namespace intro {
 namespace {
@@ -64,34 +64,70 @@ TEST_F(intro_program, WithoutKeysTheTimelineRunsToEndTick) {
   EXPECT_TRUE(std::is_sorted(start_ticks.begin(), start_ticks.end()));
 }
 
-// The embedded module on the card: its body goes to the heap when the heap
-// holds it with the intro's buffers behind it, and is read where it lies
-// otherwise; the intro plays either way.
-TEST(intro_program_embedded, ModuleBodyGoesToTheHeapOnlyWhenItFitsBesideTheBuffers) {
-  const std::uint32_t body = assets::module_image_size - player::MODULE_PREFIX_BYTES;
-  if (assets::module_image_size <= player::MODULE_PREFIX_BYTES) GTEST_SKIP() << "assets/module.bin is not there yet";
-  const std::uint32_t fits_kb = ((body + 15) / 16 * 16 + PLACED_BYTES + 1023) / 1024;
+// A release's ending: at end_tick the picture and the card's volume fall
+// together, evenly, to black and silence over fade_out_ticks, then the
+// program ends with its exit line.
+TEST(intro_ending, LevelsFallEvenlyFromTheEndTick) {
+  block::Settings s = block::OUR_SETTINGS;
+  s.end_tick = 0x8000;
+  s.fade_out_ticks = 0x1000;
   const struct {
-    std::uint32_t heap_kb;
-    bool copied;
-  } cases[] = {{15'360, true}, {fits_kb, true}, {fits_kb - 1, false}, {(body + 1023) / 1024, false}, {0, false}};
+    std::uint32_t tick;
+    std::uint8_t level;
+    bool over;
+  } cases[] = {{0, 255, false},      {0x7FFF, 255, false}, {0x8000, 255, false}, {0x8800, 127, false},
+               {0x8FFF, 0, false},   {0x9000, 0, true},    {0xFFFFFFFF, 0, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.heap_kb << " KB of heap");
-    pc::MachineConfig config;
-    config.heap_kb = c.heap_kb;
-    config.keys = {{0, 0x01}};
-    pc::Machine machine(config);
-    int frames = 0;
-    machine.on_video_copy = [&] { ++frames; };
-    EXPECT_EQ(platform::host::run_program(machine, program_main), 0);
-    EXPECT_EQ(frames, 1);
-    EXPECT_EQ(machine.console(), "realmode\r\n");
-    const std::uint8_t* heap = machine.memory() + pc::HEAP_BASE;
-    const std::uint8_t* module_body = assets::module_image + player::MODULE_PREFIX_BYTES;
-    if (c.heap_kb != 0) {
-      EXPECT_EQ(std::equal(module_body, module_body + std::min(body, c.heap_kb * 1024), heap), c.copied);
-    }
+    EXPECT_EQ(ending_level(c.tick, s), c.level) << std::hex << c.tick;
+    EXPECT_EQ(ending_over(c.tick, s), c.over) << std::hex << c.tick;
   }
+  // Ours: no fade-out, the end at today's END_TICK.
+  EXPECT_EQ(ending_level(0xFFFFFFFF, block::OUR_SETTINGS), 255);
+  EXPECT_FALSE(ending_over(END_TICK - 1, block::OUR_SETTINGS));
+  EXPECT_TRUE(ending_over(END_TICK, block::OUR_SETTINGS));
+}
+
+TEST(intro_ending, PictureAndMusicFadeOutTogetherThenTheProgramEnds) {
+  const std::vector<std::uint8_t> module = intro_test::silent_module_image();
+  Content c = *builtin_content();
+  c.module = module.data();
+  c.module_bytes = static_cast<std::uint32_t>(module.size());
+  c.settings.end_tick = 0x6800;  // into the blob spiral
+  c.settings.fade_out_ticks = 0x1400;
+  c.exit_line = "the end";
+  give_content(&c);
+  pc::Machine machine;
+  std::vector<std::pair<std::uint32_t, int>> brightness;  // tick, DAC entry 64's red as the frame was shown
+  machine.vga().on_palette_start = [&](pc::Clocks) { brightness.push_back({player::tick_count, -1}); };
+  std::vector<std::uint16_t> volumes;
+  machine.on_video_copy = [&] {
+    brightness.back().second = machine.vga().palette()[64].red;  // the blob ramp's white
+    volumes.push_back(player::state.master_volume);
+  };
+  const int code = platform::host::run_program(machine, program_main);
+  give_content(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(machine.console(), "the end\r\n");
+  ASSERT_GT(brightness.size(), 100u);
+  const std::uint32_t end = c.settings.end_tick + c.settings.fade_out_ticks;
+  EXPECT_GE(player::tick_count, end);
+  EXPECT_LT(brightness.back().first, end) << "the last frame began before the fade-out's end";
+  int previous = 64;
+  std::uint16_t previous_volume = 255;
+  for (std::size_t k = 0; k < brightness.size(); ++k) {
+    const auto [tick, level] = brightness[k];
+    if (tick < c.settings.end_tick) {
+      EXPECT_EQ(volumes[k], 255) << std::hex << tick;
+      continue;
+    }
+    EXPECT_EQ(level, 63 * ending_level(tick, c.settings) / 256) << std::hex << tick;
+    EXPECT_LE(level, previous) << "the picture only darkens in the fade-out";
+    EXPECT_LE(volumes[k], previous_volume) << "the music only falls in the fade-out";
+    previous = level;
+    previous_volume = volumes[k];
+  }
+  EXPECT_LE(brightness.back().second, 1) << "black at the end";
+  EXPECT_LE(volumes.back(), 3u) << "silent at the end";
 }
 
 }  // namespace

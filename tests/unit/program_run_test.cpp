@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <unistd.h>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "hardware/vga.h"
 #include "program_run.h"
+#include "tools/contentblock/content_block_file.h"
+#include "tools/fileio/files.h"
 
 namespace core {
 namespace {
@@ -142,6 +150,72 @@ TEST(program_run, ACallbackEndsTheRunAtOnce) {
     }
     EXPECT_LT(run.machine().now(), pc::INPUT_CLOCK_HZ) << "stopped within the first second";
   }
+}
+
+// --content: a block file, or a release's INTRO.EXE, shows and plays what
+// the same content built in does; a file that is neither is refused before
+// the run with its name and reason.
+TEST(program_run, ContentFromABlockOrAReleaseIsTheBuiltInContentsRun) {
+  const std::string assets = std::string(KESTO_SOURCE_DIR) + "/assets/";
+  contentblock::Content ours;
+  ours.module = fileio::read_file(assets + "module.bin");
+  ours.picture = fileio::read_file(assets + "background.bin");
+  ours.glyph_sheet = fileio::read_file(assets + "glyphs.hsi");
+  ours.blob_sprite = fileio::read_file(assets + "blob.bin");
+  ours.captions = {"tasmir gunec"};
+  ours.exit_line = "realmode";
+  const std::vector<std::uint8_t> block = contentblock::write_block(ours);
+  std::vector<std::uint8_t> program(512, 0);
+  program[0] = 'M', program[1] = 'Z', program[4] = 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("content_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string block_file = (dir / "ours.blk").string(), exe_file = (dir / "INTRO.EXE").string();
+  fileio::write_file(block_file, block);
+  fileio::write_file(exe_file, contentblock::release_executable(program, block, "program"));
+
+  const auto run_with = [](std::optional<std::string> content) {
+    MachineOptions options = escape_at(400'000);
+    options.content_path = content;
+    ProgramRun run(options);
+    std::vector<Seen> frames;
+    run.on_frame = [&](const Frame& f) { frames.push_back(keep(f)); };
+    const ProgramRun::Result result = run.run();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(run.machine().console(), "realmode\r\n");
+    return frames;
+  };
+  const std::vector<Seen> built_in = run_with(std::nullopt);
+  ASSERT_GT(built_in.size(), 10u);
+  for (const std::string& file : {block_file, exe_file}) {
+    SCOPED_TRACE(file);
+    const std::vector<Seen> given = run_with(file);
+    ASSERT_EQ(given.size(), built_in.size());
+    for (std::size_t k = 0; k < given.size(); ++k) {
+      EXPECT_TRUE(given[k].pixels == built_in[k].pixels && given[k].palette == built_in[k].palette) << k;
+    }
+  }
+  std::vector<std::uint8_t> damaged = block;
+  damaged[damaged.size() / 2] ^= 1;
+  fileio::write_file(block_file, damaged);
+  fileio::write_file(exe_file, program);
+  const struct {
+    std::string file;
+    const char* says;
+  } refused[] = {{block_file, "is damaged (checksum)"},
+                 {exe_file, "no content block behind its program"},
+                 {assets + "blob.bin", "no content block (its mark is missing)"}};
+  for (const auto& r : refused) {
+    MachineOptions options;
+    options.content_path = r.file;
+    try {
+      ProgramRun run(options);
+      ADD_FAILURE() << r.file << " was taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(r.file + ": ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(palette_rgb, SixBitComponentsSpanTheEightBitRange) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -47,9 +48,28 @@ struct ReadState {
 };
 
 // Reads the header and sets up the transformations; false on a libpng error.
-bool read_header(std::FILE* file, ReadState* s, PngHeader* header) {
+// The bytes of a file read whole, handed to libpng from memory.
+struct MemorySource {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+  if (count > source->bytes.size() - source->at) png_error(png, "the file ends early");
+  std::memcpy(out, source->bytes.data() + source->at, count);
+  source->at += count;
+}
+
+// The signature was read already: an input read once (a FIFO, a pipe)
+// cannot go back to it.
+bool read_header(std::FILE* file, MemorySource* memory, ReadState* s, PngHeader* header) {
   if (setjmp(png_jmpbuf(s->png))) return false;
-  png_init_io(s->png, file);
+  if (memory)
+    png_set_read_fn(s->png, memory, read_from_memory);
+  else
+    png_init_io(s->png, file);
+  png_set_sig_bytes(s->png, 8);
   png_read_info(s->png, s->info);
   header->width = png_get_image_width(s->png, s->info);
   header->height = png_get_image_height(s->png, s->info);
@@ -81,17 +101,29 @@ bool read_rows(ReadState* s, png_bytepp rows) {
 
 // The whole read: `pixels` receives the rows, `image` the palette of an
 // indexed image when read as stored.
-void read_into(const std::string& path, Layout layout, const PngHeaderCheck& check, PngHeader& header,
-               std::vector<std::uint8_t>& pixels, PngImage* image) {
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw FileError(path, system_reason());
+// `bytes`, when given, hold the whole file (read once by the caller); else
+// the file is read from `path`.
+void read_into(const std::string& path, const std::span<const std::uint8_t>* bytes, Layout layout,
+               const PngHeaderCheck& check, PngHeader& header, std::vector<std::uint8_t>& pixels, PngImage* image) {
+  std::unique_ptr<std::FILE, Closer> file;
+  MemorySource memory;
   png_byte signature[8] = {};
-  if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
-      png_sig_cmp(signature, 0, sizeof signature) != 0) {
-    if (std::ferror(file.get())) throw FileError(path, system_reason());
-    throw FileError(path, "not a PNG file (bad signature)");
+  if (bytes) {
+    memory.bytes = *bytes;
+    memory.at = std::min(memory.bytes.size(), sizeof signature);
+    std::memcpy(signature, memory.bytes.data(), memory.at);
+    if (memory.at != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+      throw FileError(path, "not a PNG file (bad signature)");
+    }
+  } else {
+    file.reset(std::fopen(path.c_str(), "rb"));
+    if (!file) throw FileError(path, system_reason());
+    if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+      if (std::ferror(file.get())) throw FileError(path, system_reason());
+      throw FileError(path, "not a PNG file (bad signature)");
+    }
   }
-  std::rewind(file.get());
   LibpngMessage message;
   ReadState s{layout};
   s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, on_error, on_warning);
@@ -101,7 +133,7 @@ void read_into(const std::string& path, Layout layout, const PngHeaderCheck& che
     ~Release() { png_destroy_read_struct(&s.png, s.info ? &s.info : nullptr, nullptr); }
   } release{s};
   if (!s.info) throw FileError(path, "out of memory");
-  if (!read_header(file.get(), &s, &header)) throw FileError(path, std::string("bad PNG: ") + message.text);
+  if (!read_header(file.get(), bytes ? &memory : nullptr, &s, &header)) throw FileError(path, std::string("bad PNG: ") + message.text);
   if (check) {
     try {
       check(header);
@@ -182,7 +214,7 @@ PngImage read_png(const std::string& path, const PngHeaderCheck& check) {
   PngImage image;
   PngHeader header;
   std::vector<std::uint8_t> pixels;
-  read_into(path, Layout::as_stored, check, header, pixels, &image);
+  read_into(path, nullptr, Layout::as_stored, check, header, pixels, &image);
   image.width = static_cast<int>(header.width);
   image.height = static_cast<int>(header.height);
   image.indexed = header.indexed;
@@ -193,7 +225,16 @@ PngImage read_png(const std::string& path, const PngHeaderCheck& check) {
 RgbImage read_png_rgb(const std::string& path, const PngHeaderCheck& check) {
   PngHeader header;
   RgbImage image;
-  read_into(path, Layout::rgb, check, header, image.rgb, nullptr);
+  read_into(path, nullptr, Layout::rgb, check, header, image.rgb, nullptr);
+  image.width = static_cast<int>(header.width);
+  image.height = static_cast<int>(header.height);
+  return image;
+}
+
+RgbImage read_png_rgb(const std::string& path, std::span<const std::uint8_t> bytes, const PngHeaderCheck& check) {
+  PngHeader header;
+  RgbImage image;
+  read_into(path, &bytes, Layout::rgb, check, header, image.rgb, nullptr);
   image.width = static_cast<int>(header.width);
   image.height = static_cast<int>(header.height);
   return image;

@@ -36,6 +36,9 @@ using PngHeaderCheck = std::function<void(const PngHeader&)>;
 PngImage read_png(const std::string& path, const PngHeaderCheck& check = {});
 // Any PNG as 8-bit RGB: palettes expanded, 16-bit components reduced, alpha dropped.
 RgbImage read_png_rgb(const std::string& path, const PngHeaderCheck& check = {});
+// The same from the file's bytes, read whole by the caller (`path` names it
+// in errors), for an input that can be read only once.
+RgbImage read_png_rgb(const std::string& path, std::span<const std::uint8_t> bytes, const PngHeaderCheck& check = {});
 
 struct PngWriteOptions {
   int compression_level = -1;  // zlib's 0 (none) .. 9 (smallest); -1 its default

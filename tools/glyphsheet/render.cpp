@@ -5,11 +5,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 namespace glyphsheet {
+
+namespace {
+constexpr std::size_t MAX_FONT_BYTES = std::size_t{64} << 20;
+}  // namespace
 
 bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, std::string& error) {
   FT_Library library = nullptr;
@@ -19,12 +24,28 @@ bool render_letters(const Settings& settings, std::vector<GlyphBitmap>& glyphs, 
   }
   FT_Face face = nullptr;
   bool ok = false;
-  // FreeType does not say why a file cannot be opened; the system does.
-  std::FILE* file = std::fopen(settings.font_path.c_str(), "rb");
-  if (file != nullptr) std::fclose(file);
-  if (file == nullptr) {
-    error = settings.font_path + ": " + std::strerror(errno);
-  } else if (FT_New_Face(library, settings.font_path.c_str(), 0, &face) != 0) {
+  // The font is read once, whole (it may come through a pipe), and FreeType
+  // works from memory; the system says why a file cannot be read.
+  std::vector<FT_Byte> font;
+  bool read = false;
+  int reason = 0;
+  if (std::FILE* file = std::fopen(settings.font_path.c_str(), "rb")) {
+    FT_Byte chunk[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && font.size() <= MAX_FONT_BYTES) {
+      font.insert(font.end(), chunk, chunk + got);
+    }
+    read = !std::ferror(file);
+    reason = errno;
+    std::fclose(file);
+  } else {
+    reason = errno;
+  }
+  if (!read) {
+    error = settings.font_path + ": " + std::strerror(reason);
+  } else if (font.size() > MAX_FONT_BYTES) {
+    error = settings.font_path + ": is larger than 64 MB, more than a font file this tool reads";
+  } else if (FT_New_Memory_Face(library, font.data(), static_cast<FT_Long>(font.size()), 0, &face) != 0) {
     error = settings.font_path + ": not a font FreeType can open";
   } else if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(settings.pixel_size)) != 0) {
     error = settings.font_path + ": cannot be set to pixel size " + std::to_string(settings.pixel_size);

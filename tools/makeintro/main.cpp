@@ -1,11 +1,13 @@
-// make-intro: an intro of your own song, picture, words and font, built as
-// the same program into a release folder. Every input is checked before
-// anything is written; the program is built in a build folder of its own
-// (never in the tree it comes from).
-#include <sys/stat.h>
-#include <unistd.h>
-
+// make-intro: an intro of your own song, picture, words and font: the
+// prebuilt program with a content block of them behind it, written into a
+// release folder with its poster, video, page and texts. Nothing is compiled;
+// every input is checked before anything is written, and what takes time
+// (the video) is kept in a build folder of its own and made again only when
+// the content changed.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -15,15 +17,19 @@
 
 #include "background_picture.h"
 #include "caption_rule.h"
-#include "content_build.h"
+#include "child_process.h"
 #include "convert.h"
+#include "folders.h"
 #include "hsi.h"
+#include "intro_room.h"
+#include "kit.h"
 #include "module_room.h"
 #include "picture_error.h"
 #include "picture_fit.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
 #include "release_folder.h"
+#include "release_render.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
@@ -31,8 +37,9 @@
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
+#include "tools/contentblock/content_block_file.h"
+#include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
-#include "tools/fileio/png.h"
 #include "tools/fileio/thousands.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +50,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: make-intro [OPTIONS]\n"
-    "Builds INTRO.EXE with your content and writes a release into the --out folder:\n"
+    "Makes INTRO.EXE with your content and writes a release into the --out folder:\n"
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
@@ -57,30 +64,30 @@ constexpr const char* USAGE =
     "                        common colour of the picture's border)\n"
     "  --tolerance N         per-component difference still counted as the\n"
     "                        background, 0..255 (default 24)\n"
-    "  --dither              dither the picture's colours (default: none)\n"
+    "  --dither              dither the picture's colours (default: none; a flag\n"
+    "                        such as this one takes no value)\n"
     "  --caption TEXT        letters a to z and spaces (upper case folded); at its\n"
     "                        widest spacing it must fit 300 pixels (default: ours)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
     "  --title TEXT          the release's title (default: the caption)\n"
     "  --out DIR             the release folder (default: out/release); what an\n"
     "                        earlier run wrote there and this one does not is removed\n"
-    "  --build-dir DIR       make-intro's build folder (default: make-intro/ beside\n"
-    "                        the folder of this program)\n"
-    "  --jobs N              parallel build jobs (default 8)\n"
+    "  --build-dir DIR       make-intro's build folder, where the video is kept for\n"
+    "                        the next run (default: make-intro/ beside the folder\n"
+    "                        of this program; installed, ~/.cache/make-intro)\n"
     "  --no-video            skip intro.mp4 (quicker)\n"
     "  --no-web              skip web/\n"
+    "  --check               read and check every input and say what the release\n"
+    "                        would be; nothing is built or written\n"
     "  --help                this text\n";
 
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
-constexpr const char* POSTER_TICK = "8000";  // hex: the blob spiral behind the picture and caption
-constexpr int POSTER_SCALE = 4;
 
 struct Options {
   std::string song, picture, background, caption, font, title, out = "out/release", build_dir;
   Fit fit = Fit::crop;
   int tolerance = 24;
-  int jobs = 8;
-  bool dither = false, caption_given = false, title_given = false, video = true, web = true;
+  bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
 };
 
 // A refusal of one input: "make-intro: WHAT: REASON", exit 1.
@@ -96,7 +103,7 @@ int parse_int(const std::string& option, const std::string& value, int low, int 
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != value.size() || v < low || v > high) {
+  if (value.empty() || used != value.size() || v < low || v > high) {
     throw Refusal(option + " " + value + ": not a whole number from " + std::to_string(low) + " to " +
                   std::to_string(high));
   }
@@ -108,14 +115,24 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t k = 0; k < args.size(); ++k) {
     std::string arg = args[k], value;
-    const bool flag = arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--help";
-    if (const auto eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
+    const auto eq = arg.find('=');
+    const bool joined = eq != std::string::npos && arg.rfind("--", 0) == 0;
+    if (joined) {
       value = arg.substr(eq + 1);
       arg.resize(eq);
-    } else if (!flag) {
+    }
+    // A flag is on when given and off when left out; it takes no value, so
+    // that "--dither=no" cannot be read as yes.
+    const bool flag =
+        arg == "--dither" || arg == "--no-video" || arg == "--no-web" || arg == "--check" || arg == "--help";
+    if (flag && joined) throw Refusal(arg + "=" + value + ": " + arg + " takes no value (leave it out for no)");
+    if (!flag && !joined) {
       if (k + 1 == args.size()) throw Refusal(arg + " needs a value");
       value = args[++k];
     }
+    // Only words may be empty (and are then checked as words).
+    const bool text = arg == "--caption" || arg == "--title";
+    if (!flag && !text && value.empty()) throw Refusal(arg + " needs a value, got an empty one");
     if (arg == "--help")
       return std::nullopt;
     else if (arg == "--dither")
@@ -124,6 +141,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.video = false;
     else if (arg == "--no-web")
       o.web = false;
+    else if (arg == "--check")
+      o.check = true;
     else if (arg == "--song")
       o.song = value;
     else if (arg == "--picture")
@@ -142,8 +161,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.build_dir = value;
     else if (arg == "--tolerance")
       o.tolerance = parse_int(arg, value, 0, 255);
-    else if (arg == "--jobs")
-      o.jobs = parse_int(arg, value, 1, 64);
     else if (arg == "--fit") {
       if (value != "crop" && value != "letterbox") throw Refusal("--fit " + value + ": crop or letterbox");
       o.fit = value == "crop" ? Fit::crop : Fit::letterbox;
@@ -151,12 +168,34 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       throw Refusal("unknown option " + arg + " (make-intro --help)");
     }
   }
-  if (o.out.empty()) throw Refusal("--out needs a folder");
   return o;
 }
 
+// `text` as a terminal shows it safely on one line: control characters (a
+// newline, an ESC, their UTF-8 forms of U+0080 to U+009F) as \xNN.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(text[k + 1]) >= 0x80;
+    if (c < 0x20 || c == 0x7F || c1) {
+      const int count = c1 ? 2 : 1;
+      for (int n = 0; n < count; ++n) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[k + n]));
+        out += escape;
+      }
+      k += count - 1;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
 void progress(const std::string& line) {
-  std::printf("make-intro: %s\n", line.c_str());
+  std::printf("make-intro: %s\n", shown(line).c_str());
   std::fflush(stdout);
 }
 
@@ -176,14 +215,18 @@ struct Song {
   std::string worst_instrument;
 };
 
-Song check_song(const std::string& path) {
+// Converted for the room INTRO.EXE has with the rest of the content, as
+// s3mconv converts for it (with our content the same room and the same bytes).
+Song check_song(const std::string& path, std::int64_t room, const std::string& room_detail) {
   Song song;
   try {
     s3m::Warnings warnings;
     const s3m::Module module =
         s3m::read_s3m(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
-    // The room is checked against the build's own measure below.
-    song.converted = s3m::convert_module(module, warnings);
+    s3m::ConvertOptions options;
+    options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
+    options.room_detail = room_detail;
+    song.converted = s3m::convert_module(module, warnings, options);
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
     for (const std::string& w : warnings.plain) progress("  " + path + ": warning: " + w);
@@ -199,9 +242,9 @@ Song check_song(const std::string& path) {
   return song;
 }
 
-std::vector<std::uint8_t> check_font(const std::string& font) {
-  const std::string settings_path = std::string(SOURCE_DIR) + "/assets/src/glyphs/glyphs.txt";
-  if (font.empty()) return fileio::read_file(std::string(SOURCE_DIR) + "/assets/glyphs.hsi");
+std::vector<std::uint8_t> check_font(const std::string& font, const Kit& kit, const contentblock::Content& ours) {
+  const std::string settings_path = kit.glyph_settings.string();
+  if (font.empty()) return ours.glyph_sheet;
   glyphsheet::Settings settings;
   std::string error;
   if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path), settings_path, settings, error)) {
@@ -217,18 +260,9 @@ std::vector<std::uint8_t> check_font(const std::string& font) {
   return glyphsheet::hsi_image(pixels);
 }
 
-// Our caption, as assets/caption.txt holds it (one line).
-std::string our_caption() {
-  std::string text = fileio::read_text_file(std::string(SOURCE_DIR) + "/assets/caption.txt");
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-std::string check_caption(const Options& o, const std::vector<std::uint8_t>& glyph_sheet, int& width) {
-  std::string text = o.caption;
-  if (!o.caption_given) {
-    text = our_caption();
-  }
+std::string check_caption(const Options& o, const std::vector<std::uint8_t>& glyph_sheet,
+                          const contentblock::Content& ours, int& width) {
+  const std::string text = o.caption_given ? o.caption : ours.captions.at(0);
   std::string folded;
   try {
     folded = fold_caption(text);
@@ -249,10 +283,8 @@ struct Picture {
   std::string summary;
 };
 
-Picture check_picture(const Options& o) {
-  if (o.picture.empty()) {
-    return {fileio::read_file(std::string(SOURCE_DIR) + "/assets/background.bin"), "our picture"};
-  }
+Picture check_picture(const Options& o, const contentblock::Content& ours) {
+  if (o.picture.empty()) return {ours.picture, "our picture"};
   std::optional<picture::Rgb> background;
   if (!o.background.empty()) {
     background = parse_colour(o.background);
@@ -286,7 +318,14 @@ Picture check_picture(const Options& o) {
 }
 
 std::string check_title(const Options& o, const std::string& caption) {
-  const std::string title = o.title_given ? o.title : caption;
+  std::string title = o.title_given ? o.title : caption;
+  // Blanks at either end are no part of a title (nor shown on the DIZ's line).
+  title.erase(0, title.find_first_not_of(' '));
+  title.erase(title.find_last_not_of(' ') + 1);
+  if (o.title_given && !o.title.empty() &&
+      std::none_of(title.begin(), title.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    throw Refusal("--title \"" + o.title + "\": has no letter or digit to name the release by");
+  }
   if (title.empty() || title.size() > DIZ_COLUMNS) {
     throw Refusal("--title: " + std::to_string(title.size()) + " characters; 1 to " + std::to_string(DIZ_COLUMNS) +
                   " (a FILE_ID.DIZ line)");
@@ -300,53 +339,15 @@ std::string check_title(const Options& o, const std::string& caption) {
   return title;
 }
 
-// Returns what an earlier run recorded there.
-std::vector<RecordedFile> check_out_dir(const std::string& out) {
-  struct stat info {};
-  if (::stat(out.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) throw Refusal("--out " + out + ": not a folder");
-  // The folder, or the nearest one above it that exists, must take files.
-  fs::path existing = fs::absolute(out);
-  while (!fs::exists(existing) && existing.has_parent_path() && existing != existing.parent_path()) {
-    existing = existing.parent_path();
-  }
-  if (!fs::is_directory(existing)) throw Refusal("--out " + out + ": " + existing.string() + " is not a folder");
-  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-    throw Refusal("--out " + out + ": cannot write in " + existing.string() + " (" + fileio::system_reason() + ")");
-  }
-  std::error_code ec;
-  const fs::path source = fs::weakly_canonical(SOURCE_DIR, ec);
-  const fs::path target = fs::weakly_canonical(fs::absolute(out), ec);
-  const auto [s, t] = std::mismatch(source.begin(), source.end(), target.begin(), target.end());
-  if (s == source.end() && (t == target.end() || (*t != "out" && *t != "build"))) {
-    throw Refusal("--out " + out + ": inside the source tree; give a folder elsewhere (or under out/)");
-  }
-  return read_release_record(out);
-}
-
-// The size the program's stored data changes by with other content (the
-// module's room shrinks by as much): the picture's bytes, and per caption
-// letter its character and the glyph box the program keeps for it.
-std::int64_t content_growth(const Picture& picture, const std::string& caption) {
-  const auto ours_picture =
-      static_cast<std::int64_t>(fs::file_size(std::string(SOURCE_DIR) + "/assets/background.bin"));
-  const std::string ours_caption = our_caption();
-  constexpr int BYTES_PER_LETTER = 1 + 8;
-  return static_cast<std::int64_t>(picture.stored.size()) - ours_picture +
-         BYTES_PER_LETTER *
-             (static_cast<std::int64_t>(caption.size()) - static_cast<std::int64_t>(ours_caption.size()));
-}
-
-std::string default_build_dir(const char* argv0) {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0);
-  return (exe.parent_path().parent_path() / "make-intro").string();
-}
-
-void run_step(const std::vector<std::string>& argv, const std::string& log, const std::string& what) {
-  if (run_logged(argv, log) != 0) {
-    throw std::runtime_error(what + " failed; its output is in " + log);
-  }
+// What INTRO.EXE places in conventional memory besides its module, of the
+// content (without extended memory): the picture, the glyph sheet and the
+// blob sprite, each rounded to 16 bytes as placed.
+std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& glyphs,
+                                 const std::vector<std::uint8_t>& sprite) {
+  const auto placed = [](const std::vector<std::uint8_t>& piece) {
+    return static_cast<std::int64_t>((piece.size() + 15) / 16 * 16);
+  };
+  return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
 // Paths as "a, b, web/ (12 files)": a folder's files by their count.
@@ -368,152 +369,161 @@ std::string listed(const std::vector<std::string>& paths) {
 
 std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-// A frame enlarged POSTER_SCALE times, nearest neighbour.
-RgbImage enlarge(const RgbImage& frame) {
-  RgbImage out(frame.width * POSTER_SCALE, frame.height * POSTER_SCALE);
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) {
-      const std::uint8_t* p = frame.pixel(x / POSTER_SCALE, y / POSTER_SCALE);
-      std::copy(p, p + 3, out.pixel(x, y));
-    }
+// Every input read and checked, in memory; the folders checked, nothing
+// written.
+struct Checked {
+  std::string song_path;
+  Song song;
+  std::vector<std::uint8_t> glyph_sheet;
+  std::string caption;
+  Picture pic;
+  std::string title, zip_name;
+  fs::path build;
+  std::int64_t room = 0, growth = 0;
+  contentblock::MemoryNeed need{};
+};
+
+Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
+  Checked c;
+  c.glyph_sheet = check_font(o.font, kit, ours);
+  int caption_px = 0;
+  c.caption = check_caption(o, c.glyph_sheet, ours, caption_px);
+  progress("  caption: \"" + c.caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
+           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
+  c.pic = check_picture(o, ours);
+  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
+           thousands(c.pic.stored.size()) + " bytes stored");
+  // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
+  // by what the other content adds.
+  c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
+             other_content_bytes(ours.picture, ours.glyph_sheet, ours.blob_sprite);
+  c.room = static_cast<std::int64_t>(s3m::intro_room().image_room) - c.growth;
+  c.song_path = o.song.empty() ? kit.song.string() : o.song;
+  const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
+                                  " bytes) and glyph sheet (" + thousands(c.glyph_sheet.size()) +
+                                  " bytes) in conventional memory (DOS gives a program " +
+                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
+  c.song = check_song(c.song_path, c.room, room_detail);
+  const std::size_t image = c.song.converted.image.size();
+  progress("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
+           std::to_string(c.song.converted.channel_count) +
+           (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
+           "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
+           " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) +
+           " to spare), about " + minutes(c.song.seconds));
+  // With extended memory the content and the buffers go there; without,
+  // they follow the program.
+  c.need = contentblock::memory_need(static_cast<std::uint32_t>(image),
+                                     static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
+                                                                                    ours.blob_sprite)));
+  progress("  " + contentblock::memory_note(c.need));
+  c.title = check_title(o, c.caption);
+  c.zip_name = archive_name(c.title);
+  c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
+  check_folders(o.out, c.build, kit.tree);
+  std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
+  if (o.video) planned.push_back("intro.mp4");
+  if (o.web && fs::is_directory(kit.page)) {
+    for (const ReleaseFile& f : page_files(kit, {})) planned.push_back(f.path);
   }
-  return out;
+  refuse_replacing_others(o.out, planned, read_release_record(o.out));
+  progress("  title: \"" + c.title + "\", archive " + c.zip_name + ", into " + o.out);
+  return c;
 }
 
-int make(const Options& o, const char* argv0) {
-  const int steps = 7 + o.video + o.web;
+// The release's content: ours, with every piece given in its place and the
+// release's title (the page's). A release of our content alone is ours, name
+// and all. The exit line and the credits stay ours until there are options
+// for them.
+contentblock::Content release_content(const Options& o, const Checked& c, const contentblock::Content& ours) {
+  contentblock::Content content = ours;
+  if (!o.song.empty()) content.module = c.song.converted.image;
+  content.picture = c.pic.stored;
+  content.glyph_sheet = c.glyph_sheet;
+  if (o.caption_given) content.captions = {c.caption};
+  const bool own = !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given;
+  if (own) content.title = c.title;
+  return content;
+}
+
+int check_only(const Options& o, const Kit& kit, const contentblock::Content& ours) {
+  progress("checking the inputs (--check: nothing is built or written)");
+  check_inputs(o, kit, ours);
+  progress("the release can be made");
+  return 0;
+}
+
+int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
+  std::error_code ec;
+  const bool web = o.web && fs::is_directory(kit.page, ec);
+  const int steps = 5 + web;
   int step = 0;
   const auto next = [&](const std::string& what) {
+    throw_if_stopped();
     progress("[" + std::to_string(++step) + "/" + std::to_string(steps) + "] " + what);
   };
 
-  // 1. Every input, in memory.
   next("checking the inputs");
-  const std::string song_path = o.song.empty() ? std::string(SOURCE_DIR) + "/assets/src/song.s3m" : o.song;
-  const Song song = check_song(song_path);
-  progress("  song: " + song_path + ": \"" + plain_ascii(song.converted.title) + "\", " +
-           std::to_string(song.converted.channel_count) +
-           (song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(song.converted.image.size()) +
-           "-byte module image, about " + minutes(song.seconds));
-  const std::vector<std::uint8_t> glyph_sheet = check_font(o.font);
-  int caption_px = 0;
-  const std::string caption = check_caption(o, glyph_sheet, caption_px);
-  progress("  caption: \"" + caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
-           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
-  const Picture pic = check_picture(o);
-  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + pic.summary) + ", " +
-           thousands(pic.stored.size()) + " bytes stored");
-  const std::string title = check_title(o, caption);
-  const std::vector<RecordedFile> earlier = check_out_dir(o.out);
-  // INTRO.EXE's room for the module shrinks by what the other content adds;
-  // the build below measures it exactly.
-  const std::int64_t estimate = std::int64_t{intro_memory::MODULE_IMAGE_ROOM} - content_growth(pic, caption);
-  constexpr std::int64_t ALIGNMENT_SLACK = 32;
-  if (static_cast<std::int64_t>(song.converted.image.size()) > estimate + ALIGNMENT_SLACK) {
-    throw Refusal(song_path + ": its module image of " + thousands(song.converted.image.size()) +
-                  " bytes is larger than the about " +
-                  thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(estimate, 0))) +
-                  " INTRO.EXE has room for with this picture (" + thousands(pic.stored.size()) +
-                  " bytes) and caption in conventional memory");
-  }
+  const Checked c = check_inputs(o, kit, ours);
 
-  // 2. The content into the build folder, and INTRO.EXE's exact room.
-  const fs::path build = o.build_dir.empty() ? fs::path(default_build_dir(argv0)) : fs::absolute(o.build_dir);
-  const fs::path content = build / "content", tree = build / "tree", stage = build / "stage";
-  const std::string log = (build / "build.log").string();
-  fs::create_directories(build);
-  const BuildFolderLock lock(build.string());
-  fs::create_directories(content);
+  // From here on both folders are held; the release folder's record is read
+  // again under its lock.
+  claim_build_folder(c.build);
+  const FolderLock build_lock(c.build, "build folder", "--build-dir");
+  const FolderLock out_lock(o.out, "release folder", "--out");
+  struct LeaveNoEmptyFolder {
+    fs::path folder;
+    bool made;
+    ~LeaveNoEmptyFolder() {
+      std::error_code ec;
+      if (made && fs::is_empty(folder, ec)) fs::remove(folder, ec);
+    }
+  } leave_no_empty_folder{fs::path(o.out), out_lock.created()};
+  const std::vector<RecordedFile> earlier = read_release_record(o.out);
+
+  next("writing INTRO.EXE with the content block");
+  const std::vector<std::uint8_t> block = contentblock::write_block(release_content(o, c, ours));
+  const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
+  const std::vector<std::uint8_t> exe = contentblock::release_executable(program, block, kit.program.string());
+  const fs::path stage = c.build / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
-  {
-    fileio::OutputFile truncate(log);
-    truncate.commit();
-  }
-  write_if_changed((content / "module.bin").string(), song.converted.image);
-  write_if_changed((content / "background.bin").string(), pic.stored);
-  write_if_changed((content / "glyphs.hsi").string(), glyph_sheet);
-  write_if_changed((content / "caption.txt").string(), text_bytes(caption + "\n"));
-  next("configuring the build in " + tree.string());
-  if (!fs::exists(tree / "CMakeCache.txt")) {
-    run_step(
-        {"cmake", "-S", SOURCE_DIR, "-B", tree.string(), "-DCMAKE_BUILD_TYPE=Release",
-         "-DMODULE_IMAGE=" + (content / "module.bin").string(),
-         "-DBACKGROUND_PICTURE=" + (content / "background.bin").string(),
-         "-DGLYPH_SHEET=" + (content / "glyphs.hsi").string(), "-DCAPTION_TEXT=" + (content / "caption.txt").string()},
-        log, "configuring");
-  }
-  const std::string jobs = std::to_string(o.jobs);
-  next("measuring INTRO.EXE's room for the module");
-  run_step({"cmake", "--build", tree.string(), "-j" + jobs, "--target", "intro_module_room"}, log,
-           "building the program");
-  const MeasuredRoom room = read_room_header((tree / "dos/include/module_room.h").string());
-  if (song.converted.image.size() > room.module_room) {
-    throw Refusal(song_path + ": its module image of " + thousands(song.converted.image.size()) + " bytes is " +
-                  thousands(song.converted.image.size() - room.module_room) + " bytes larger than the " +
-                  thousands(room.module_room) + " INTRO.EXE has room for with this content (DOS gives a program " +
-                  thousands(room.dos_block) + " bytes; the program besides its module needs " +
-                  thousands(room.besides_module) + ")");
-  }
+  fileio::write_file((stage / "INTRO.EXE").string(), exe);
 
-  // 3. The programs with the content.
-  next("building INTRO.EXE and intro-render");
-  std::vector<std::string> targets = {"intro_exe", "intro-render"};
-  if (o.video) targets.push_back("intro_video");
-  std::vector<std::string> build_argv = {"cmake", "--build", tree.string(), "-j" + jobs, "--target"};
-  build_argv.insert(build_argv.end(), targets.begin(), targets.end());
-  run_step(build_argv, log, "building");
-  const fs::path bin = tree / "bin";
-  const bool web = o.web && fs::exists(tree / "web-build-sources.cmake");
-  if (o.web && !web) progress("  no web page: emcmake was not found when the build was configured");
-  if (web) {
-    next("building the web page");
-    run_step({"cmake", "--build", tree.string(), "-j" + jobs, "--target", "web_page"}, log, "building the web page");
-  }
+  next(o.video ? "rendering the poster and intro.mp4" : "rendering the poster");
+  const Renders renders = render_release(kit, c.build, stage / "INTRO.EXE", o.video);
+  if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
-  // 4. The renders.
-  next(o.video ? "rendering intro.mp4 and the poster" : "rendering the poster");
-  std::vector<std::string> render = {(bin / "intro-render").string(), "--out", (stage / "frames").string(), "--frames",
-                                     POSTER_TICK};
-  if (o.video) render.insert(render.end(), {"--video", (stage / "intro.mp4").string()});
-  run_step(render, log, "intro-render");
-  std::vector<fs::path> frames;
-  for (const auto& entry : fs::directory_iterator(stage / "frames")) {
-    if (entry.path().extension() == ".png") frames.push_back(entry.path());
-  }
-  if (frames.size() != 1) throw std::runtime_error("intro-render wrote no poster frame; see " + log);
-  fileio::write_rgb_png((stage / "poster.png").string(), enlarge(fileio::read_png_rgb(frames[0].string())));
-
-  // 5. The release files, then everything into the release folder.
   next("writing FILE_ID.DIZ, README.TXT and the archive");
-  const std::vector<std::uint8_t> exe = fileio::read_file((bin / "INTRO.EXE").string());
   ReleaseFacts facts;
-  facts.title = title;
-  facts.song_title = song.converted.title;
-  facts.memory_alone_bytes = room.besides_module + static_cast<std::uint32_t>(song.converted.image.size());
-  facts.memory_bytes = facts.memory_alone_bytes - room.placed;
-  facts.card_kb = 256u * (song.converted.dram_needed == 0 ? 1u : song.converted.dram_needed);
-  facts.song_seconds = song.seconds;
+  facts.title = c.title;
+  facts.song_title = c.song.converted.title;
+  facts.memory_bytes = intro_memory::PROGRAM_BYTES;
+  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
+  facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
+  facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
-  const std::string diz = file_id_diz(facts), readme = readme_txt(facts), zip_name = archive_name(title);
-  write_zip((stage / zip_name).string(),
+  const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
+  write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
   fileio::write_text_file((stage / "README.TXT").string(), readme);
 
+  if (o.web && !web) progress("  no web page: " + kit.page.string() + " is missing (built only with Emscripten)");
+  if (web) next("putting the web page beside it");
   next("writing the release into " + o.out);
   const fs::path out = o.out;
   std::vector<ReleaseFile> files;
-  for (const std::string& name : std::vector<std::string>{"FILE_ID.DIZ", "README.TXT", zip_name, "poster.png"}) {
+  for (const std::string& name : std::vector<std::string>{"FILE_ID.DIZ", "README.TXT", c.zip_name, "INTRO.EXE"}) {
     files.push_back({name, stage / name});
   }
-  files.push_back({"INTRO.EXE", bin / "INTRO.EXE"});
-  if (o.video) files.push_back({"intro.mp4", stage / "intro.mp4"});
+  files.push_back({"poster.png", renders.poster});
+  if (o.video) files.push_back({"intro.mp4", renders.video});
   if (web) {
-    const std::vector<ReleaseFile> page = staged_tree(tree / "web", "web");
+    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture);
     files.insert(files.end(), page.begin(), page.end());
   }
-  const ReleaseUpdate update = write_release(out, files, earlier);
+  const ReleaseUpdate update = write_release(out, files, earlier, throw_if_stopped);
   if (!update.removed.empty()) progress("  removed from the earlier release: " + listed(update.removed));
   for (const std::string& path : update.kept) {
     progress("  kept " + (out / path).string() + ": changed since an earlier make-intro run wrote it");
@@ -521,31 +531,46 @@ int make(const Options& o, const char* argv0) {
 
   const auto size_of = [&](const char* name) { return thousands(fs::file_size(out / name)) + " bytes"; };
   progress("done: " + o.out);
-  progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + zip_name + " " + thousands(fs::file_size(out / zip_name)) +
+  progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
-           thousands(facts.memory_alone_bytes) + " without (" +
-           thousands(room.module_room - song.converted.image.size()) + " to spare); card memory " +
-           std::to_string(facts.card_kb) + " KB");
+           thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
+  progress("  " + contentblock::memory_note(c.need));
   char pitch[64];
-  std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", song.worst_cents);
-  progress("  song: about " + minutes(song.seconds) + "; " + pitch +
-           (song.worst_instrument.empty() ? "" : " (" + plain_ascii(song.worst_instrument) + ")"));
+  std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
+  progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
+           (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
   return 0;
+}
+
+fs::path own_file(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::absolute(argv0) : exe;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  catch_stop_signals();
   try {
     const std::optional<Options> options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
       std::fputs(USAGE, stdout);
       return 0;
     }
-    return make(*options, argv[0]);
+    const Kit kit = find_kit(own_file(argv[0]), SOURCE_DIR);
+    const contentblock::Content ours = contentblock::read_content_file(kit.our_intro.string());
+    return options->check ? check_only(*options, kit, ours) : make(*options, kit, ours);
+  } catch (const Stopped& e) {
+    // Its programs have ended and its folders are given back: now it ends
+    // as the signal would have ended it.
+    std::fprintf(stderr, "make-intro: %s; the release folder is as it was\n", e.what());
+    std::signal(e.signal, SIG_DFL);
+    std::raise(e.signal);
+    return 128 + e.signal;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "make-intro: %s\n", e.what());
+    std::fprintf(stderr, "make-intro: %s\n", shown(e.what()).c_str());
     return 1;
   }
 }

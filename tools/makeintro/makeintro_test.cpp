@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -221,6 +222,14 @@ TEST(ReleaseText, ArchiveNameIsEightThree) {
   EXPECT_EQ(archive_name("tasmir gunec"), "TASMIRGU.ZIP");
   EXPECT_EQ(archive_name("A-1 b"), "A1B.ZIP");
   EXPECT_EQ(archive_name("!!!"), "INTRO.ZIP");
+  // DOS devices, whatever the extension: never a file name.
+  for (const char* device : {"con", "NUL", "Aux", "prn", "COM1", "com9", "LPT1", "lpt 9", "c o n"}) {
+    std::string stem = archive_name(device);
+    stem.resize(stem.size() - 4);
+    EXPECT_EQ(stem.back(), '_') << device << " gave " << archive_name(device);
+  }
+  EXPECT_EQ(archive_name("COM10"), "COM10.ZIP");
+  EXPECT_EQ(archive_name("console"), "CONSOLE.ZIP");
 }
 
 TEST(ReleaseZip, WritesTheEntriesAndReadsThemBack) {
@@ -304,6 +313,56 @@ TEST_F(ReleaseFolder, RemovesWhatOnlyTheEarlierReleaseWroteAndNothingElse) {
   EXPECT_EQ(files_in(out), (std::set<std::string>{RECORD_NAME, "INTRO.EXE", "intro.mp4", "linked", "notes.txt"}));
 }
 
+// Everything under `folder` with its bytes, to see that nothing changed.
+std::map<std::string, std::string> contents_of(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string path = e.path().lexically_relative(folder).generic_string();
+    contents[path] = e.is_regular_file() ? fileio::read_text_file(e.path().string()) : "(folder)";
+  }
+  return contents;
+}
+
+TEST_F(ReleaseFolder, ReplacesOnlyItsOwnFilesAndOtherwiseWritesNothing) {
+  const fs::path out = root_ / "release";
+  write_release(out, {staged("INTRO.EXE", "exe"), staged("README.TXT", "readme")}, {});
+  fileio::write_text_file((out / "README.TXT").string(), "edited by the user");
+  fileio::write_text_file((out / "FILE_ID.DIZ").string(), "the user's own");
+  fs::create_directories(out / "web");
+  fs::create_symlink(root_ / "elsewhere", out / "linked");
+  const auto before = contents_of(out);
+  // A file changed since, one never written by make-intro, something of the
+  // user's above a file of the release.
+  for (const char* path : {"README.TXT", "FILE_ID.DIZ", "linked/x", "web"}) {
+    const std::vector<ReleaseFile> files = {staged("INTRO.EXE", "new exe"), staged(path, "new")};
+    try {
+      write_release(out, files, read_release_record(out));
+      ADD_FAILURE() << path << " was replaced";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find((out / path).string() + ": not written by make-intro"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(contents_of(out), before) << path;
+  }
+}
+
+TEST_F(ReleaseFolder, AFailedWriteLeavesTheFolderAsItWas) {
+  const fs::path out = root_ / "release";
+  write_release(out, {staged("INTRO.EXE", "old exe"), staged("OLD.ZIP", "old zip")}, {});
+  const auto before = contents_of(out);
+  // The last file cannot be read (as a full disk fails a copy): nothing of
+  // the new release shows, and the record still names the old one.
+  const std::vector<ReleaseFile> files = {staged("INTRO.EXE", "new exe"), staged("web/index.html", "page"),
+                                          {"NEW.ZIP", root_ / "stage" / "missing"}};
+  EXPECT_THROW(write_release(out, files, read_release_record(out)), std::runtime_error);
+  EXPECT_EQ(contents_of(out), before);
+  // Nor when the run is stopped once everything is staged.
+  const auto stop = [] { throw std::runtime_error("stopped"); };
+  EXPECT_THROW(write_release(out, {staged("INTRO.EXE", "new exe")}, read_release_record(out), stop),
+               std::runtime_error);
+  EXPECT_EQ(contents_of(out), before);
+}
+
 TEST_F(ReleaseFolder, ADamagedRecordIsRefusedNamingItsLine) {
   const std::string good = "00000000000000ff INTRO.EXE\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -314,6 +373,7 @@ TEST_F(ReleaseFolder, ADamagedRecordIsRefusedNamingItsLine) {
       {"00000000000000ff /etc/hosts\n", "is not a path inside the folder"},
       {"00000000000000ff web/\n", "is not a path inside the folder"},
       {"00000000000000ff .make-intro-files\n", "is not a path inside the folder"},
+      {"00000000000000ff .make-intro-new/INTRO.EXE\n", "is not a path inside the folder"},
   };
   for (const auto& [record, reason] : cases) {
     fileio::write_text_file((root_ / RECORD_NAME).string(), record);

@@ -88,7 +88,7 @@ RgbImage read_picture(const std::string& path) {
   const std::vector<std::uint8_t> bytes = fileio::read_file(path);
   static constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), PNG_SIGNATURE, 4) == 0) {
-    return fileio::read_png_rgb(path, [](const fileio::PngHeader& header) {
+    return fileio::read_png_rgb(path, bytes, [](const fileio::PngHeader& header) {
       if (const std::string problem = size_problem(header.width, header.height); !problem.empty()) {
         throw std::runtime_error(problem);
       }

@@ -1,5 +1,8 @@
 #include "release_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -33,6 +36,7 @@ std::uint64_t fingerprint(const fs::path& path) {
 // A path the record may name: relative, inside the folder, not the record.
 bool inside_folder(const std::string& path) {
   if (path.empty() || path.front() == '/' || path == RECORD_NAME) return false;
+  if (*fs::path(path).begin() == STAGING_NAME) return false;
   for (const auto& part : fs::path(path)) {
     if (part.empty() || part == "." || part == "..") return false;
   }
@@ -99,33 +103,94 @@ std::vector<ReleaseFile> staged_tree(const fs::path& staged, const std::string& 
   return files;
 }
 
+namespace {
+
+bool recorded_as(const std::vector<RecordedFile>& record, const std::string& path, std::uint64_t fingerprint) {
+  return std::any_of(record.begin(), record.end(),
+                     [&](const RecordedFile& f) { return f.path == path && f.fingerprint == fingerprint; });
+}
+
+// A complete copy: written, then flushed to the disk, so that a full disk
+// shows here and not after the moves.
+void copy_whole(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::create_directories(to.parent_path(), ec);
+  if (!ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw fileio::FileError(to.string(), ec.message());
+  const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const std::string reason = fileio::system_reason();
+    if (fd >= 0) ::close(fd);
+    throw fileio::FileError(to.string(), reason);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void refuse_replacing_others(const fs::path& folder, const std::vector<std::string>& paths,
+                             const std::vector<RecordedFile>& earlier) {
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder / path, ec))) {
+      // A file of its own cannot be under something of the user's either.
+      bool clear = true;
+      for (fs::path up = fs::path(path).parent_path(); !up.empty(); up = up.parent_path()) {
+        const fs::file_status status = fs::symlink_status(folder / up, ec);
+        if (fs::exists(status) && !fs::is_directory(status)) clear = false;
+      }
+      if (clear) continue;
+    } else if (plain_file_in(folder, path) && recorded_as(earlier, path, fingerprint(folder / path))) {
+      continue;
+    }
+    throw std::runtime_error((folder / path).string() +
+                             ": not written by make-intro, or changed since; the release would replace it (move it "
+                             "away or give another --out)");
+  }
+}
+
 ReleaseUpdate write_release(const fs::path& folder, const std::vector<ReleaseFile>& files,
-                            const std::vector<RecordedFile>& earlier) {
+                            const std::vector<RecordedFile>& earlier, const std::function<void()>& before_moves) {
+  std::vector<std::string> paths;
+  for (const ReleaseFile& f : files) paths.push_back(f.path);
+  refuse_replacing_others(folder, paths, earlier);
+
   fs::create_directories(folder);
+  const fs::path staging = folder / STAGING_NAME;
   std::vector<RecordedFile> now;
   std::map<std::string, std::uint64_t> written;
-  for (const ReleaseFile& f : files) {
-    now.push_back({f.path, fingerprint(f.source)});
-    written[f.path] = now.back().fingerprint;
+  try {
+    fs::remove_all(staging);
+    for (const ReleaseFile& f : files) {
+      copy_whole(f.source, staging / f.path);
+      now.push_back({f.path, fingerprint(staging / f.path)});
+      written[f.path] = now.back().fingerprint;
+    }
+    if (before_moves) before_moves();
+    std::vector<RecordedFile> both = now;
+    both.insert(both.end(), earlier.begin(), earlier.end());
+    write_record(folder, both);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove_all(staging, ec);
+    throw;
   }
-  std::vector<RecordedFile> stale;
-  for (const RecordedFile& f : earlier) {
-    if (!written.count(f.path)) stale.push_back(f);
-  }
-  std::vector<RecordedFile> both = now;
-  both.insert(both.end(), stale.begin(), stale.end());
-  write_record(folder, both);
 
   for (const ReleaseFile& f : files) {
     const fs::path target = folder / f.path;
     fs::create_directories(target.parent_path());
-    fs::copy_file(f.source, target, fs::copy_options::overwrite_existing);
+    fs::rename(staging / f.path, target);
   }
+  fs::remove_all(staging);
 
   ReleaseUpdate update;
-  for (const RecordedFile& f : stale) {
+  for (const RecordedFile& f : earlier) {
+    if (written.count(f.path) || std::count(update.removed.begin(), update.removed.end(), f.path) ||
+        std::count(update.kept.begin(), update.kept.end(), f.path)) {
+      continue;
+    }
     if (!plain_file_in(folder, f.path)) continue;  // gone, or no longer a file of ours
-    if (fingerprint(folder / f.path) != f.fingerprint) {
+    if (!recorded_as(earlier, f.path, fingerprint(folder / f.path))) {
       update.kept.push_back(f.path);
       continue;
     }

@@ -122,7 +122,12 @@ std::string archive_name(const std::string& title) {
     else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
       name += c;
   }
-  return (name.empty() ? "INTRO" : name) + ".ZIP";
+  if (name.empty()) name = "INTRO";
+  // DOS and Windows take these names, whatever the extension, for devices.
+  const bool numbered = name.size() == 4 && (name.rfind("COM", 0) == 0 || name.rfind("LPT", 0) == 0) &&
+                        name[3] >= '1' && name[3] <= '9';
+  if (numbered || name == "CON" || name == "NUL" || name == "AUX" || name == "PRN") name += '_';
+  return name + ".ZIP";
 }
 
 }  // namespace makeintro

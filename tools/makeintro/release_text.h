@@ -28,7 +28,8 @@ std::string plain_ascii(const std::string& text);
 std::string file_id_diz(const ReleaseFacts& facts);
 std::string readme_txt(const ReleaseFacts& facts);
 
-// Up to eight letters and digits of the title, upper case ("INTRO" if none), plus ".ZIP".
+// Up to eight letters and digits of the title, upper case ("INTRO" if none),
+// plus ".ZIP"; a DOS device's name (CON, COM1, ...) gets an underscore.
 std::string archive_name(const std::string& title);
 
 }  // namespace makeintro

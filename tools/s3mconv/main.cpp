@@ -6,6 +6,7 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
+#include "tools/contentblock/memory_fit.h"
 #include "s3m_read.h"
 #include "tools/fileio/files.h"
 
@@ -89,7 +90,14 @@ int main(int argc, char** argv) {
         std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
       }
     }
-    if (info) s3m::print_summary(std::cout, converted);
+    if (info) {
+      s3m::print_summary(std::cout, converted);
+      if (!converted.image.empty()) {
+        std::cout << contentblock::memory_note(
+                         contentblock::memory_need(static_cast<std::uint32_t>(converted.image.size())))
+                  << "\n";
+      }
+    }
     for (const std::string& p : warnings.problems) std::cerr << "s3mconv: " << input << ": " << p << "\n";
     if (!warnings.problems.empty()) {
       std::cerr << "s3mconv: " << input << ": refused (" << warnings.problems.size() << " problem"

@@ -37,15 +37,20 @@ class Walk {
     played_.resize(order_count_);
   }
 
-  double seconds() {
+  // Up to the end or the first repeat, or the first row that starts at or
+  // past `stop_at` seconds.
+  SongTiming walk(double stop_at) {
     Position at;
-    if (!next_pattern(at.order)) return 0;
-    double total = 0;
+    SongTiming timing{0, 0, tempo_};
+    if (!next_pattern(at.order)) return timing;
+    double& total = timing.seconds;
     // Every row is played at most once: the walk ends.
-    while (!played_[at.order][at.row]) {
+    while (!played_[at.order][at.row] && total < stop_at) {
       played_[at.order][at.row] = true;
       const Flow flow = read_row(at);
       total += 2.5 * speed_ * (1 + flow.delay) / tempo_;
+      timing.tracker_ticks += static_cast<std::uint64_t>(speed_ == 0 ? 256 : speed_) * (1 + flow.delay);
+      timing.tempo = tempo_;
       if (flow.jump >= 0 || flow.break_row >= 0) {
         at.order = flow.jump >= 0 ? flow.jump : at.order + 1;
         at.row = flow.break_row >= 0 && flow.break_row < ROWS_PER_PATTERN ? flow.break_row : 0;
@@ -57,7 +62,7 @@ class Walk {
       }
       if (!next_pattern(at.order)) break;
     }
-    return total;
+    return timing;
   }
 
  private:
@@ -104,6 +109,8 @@ class Walk {
 
 }  // namespace
 
-double song_seconds(std::span<const std::uint8_t> image) { return Walk(image).seconds(); }
+double song_seconds(std::span<const std::uint8_t> image) { return Walk(image).walk(1e300).seconds; }
+
+SongTiming song_timing(std::span<const std::uint8_t> image, double stop_at) { return Walk(image).walk(stop_at); }
 
 }  // namespace s3m

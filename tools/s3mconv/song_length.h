@@ -15,4 +15,15 @@ namespace s3m {
 // do not count. `image` must have passed core::check_module_image.
 double song_seconds(std::span<const std::uint8_t> image);
 
+// The same walk with the tracker ticks it took (the player's clock runs 32
+// timer interrupts a tick, so about 32 x tracker_ticks of the intro's
+// tick_count) and the tempo it ended at; it stops early at the first row
+// that starts at or past `stop_at` seconds.
+struct SongTiming {
+  double seconds;
+  std::uint64_t tracker_ticks;
+  int tempo;
+};
+SongTiming song_timing(std::span<const std::uint8_t> image, double stop_at = 1e300);
+
 }  // namespace s3m

@@ -24,6 +24,16 @@ const compiled = fetch('intro.wasm')
   })
   .then((bytes) => WebAssembly.compile(bytes));
 
+// A release's page names its content (its INTRO.EXE) in a meta tag; ours
+// has none and shows the content built in.
+const contentName = document.querySelector('meta[name="intro-content"]')?.content;
+const content = contentName ? fetch(contentName)
+  .then((response) => {
+    if (!response.ok) throw new Error(`${contentName}: HTTP ${response.status}`);
+    return response.arrayBuffer();
+  })
+  .then((bytes) => new Uint8Array(bytes)) : Promise.resolve(null);
+
 // Bytes up to the first 0 at `at` in a program's memory; titles are 8-bit text.
 const latin1 = new TextDecoder('latin1');
 function cString(program, at) {
@@ -70,11 +80,17 @@ class Run {
       waitForStart: (wake) => this.waitForStart(wake),
       restartClockAt: (frames) => this.restartClockAt(frames),
       reportFailure: (message) => this.reportFailure(message),
-    }).then((program) => {
+    }).then((program) => content.then((bytes) => {
       this.program = program;
+      if (bytes && !withBytes(program, bytes, '_web_use_content')) {
+        this.reportFailure(`${contentName}: ${cString(program, program._web_conversion_messages())}`);
+      }
       if (forSong.image) withBytes(program, forSong.image, '_web_use_module');
       return this;
-    });
+    }, (e) => {
+      this.reportFailure(`${contentName}: ${e.message || e}`);
+      throw e;
+    }));
   }
 
   // Runs the program's start-up, in silence up to its first frame, where it

@@ -1,0 +1,47 @@
+#include "running_length.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "song_length.h"
+
+namespace contentblock {
+
+namespace {
+
+constexpr double INTERRUPTS_PER_TRACKER_TICK = 32;
+constexpr double TRACKER_TICKS_PER_SECOND_PER_TEMPO = 1 / 2.5;  // a tracker tick lasts 2.5 / tempo s
+constexpr std::uint32_t OUR_END_TICK = 0xCA80;
+
+std::uint32_t interrupts(double tracker_ticks) {
+  const double n = tracker_ticks * INTERRUPTS_PER_TRACKER_TICK;
+  return n >= 4e9 ? 4'000'000'000u : static_cast<std::uint32_t>(n + 0.5);
+}
+
+}  // namespace
+
+void set_running_length(intro::block::Settings& settings, std::span<const std::uint8_t> module,
+                        intro::block::LengthKind kind, double seconds) {
+  using intro::block::LengthKind;
+  settings.length_kind = kind;
+  if (kind == LengthKind::intro) {
+    settings.end_tick = OUR_END_TICK;
+    settings.fade_out_ticks = 0;
+    return;
+  }
+  if (kind == LengthKind::seconds && !(seconds > 0 && seconds <= MAX_SONG_SECONDS)) {
+    throw std::invalid_argument("a running length of " + std::to_string(seconds) + " s; it may be 0 to 600");
+  }
+  const double wanted = kind == LengthKind::song ? MAX_SONG_SECONDS : seconds;
+  const s3m::SongTiming walked = s3m::song_timing(module, wanted);
+  double ticks = static_cast<double>(walked.tracker_ticks);
+  // Past the song's end it starts over: the rest at the tempo it ended with.
+  if (kind == LengthKind::seconds && walked.seconds < wanted) {
+    ticks += (wanted - walked.seconds) * walked.tempo * TRACKER_TICKS_PER_SECOND_PER_TEMPO;
+  }
+  settings.end_tick = std::max<std::uint32_t>(1, interrupts(ticks));
+  settings.fade_out_ticks = interrupts(FADE_OUT_SECONDS * walked.tempo * TRACKER_TICKS_PER_SECOND_PER_TEMPO);
+}
+
+}  // namespace contentblock
