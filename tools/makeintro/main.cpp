@@ -9,7 +9,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -69,7 +71,12 @@ constexpr const char* USAGE =
     "  --caption TEXT        letters a to z and spaces (upper case folded); at its\n"
     "                        widest spacing it must fit 300 pixels (default: ours)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
-    "  --title TEXT          the release's title (default: the caption)\n"
+    "  --title TEXT          the release's title (default: the caption), in any\n"
+    "                        script: the page shows it as given, the DOS texts and\n"
+    "                        INTRO.EXE in plain letters (Caf\xc3\xa9 as Cafe)\n"
+    "  --author NAME         who made it: FILE_ID.DIZ, README.TXT, the page and the\n"
+    "  --group NAME          text INTRO.EXE carries credit them\n"
+    "  --year YEAR           the release's year (default: this year)\n"
     "  --out DIR             the release folder (default: out/release); what an\n"
     "                        earlier run wrote there and this one does not is removed\n"
     "  --build-dir DIR       make-intro's build folder, where the video is kept for\n"
@@ -84,10 +91,12 @@ constexpr const char* USAGE =
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 
 struct Options {
-  std::string song, picture, background, caption, font, title, out = "out/release", build_dir;
+  std::string song, picture, background, caption, font, title, author, group, out = "out/release", build_dir;
   Fit fit = Fit::crop;
   int tolerance = 24;
-  bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
+  int year = 0;  // 0: this year
+  bool dither = false, caption_given = false, title_given = false, author_given = false, group_given = false,
+       year_given = false, video = true, web = true, check = false;
 };
 
 // A refusal of one input: "make-intro: WHAT: REASON", exit 1.
@@ -131,7 +140,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       value = args[++k];
     }
     // Only words may be empty (and are then checked as words).
-    const bool text = arg == "--caption" || arg == "--title";
+    const bool text = arg == "--caption" || arg == "--title" || arg == "--author" || arg == "--group";
     if (!flag && !text && value.empty()) throw Refusal(arg + " needs a value, got an empty one");
     if (arg == "--help")
       return std::nullopt;
@@ -155,6 +164,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.font = value;
     else if (arg == "--title")
       o.title = value, o.title_given = true;
+    else if (arg == "--author")
+      o.author = value, o.author_given = true;
+    else if (arg == "--group")
+      o.group = value, o.group_given = true;
+    else if (arg == "--year")
+      o.year = parse_int(arg, value, 1000, 9999), o.year_given = true;
     else if (arg == "--out")
       o.out = value;
     else if (arg == "--build-dir")
@@ -317,26 +332,58 @@ Picture check_picture(const Options& o, const contentblock::Content& ours) {
   return out;
 }
 
-std::string check_title(const Options& o, const std::string& caption) {
-  std::string title = o.title_given ? o.title : caption;
-  // Blanks at either end are no part of a title (nor shown on the DIZ's line).
-  title.erase(0, title.find_first_not_of(' '));
-  title.erase(title.find_last_not_of(' ') + 1);
-  if (o.title_given && !o.title.empty() &&
-      std::none_of(title.begin(), title.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
-    throw Refusal("--title \"" + o.title + "\": has no letter or digit to name the release by");
+// A name as given (UTF-8) and as DOS shows it.
+struct Name {
+  std::string given, dos;
+};
+
+// --title, --author or --group: UTF-8 without control characters, with a
+// letter or digit DOS can show, at most `columns` wide both as given and in
+// DOS's plain letters. What DOS cannot show is left out of the DOS texts,
+// with a note.
+Name check_name(const std::string& option, const std::string& value, std::size_t columns, const char* purpose) {
+  std::string text = value;
+  // Blanks at either end are no part of a name (nor shown on the DIZ's line).
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (const std::size_t bad = bad_utf8_at(text); bad != std::string::npos) {
+    throw Refusal(option + ": byte " + std::to_string(bad + 1) +
+                  " is a control character or not UTF-8 (give the text in UTF-8, as a terminal types it)");
   }
-  if (title.empty() || title.size() > DIZ_COLUMNS) {
-    throw Refusal("--title: " + std::to_string(title.size()) + " characters; 1 to " + std::to_string(DIZ_COLUMNS) +
-                  " (a FILE_ID.DIZ line)");
+  const DosText dos = dos_text(text);
+  std::string dropped;
+  for (const std::string& c : dos.dropped) dropped += (dropped.empty() ? "" : " ") + c;
+  if (!text.empty() &&
+      std::none_of(dos.text.begin(), dos.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    throw Refusal(option + " \"" + value + "\": has no letter or digit " + purpose +
+                  (dropped.empty() ? "" : " in DOS's letters (" + dropped + " have no plain form there)"));
   }
-  for (std::size_t k = 0; k < title.size(); ++k) {
-    const auto b = static_cast<unsigned char>(title[k]);
-    if (b < 0x20 || b >= 0x7F) {
-      throw Refusal("--title: character " + std::to_string(k + 1) + " is not printable ASCII");
-    }
+  const std::size_t length = utf8_length(text);
+  if (length == 0 || length > columns || dos.text.size() > columns) {
+    throw Refusal(option + ": " + std::to_string(length) + " characters" +
+                  (dos.text.size() != length && length <= columns
+                       ? ", " + std::to_string(dos.text.size()) + " in DOS's plain letters"
+                       : "") +
+                  "; 1 to " + std::to_string(columns) + (columns == DIZ_COLUMNS ? " (a FILE_ID.DIZ line)" : ""));
   }
-  return title;
+  if (!dropped.empty()) {
+    progress("  " + option + ": note: " + dropped + (dos.dropped.size() == 1 ? " has" : " have") +
+             " no plain-letter form; FILE_ID.DIZ, README.TXT and INTRO.EXE leave " +
+             (dos.dropped.size() == 1 ? "it" : "them") + " out (the page keeps " +
+             (dos.dropped.size() == 1 ? "it" : "them") + ")");
+  }
+  return {text, dos.text};
+}
+
+// The longest author or group name: the two with "by ", " / " and the year
+// still fit the DIZ's two credit lines.
+constexpr std::size_t NAME_COLUMNS = 36;
+
+int this_year() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
 }
 
 // What INTRO.EXE places in conventional memory besides its module, of the
@@ -377,11 +424,22 @@ struct Checked {
   std::vector<std::uint8_t> glyph_sheet;
   std::string caption;
   Picture pic;
-  std::string title, zip_name;
+  Name title, author, group;
+  int year = 0;
+  std::string zip_name;
+  // The song's name: its file's title, or the file's name when it has none.
+  Name song_name;
   fs::path build;
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
 };
+
+// The DIZ lines the credit takes.
+std::size_t credit_lines(const Checked& c) {
+  ReleaseFacts f;
+  f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
+  return diz_credit_lines(f).size();
+}
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   Checked c;
@@ -417,8 +475,22 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                                      static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
                                                                                     ours.blob_sprite)));
   progress("  " + contentblock::memory_note(c.need));
-  c.title = check_title(o, c.caption);
-  c.zip_name = archive_name(c.title);
+  c.title = check_name("--title", o.title_given ? o.title : c.caption, DIZ_COLUMNS, "to name the release by");
+  if (o.author_given) c.author = check_name("--author", o.author, NAME_COLUMNS, "to credit");
+  if (o.group_given) c.group = check_name("--group", o.group, NAME_COLUMNS, "to credit");
+  c.year = o.year_given ? o.year : this_year();
+  if (const std::size_t lines = credit_lines(c); lines > 2) {
+    throw Refusal("--author and --group: \"" + credit_line(c.author.dos, c.group.dos, c.year) + "\" takes " +
+                  std::to_string(lines) + " FILE_ID.DIZ lines of " + std::to_string(DIZ_COLUMNS) + "; 2 at most");
+  }
+  c.zip_name = archive_name(c.title.dos);
+  const std::string song_title = plain_ascii(c.song.converted.title);
+  if (song_title.empty()) {
+    const std::string stem = fs::path(c.song_path).stem().string();
+    c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
+  } else {
+    c.song_name = {song_title, song_title};
+  }
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
   check_folders(o.out, c.build, kit.tree);
   std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
@@ -427,22 +499,53 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
     for (const ReleaseFile& f : page_files(kit, {})) planned.push_back(f.path);
   }
   refuse_replacing_others(o.out, planned, read_release_record(o.out));
-  progress("  title: \"" + c.title + "\", archive " + c.zip_name + ", into " + o.out);
+  progress("  title: \"" + c.title.given + "\"" +
+           (c.title.dos != c.title.given ? " (\"" + c.title.dos + "\" in the DOS texts)" : "") +
+           (c.author.given.empty() && c.group.given.empty()
+                ? ""
+                : ", " + credit_line(c.author.given, c.group.given, c.year)) +
+           ", archive " + c.zip_name + ", into " + o.out);
   return c;
 }
 
-// The release's content: ours, with every piece given in its place and the
-// release's title (the page's). A release of our content alone is ours, name
-// and all. The exit line and the credits stay ours until there are options
-// for them.
+// A release with anything of one's own in it, content or credit, is theirs;
+// of our content alone it is ours, name and all.
+bool own_release(const Options& o) {
+  return !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given ||
+         o.author_given || o.group_given || o.year_given;
+}
+
+// Who our own release credits, as the text our INTRO.EXE carries says.
+constexpr const char* OUR_GROUP = "the realmode crew";
+constexpr int OUR_YEAR = 2026;
+
+// What the texts say of the release: its title, credit and song.
+ReleaseFacts release_facts(const Options& o, const Checked& c) {
+  ReleaseFacts f;
+  f.title = c.title.dos;
+  f.song_title = c.song_name.dos;
+  if (own_release(o)) {
+    f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
+  } else {
+    f.group = OUR_GROUP, f.year = OUR_YEAR;
+  }
+  return f;
+}
+
+// The release's content: ours, with every piece given in its place; a
+// release of one's own has its title (the page's), ends by printing it and
+// carries its credit.
 contentblock::Content release_content(const Options& o, const Checked& c, const contentblock::Content& ours) {
   contentblock::Content content = ours;
   if (!o.song.empty()) content.module = c.song.converted.image;
   content.picture = c.pic.stored;
   content.glyph_sheet = c.glyph_sheet;
   if (o.caption_given) content.captions = {c.caption};
-  const bool own = !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given;
-  if (own) content.title = c.title;
+  if (own_release(o)) {
+    content.title = c.title.dos;
+    content.exit_line = c.title.dos;
+    content.credits = credits_text(release_facts(o, c));
+  }
   return content;
 }
 
@@ -495,9 +598,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
-  ReleaseFacts facts;
-  facts.title = c.title;
-  facts.song_title = c.song.converted.title;
+  ReleaseFacts facts = release_facts(o, c);
   facts.memory_bytes = intro_memory::PROGRAM_BYTES;
   facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
@@ -505,7 +606,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
   write_zip((stage / c.zip_name).string(),
-            {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
+            {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}}, diz);
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
   fileio::write_text_file((stage / "README.TXT").string(), readme);
 
@@ -520,7 +621,15 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   files.push_back({"poster.png", renders.poster});
   if (o.video) files.push_back({"intro.mp4", renders.video});
   if (web) {
-    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture);
+    std::function<std::string(std::string)> words;
+    if (own_release(o)) {
+      words = [&](std::string html) {
+        return release_page_html(std::move(html), {c.title.given,
+                                                   credit_line(c.author.given, c.group.given, c.year),
+                                                   plain_ascii(c.song.converted.title).empty() ? c.song_name.given : ""});
+      };
+    }
+    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture, words);
     files.insert(files.end(), page.begin(), page.end());
   }
   const ReleaseUpdate update = write_release(out, files, earlier, throw_if_stopped);
