@@ -353,7 +353,7 @@ Name check_name(const std::string& option, const std::string& value, std::size_t
   const DosText dos = dos_text(text);
   std::string dropped;
   for (const std::string& c : dos.dropped) dropped += (dropped.empty() ? "" : " ") + c;
-  if (!text.empty() &&
+  if (!value.empty() &&
       std::none_of(dos.text.begin(), dos.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
     throw Refusal(option + " \"" + value + "\": has no letter or digit " + purpose +
                   (dropped.empty() ? "" : " in DOS's letters (" + dropped + " have no plain form there)"));
