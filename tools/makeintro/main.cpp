@@ -462,8 +462,15 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                                   " bytes) in conventional memory (DOS gives a program " +
                                   thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
   c.song = check_song(c.song_path, c.room, room_detail);
+  const std::string song_title = plain_ascii(c.song.converted.title);
+  if (song_title.empty()) {
+    const std::string stem = fs::path(c.song_path).stem().string();
+    c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
+  } else {
+    c.song_name = {song_title, song_title};
+  }
   const std::size_t image = c.song.converted.image.size();
-  progress("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
+  progress("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (song_title.empty() ? " (its file's name)" : "") + ", " +
            std::to_string(c.song.converted.channel_count) +
            (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
            "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
@@ -484,13 +491,6 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                   std::to_string(lines) + " FILE_ID.DIZ lines of " + std::to_string(DIZ_COLUMNS) + "; 2 at most");
   }
   c.zip_name = archive_name(c.title.dos);
-  const std::string song_title = plain_ascii(c.song.converted.title);
-  if (song_title.empty()) {
-    const std::string stem = fs::path(c.song_path).stem().string();
-    c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
-  } else {
-    c.song_name = {song_title, song_title};
-  }
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
   check_folders(o.out, c.build, kit.tree);
   std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
