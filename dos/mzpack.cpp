@@ -5,6 +5,7 @@
 //   mzpack layout RUNTIME.bin OUT.h
 //   mzpack room RUNTIME.bin PROGRAM.bin OTHER_CONTENT_BYTES OUT.h
 //   mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME
+//   mzpack need EXE
 //
 // RUNTIME.bin is the flat NASM build of runtime/: the runtime segment up to a
 // paragraph-aligned end, then a trailer (process entry, relocated segment
@@ -18,7 +19,8 @@
 // extended memory needs that much more conventional memory. `room` writes
 // the C++ header of the room the content has there and the largest module
 // image beside other content of OTHER_CONTENT_BYTES; `memory` prints where
-// the conventional memory goes.
+// the conventional memory goes; `need` prints the bytes DOS needs free to
+// start an executable (tools/fileio/dos_load.h).
 // Every output is written to a temporary file first and renamed, so a
 // failure leaves nothing behind.
 #include <algorithm>
@@ -26,18 +28,20 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "intro/memory_plan.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
 namespace {
 
 constexpr std::uint32_t MZ_HEADER_FIXED = 0x1C;
-constexpr std::uint32_t PSP_BYTES = 0x100;
+constexpr std::uint32_t PSP_BYTES = fileio::DOS_PSP_BYTES;
 // The memory block DOS gives a program on our reference PC, PSP included:
 // DOSBox 0.74 puts the PSP at paragraph 0195h, the block ending below 9FFFh.
 // Measured: a program needing exactly this much starts, one needing a
@@ -181,8 +185,8 @@ Layout lay_out(const Runtime& rt, const std::string& runtime_path, const Program
   // One paragraph more than the zero-filled data, as the runtime has always asked.
   l.min_paragraphs = program.zero_bytes / 16 + 1;
   l.header_bytes = (MZ_HEADER_FIXED + 4 * static_cast<std::uint32_t>(rt.relocations.size()) + 15) / 16 * 16;
-  l.memory_bytes = PSP_BYTES + counted_image_bytes(l.header_bytes, static_cast<std::uint32_t>(l.image.size())) +
-                   l.min_paragraphs * 16;
+  l.memory_bytes = fileio::dos_load_bytes((l.header_bytes + static_cast<std::uint32_t>(l.image.size()) + 511) / 512,
+                                          l.header_bytes / 16, l.min_paragraphs);
   l.without_heap_bytes = l.memory_bytes + program.placed_bytes;
   for (std::uint16_t offset : rt.relocations) {
     const std::uint16_t value = get16(rt.segment, offset, runtime_path);
@@ -401,16 +405,24 @@ void print_memory(const std::string& runtime_path, const std::string& program_pa
   row("= needed without extended memory, besides the content", layout.without_heap_bytes);
 }
 
+void print_need(const std::string& exe_path) {
+  const std::optional<std::uint32_t> bytes = fileio::dos_load_bytes(fileio::read_file(exe_path));
+  if (!bytes) throw Error(exe_path + ": not an MZ executable");
+  std::printf("%u\n", static_cast<unsigned>(*bytes));
+}
+
 void usage(std::FILE* to) {
   std::fprintf(to,
                "usage: mzpack exe RUNTIME.bin PROGRAM.bin OUT.EXE\n"
                "       mzpack layout RUNTIME.bin OUT.h\n"
                "       mzpack room RUNTIME.bin PROGRAM.bin OTHER_CONTENT_BYTES OUT.h\n"
                "       mzpack memory RUNTIME.bin PROGRAM.bin PROGRAM.elf NAME\n"
+               "       mzpack need EXE\n"
                "Writes the DOS executable (stack, runtime, page-table area, program),\n"
                "the C++ header of the runtime's exported offsets, or that of the room\n"
                "left for the module in conventional memory; or prints where the\n"
-               "conventional memory of program NAME goes.\n");
+               "conventional memory of program NAME goes; or prints the bytes DOS\n"
+               "needs free to start EXE.\n");
 }
 
 }  // namespace
@@ -432,6 +444,10 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 5 && args[0] == "memory") {
       print_memory(args[1], args[2], args[3], args[4]);
+      return 0;
+    }
+    if (args.size() == 2 && args[0] == "need") {
+      print_need(args[1]);
       return 0;
     }
     if (args.size() == 3 && args[0] == "layout") {

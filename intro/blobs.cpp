@@ -1,8 +1,6 @@
 // The blob spiral and its composition behind the picture.
 #include "intro/blobs.h"
 
-#include <utility>
-
 #include "blob_sprite_bytes.h"
 
 #include "intro/content.h"
@@ -32,7 +30,6 @@ namespace {
 
 constexpr std::uint32_t HIGH_BITS = 0x80808080u;
 constexpr int SPRITE_BYTES = BLOB_SIZE * BLOB_SIZE;
-constexpr int SPRITE_UNITS_PER_ROW = BLOB_SIZE / 4;
 static_assert(BLOB_SIZE % 4 == 0, "sprite rows are added in 32-bit units");
 
 // The spare rows are filled as well, so the layer's whole storage is
@@ -65,6 +62,21 @@ bool add_sprites_wide(const std::uint8_t* sprite, const BlobCorner* corners) {
   return (seen & HIGH_BITS) == 0;
 }
 
+// Four bytes per addition with no check: exact only while no byte of a sum
+// reaches 100h.
+void add_sprites_unchecked(const std::uint8_t* sprite, const BlobCorner* corners) {
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    std::uint8_t* target = sprite_target(corners[i]);
+    const std::uint8_t* source = sprite;
+    for (int r = 0; r < BLOB_SIZE; ++r) {
+#pragma GCC unroll 8
+      for (int c = 0; c < BLOB_SIZE; c += 4) store32(target + c, load32(target + c) + load32(source + c));
+      target += SCREEN_WIDTH;
+      source += BLOB_SIZE;
+    }
+  }
+}
+
 // Byte by byte, each sum modulo 256.
 void add_sprites_narrow(const std::uint8_t* sprite, const BlobCorner* corners) {
   for (int i = BLOB_COUNT; i >= 1; --i) {
@@ -84,33 +96,6 @@ bool sprite_below_80h(const std::uint8_t* sprite) {
   return (all & HIGH_BITS) == 0;
 }
 
-// The embedded sprite's 32-bit unit k (rows of eight), known at compile time.
-constexpr std::uint32_t embedded_unit(int k) {
-  return static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k]) | static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 1]) << 8 |
-         static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 2]) << 16 |
-         static_cast<std::uint32_t>(BLOB_SPRITE_BYTES[4 * k + 3]) << 24;
-}
-
-template <int K>
-inline void add_embedded_unit(std::uint8_t* target) {
-  constexpr std::uint32_t unit = embedded_unit(K);
-  if constexpr (unit != 0) {
-    std::uint8_t* p = target + (K / SPRITE_UNITS_PER_ROW) * SCREEN_WIDTH + (K % SPRITE_UNITS_PER_ROW) * 4;
-    store32(p, load32(p) + unit);
-  }
-}
-
-template <int... K>
-inline void add_embedded_units(std::uint8_t* target, std::integer_sequence<int, K...>) {
-  (add_embedded_unit<K>(target), ...);
-}
-
-// One blob of the embedded sprite: an addition to memory per non-zero unit,
-// no loop, no check. Exact only while no byte of a sum reaches 100h.
-void add_embedded_sprite(std::uint8_t* target) {
-  add_embedded_units(target, std::make_integer_sequence<int, SPRITE_BYTES / 4>{});
-}
-
 // The guarded additions of draw_blobs_with.
 void add_sprites(const std::uint8_t* sprite, const BlobCorner* corners) {
   fill_layer();
@@ -120,24 +105,41 @@ void add_sprites(const std::uint8_t* sprite, const BlobCorner* corners) {
   add_sprites_narrow(sprite, corners);
 }
 
-}  // namespace
+// --- Through the colour-0 mask, into the frame. ---
 
-void draw_blobs_with(const std::uint8_t* sprite) {
-  // Rows reach at most 206; the layer's spare rows hold them. Each blob's
-  // corner reads tick_count once, in the order 25 down to 1.
-  BlobCorner corners[BLOB_COUNT + 1];
-  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
-  add_sprites(sprite, corners);
+const std::uint8_t* mask_at(BlobCorner corner) {
+  return colour_0_mask + (corner.row - COLOUR_0_MASK_FIRST_ROW) * COLOUR_0_MASK_COLUMNS +
+         (corner.column - COLOUR_0_MASK_FIRST_COLUMN);
 }
+
+// The sprite's first `rows` rows through the mask, four bytes at a time or
+// (WIDE false) one byte at a time, each sum modulo 256.
+template <bool WIDE>
+void add_sprite_rows_masked(std::uint8_t* target, const std::uint8_t* mask, const std::uint8_t* sprite, int rows) {
+  for (int r = 0; r < rows; ++r) {
+    if constexpr (WIDE) {
+#pragma GCC unroll 8
+      for (int c = 0; c < BLOB_SIZE; c += 4) store32(target + c, load32(target + c) + (load32(sprite + c) & load32(mask + c)));
+    } else {
+      for (int c = 0; c < BLOB_SIZE; ++c) target[c] = static_cast<std::uint8_t>(target[c] + (sprite[c] & mask[c]));
+    }
+    target += SCREEN_WIDTH;
+    mask += COLOUR_0_MASK_COLUMNS;
+    sprite += BLOB_SIZE;
+  }
+}
+
+}  // namespace
 
 namespace {
 
-// Whether the run's sprite is ours, whose additions are unrolled: found out
-// once per content.
+// Whether the run's sprite is ours, whose sums are proven (the unchecked
+// additions): found out once per content.
 std::uint32_t sprite_checked = 0;  // content_serial() it was checked for
 bool sprite_is_ours = false;
 
 bool content_sprite_is_ours() {
+  static_assert(BLOB_SPRITE_BYTES_SIZE == SPRITE_BYTES, "assets/blob.bin is the 32 x 32 sprite");
   const std::uint8_t* sprite = content().blob_sprite;
   if (sprite_checked != content_serial()) {
     sprite_is_ours = true;
@@ -151,8 +153,41 @@ bool content_sprite_is_ours() {
 
 }  // namespace
 
+void add_blobs_behind() {
+  BlobCorner corners[BLOB_COUNT + 1];
+  std::uint32_t first_step = ~0u;
+  std::uint32_t last_step = 0;
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    const std::uint32_t tick = player::tick_count;
+    const std::uint32_t step = tick >> BLOB_TICK_SHIFT;
+    if (step < first_step) first_step = step;
+    if (step > last_step) last_step = step;
+    corners[i] = blob_corner(tick, i);
+  }
+  const bool proven = content_sprite_is_ours() && first_step >= BLOB_PROVEN_FIRST_STEP &&
+                      last_step <= BLOB_PROVEN_LAST_STEP && last_step - first_step <= 1;
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    // Rows below 199 are not on screen, and the frame has no spare rows.
+    const int rows = corners[i].row + BLOB_SIZE <= SCREEN_HEIGHT ? BLOB_SIZE : SCREEN_HEIGHT - corners[i].row;
+    std::uint8_t* target = frame_buffer + corners[i].row * SCREEN_WIDTH + corners[i].column;
+    const std::uint8_t* mask = mask_at(corners[i]);
+    if (proven) {
+      add_sprite_rows_masked<true>(target, mask, content().blob_sprite, rows);
+    } else {
+      add_sprite_rows_masked<false>(target, mask, content().blob_sprite, rows);
+    }
+  }
+}
+
+void draw_blobs_with(const std::uint8_t* sprite) {
+  // Rows reach at most 206; the layer's spare rows hold them. Each blob's
+  // corner reads tick_count once, in the order 25 down to 1.
+  BlobCorner corners[BLOB_COUNT + 1];
+  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
+  add_sprites(sprite, corners);
+}
+
 void draw_blobs() {
-  static_assert(BLOB_SPRITE_BYTES_SIZE == SPRITE_BYTES, "assets/blob.bin is the 32 x 32 sprite");
   BlobCorner corners[BLOB_COUNT + 1];
   std::uint32_t first_step = ~0u;
   std::uint32_t last_step = 0;
@@ -170,7 +205,7 @@ void draw_blobs() {
     return;
   }
   fill_layer();
-  for (int i = BLOB_COUNT; i >= 1; --i) add_embedded_sprite(sprite_target(corners[i]));
+  add_sprites_unchecked(content().blob_sprite, corners);
 }
 
 void compose_blobs() {

@@ -39,4 +39,13 @@ void draw_blobs();
 // Every colour-0 pixel of frame_buffer takes the blob layer's value.
 void compose_blobs();
 
+// The blob spiral without the layer: frame_buffer holds the picture with
+// colour 0 as 40h (copy_blob_base), and blobs 25 down to 1 of the embedded
+// sprite are added where colour_0_mask is FFh, reading player::tick_count
+// once per blob. The same frame as draw_blobs, decode, compose. While one
+// frame's blobs read steps within BLOB_PROVEN_*_STEP, at most one step
+// apart, four bytes are added at a time with no check for a carry between
+// bytes; else one byte at a time.
+void add_blobs_behind();
+
 }  // namespace intro

@@ -19,7 +19,9 @@ inline constexpr int GLYPH_STRIP_2_COUNT = 9;
 inline constexpr std::uint8_t GLYPH_MARKER = 0x20;  // boundary byte in a strip's first row
 
 inline constexpr int CAPTION_COLUMN = 20;
-inline constexpr int CAPTION_ROW = 6;
+inline constexpr int CAPTION_ROW = 6;  // the top row; a release may place it in the middle or at the bottom
+inline constexpr int CAPTION_ROW_MIDDLE = (200 - GLYPH_ROWS) / 2;   // 86
+inline constexpr int CAPTION_ROW_BOTTOM = 200 - GLYPH_ROWS - CAPTION_ROW;  // 166, as far from the bottom
 inline constexpr int CAPTION_SPACE_WIDTH = 10;
 inline constexpr std::int32_t CAPTION_PHASE_STEP = 800;  // letter_phase added after each letter
 inline constexpr std::uint8_t CAPTION_COLOUR_BASE = 0x20;  // glyph value v is drawn as 32 + v
@@ -45,7 +47,26 @@ int caption_spacing(std::uint32_t tick, std::int32_t letter_phase);
 // space have no glyph and are skipped: they draw nothing and move nothing.
 void draw_caption_with(const std::uint8_t* glyph_sheet, const char* text);
 
-// Draws CAPTION_TEXT from the embedded GlyphSheet.
+// The caption's letters only, over what the frame holds: every glyph pixel
+// of a value other than 0 (its ink) drawn as 32 + v, and every pixel next to
+// ink (left, right, above, below) that is not ink itself as the caption
+// ramp's darkest entry, a one-pixel edge that keeps the letters readable on
+// any picture. Spacing and placement as draw_caption_with, from `row`.
+inline constexpr std::uint8_t CAPTION_EDGE_COLOUR = CAPTION_COLOUR_BASE + 31;
+void draw_caption_letters_with(const std::uint8_t* glyph_sheet, const char* text, int row);
+
+// Whether draw_caption's last caption in the letters style came from its
+// glyph images (made once per caption where letter_images has room for
+// them) rather than glyph pixel by pixel.
+bool caption_letters_from_images();
+
+// Which of `count` captions a frame begun at `tick` shows: each an equal
+// share of the timeline up to `end_tick`, the last one to the end.
+int caption_index(std::uint32_t tick, int count, std::uint32_t end_tick);
+
+// Draws the run's caption for this frame (caption_index of tick_count, read
+// once here, so one frame shows one caption whole) from the run's GlyphSheet,
+// at the row the run's settings give.
 void draw_caption();
 
 // False when no pixel of either glyph strip (the rows draw_caption_with can

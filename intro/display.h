@@ -11,7 +11,8 @@ namespace intro {
 void set_video_mode(std::uint8_t mode);
 
 // Returns at the start of a vertical retrace: first lets any retrace in
-// progress end, then waits for the next one to begin.
+// progress end, then waits for the next one to begin, or for the vertical
+// blank around it where the pulse itself passed unseen.
 void wait_for_retrace();
 
 // Copies the whole FrameBuffer to video memory at A0000h in 32-bit units.

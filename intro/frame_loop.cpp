@@ -10,6 +10,7 @@
 #include "intro/ending.h"
 #include "intro/keyboard.h"
 #include "intro/picture.h"
+#include "intro/picture_copies.h"
 #include "intro/timeline.h"
 #include "player/player.h"
 #include "player/tick_count.h"
@@ -45,6 +46,18 @@ void build_frame() {
   // The palette goes out now, not in the retrace: it applies at once to the
   // frame still on screen. The picture is memory only; it may follow.
   load_palette(fade_level);
+  if (opaque_caption && content_picture_copies()) {
+    // The same frame from the copies: the picture, or the blob base with
+    // the blobs added through the colour-0 mask; the caption on top.
+    if (player::tick_count >= BLOB_START_TICK) {
+      copy_blob_base();
+      add_blobs_behind();
+    } else {
+      copy_picture();
+    }
+    draw_caption();
+    return;
+  }
   if (opaque_caption) {
     // The caption never draws colour 0, so the pixels that show the blob
     // layer are the picture's colour-0 pixels outside the caption: the

@@ -39,7 +39,7 @@ std::uint32_t round_up(std::uint32_t bytes) {
 }  // namespace
 
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std::uint32_t (&bytes)[PLACED_COUNT]) {
-  MemoryPlan plan{true, 0, {}};
+  MemoryPlan plan{true, 0, {}, nullptr, nullptr, nullptr};
   Region in_heap = region_of(heap);
   Region in_spare = region_of(spare);
   std::uint64_t missing = 0;
@@ -51,6 +51,16 @@ MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std:
     if (!at) at = in_spare.take(rounded);
     if (!at) missing += rounded;
     plan.at[k] = at;
+  }
+  // The picture's copies only behind every buffer: both or neither, in one
+  // region, the heap first.
+  Region* regions[] = {&in_heap, &in_spare};
+  for (Region* region : regions) {
+    if (missing != 0 || region->left < PICTURE_COPIES_BYTES) continue;
+    plan.picture_copy = region->take(round_up(PICTURE_COPY_BYTES));
+    plan.colour_0_mask = region->take(COLOUR_0_MASK_SPACE);
+    plan.letter_images = region->take(LETTER_IMAGES_BYTES);
+    break;
   }
   if (missing != 0) {
     // A piece that did not fit was larger than what the spare memory had
@@ -83,6 +93,9 @@ MemoryPlan place_memory(const std::uint32_t (&content_bytes)[CONTENT_PIECES]) {
   __builtin_memset(plan.at[PATTERN_AREA], 0, player::PATTERN_AREA_BYTES);
   frame_buffer = plan.at[MODULE];
   blob_layer = plan.at[MODULE] + FRAME_BUFFER_SPACE;
+  picture_copy = plan.picture_copy;
+  colour_0_mask = plan.colour_0_mask;
+  letter_images = plan.letter_images;
   return plan;
 }
 

@@ -35,10 +35,19 @@ struct MemoryPlan {
   bool fits;                     // false: `shortfall` more bytes are needed
   std::uint32_t shortfall;
   std::uint8_t* at[PLACED_COUNT];  // nullptr for a piece of 0 bytes (or one that did not fit)
+  // Placed behind every piece where room is left, else nullptr: the
+  // decoded picture kept between frames (intro/picture_copies.h).
+  std::uint8_t* picture_copy;
+  std::uint8_t* colour_0_mask;
+  std::uint8_t* letter_images;
 };
 
+// The decoded picture's copies, placed only where room is left.
+inline constexpr std::uint32_t COLOUR_0_MASK_SPACE = (COLOUR_0_MASK_BYTES + 15) / 16 * 16;
+inline constexpr std::uint32_t PICTURE_COPIES_BYTES = PICTURE_COPY_BYTES + COLOUR_0_MASK_SPACE + LETTER_IMAGES_BYTES;
+
 // The plan for pieces of `bytes` (0: not placed) in `heap` and `spare`, each
-// 16-aligned.
+// 16-aligned, and the picture's copies behind them where room is left.
 MemoryPlan plan_memory(platform::Memory heap, platform::Memory spare, const std::uint32_t (&bytes)[PLACED_COUNT]);
 
 // The plan for content pieces of `content_bytes` (module, picture, glyph

@@ -136,8 +136,15 @@ namespace {
 // takes them.
 constexpr std::uint32_t PALETTE_DATA_BYTES = PALETTE_ENTRIES * 3;
 
-void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level, std::uint8_t* data) {
-  for (std::uint32_t i = 0; i < PICTURE_PALETTE_BYTES; ++i) data[i] = scaled(stored_palette[i] >> 2, fade_level);
+void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level, const PaletteColours& colours,
+                     std::uint8_t* data) {
+  std::uint8_t colour_0[3];  // 6-bit, before scaling
+  for (int c = 0; c < 3; ++c) {
+    colour_0[c] = static_cast<std::uint8_t>((colours.colour_0_given ? colours.colour_0[c] : stored_palette[c]) >> 2);
+  }
+  for (std::uint32_t i = 0; i < PICTURE_PALETTE_BYTES; ++i) {
+    data[i] = scaled(i < 3 ? colour_0[i] : stored_palette[i] >> 2, fade_level);
+  }
   data += PICTURE_PALETTE_BYTES;
   // Caption ramp: pale yellow (63, 63, 40) to dark blue (1, 1, 40).
   const std::uint8_t caption_blue = scaled(40, fade_level);
@@ -147,13 +154,13 @@ void compute_palette(const std::uint8_t* stored_palette, std::uint8_t fade_level
     data[1] = level;
     data[2] = caption_blue;
   }
-  // Blob ramp: white (63, 63, 63) to pure blue (0, 0, 63).
-  const std::uint8_t blob_blue = scaled(63, fade_level);
-  for (unsigned k = 0; k < BLOB_RAMP_ENTRIES; ++k, data += 3) {
-    const std::uint8_t level = scaled(63 - k, fade_level);
-    data[0] = level;
-    data[1] = level;
-    data[2] = blob_blue;
+  // Blob ramp: colour 0 to the far end (ours: white to pure blue).
+  for (int k = 0; k < BLOB_RAMP_ENTRIES; ++k, data += 3) {
+    for (int c = 0; c < 3; ++c) {
+      const int from = colour_0[c];
+      const int to = colours.blob_colour[c] >> 2;
+      data[c] = scaled(static_cast<unsigned>(from + (to - from) * k / (BLOB_RAMP_ENTRIES - 1)), fade_level);
+    }
   }
 }
 
@@ -171,16 +178,20 @@ std::uint32_t content_palette_of = 0;  // content_serial() it was computed for
 
 }  // namespace
 
-void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level) {
+void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level, const PaletteColours& colours) {
   std::uint8_t data[PALETTE_DATA_BYTES];
-  compute_palette(stored_palette, fade_level, data);
+  compute_palette(stored_palette, fade_level, colours, data);
   send_palette(data);
 }
 
 void load_palette(std::uint8_t fade_level) {
   if (content_palette_level != fade_level || content_palette_of != content_serial()) {
     // The palette is the last piece of the picture, right after the marker.
-    compute_palette(content().picture + content().picture_bytes - PICTURE_PALETTE_BYTES, fade_level,
+    const block::Settings& settings = content().settings;
+    const PaletteColours colours = {settings.colour_0_given,
+                                    {settings.colour_0.red, settings.colour_0.green, settings.colour_0.blue},
+                                    {settings.blob_colour.red, settings.blob_colour.green, settings.blob_colour.blue}};
+    compute_palette(content().picture + content().picture_bytes - PICTURE_PALETTE_BYTES, fade_level, colours,
                     content_palette_data);
     content_palette_level = fade_level;
     content_palette_of = content_serial();

@@ -46,12 +46,27 @@ void decode_picture();
 // frame_buffer with blob_layer behind it.
 void decode_picture_over_blobs();
 
-// Writes DAC entries 0 to 127 from index 0: the 32 stored colours (8-bit
-// components taken to 6 bits), the caption ramp and the blob ramp, every
-// component c written as c x fade_level / 256.
-void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level);
+// The colours a release sets besides its picture's: colour 0 in place of
+// the stored one (when given), and the blob ramp's far end. The blob ramp
+// runs from colour 0 to it, so the blob phase starts where no blob lies with
+// no change of colour. Ours: the stored colour 0 (white), pure blue.
+struct PaletteColours {
+  bool colour_0_given;
+  std::uint8_t colour_0[3];     // 8-bit red, green, blue
+  std::uint8_t blob_colour[3];  // 8-bit red, green, blue
+};
+inline constexpr PaletteColours OUR_PALETTE_COLOURS = {false, {0, 0, 0}, {0, 0, 255}};
 
-// load_palette_from the palette that ends the run's BackgroundPicture.
+// Writes DAC entries 0 to 127 from index 0: the 32 stored colours (8-bit
+// components taken to 6 bits; colour 0 the given one where there is one),
+// the caption ramp and the blob ramp (entry 64 + k: colour 0 + (far end -
+// colour 0) x k / 63 per 6-bit component, the division truncated), every
+// component c written as c x fade_level / 256.
+void load_palette_from(const std::uint8_t* stored_palette, std::uint8_t fade_level,
+                       const PaletteColours& colours = OUR_PALETTE_COLOURS);
+
+// load_palette_from the palette that ends the run's BackgroundPicture, with
+// the colours of the run's settings.
 void load_palette(std::uint8_t fade_level);
 
 }  // namespace intro

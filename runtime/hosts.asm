@@ -51,8 +51,13 @@ runtime_init:
         mov [mode_switch_handler], ax
         jmp word [si + 2]
 
-; probe_vcpi -- real/V86, DS = runtime. CF set: a VCPI server answers DE00h.
-; Clobbers EAX, BX.
+; probe_vcpi -- real/V86, DS = runtime. CF set: a VCPI server answers DE00h
+; and is the way to take. In plain real mode a server with no free page
+; (DE03h) is passed over: the XMS or raw host runs the program in the same
+; conventional memory without the server's V86 monitor, which may itself
+; have no memory to run in (DOSBox with 1 MB faults on every software
+; interrupt in V86 mode). In V86 mode the server is the only way.
+; Clobbers EAX, BX, EDX.
 probe_vcpi:
         push es
         xor ax, ax
@@ -65,6 +70,16 @@ probe_vcpi:
         int 67h
         test ah, ah
         jnz .absent
+        smsw ax
+        test al, 1
+        jnz .usable
+        mov ax, 0DE03h                  ; free pages
+        int 67h
+        test ah, ah
+        jnz .usable                     ; no count: take the server all the same
+        test edx, edx
+        jz .absent
+.usable:
         stc
         ret
 .absent:
@@ -179,12 +194,25 @@ probe_xms:
 
 ; init_xms -- real mode, DS = ES = runtime. Returns AL = 01h when A20 fails;
 ; else enters the program. A refused lock frees the block and leaves the
-; heap empty (the address would not be meaningful).
+; heap empty (the address would not be meaningful). The A20 line is the
+; driver's: a line found off is switched on through its local enable, which
+; exit_xms undoes, so DOS gets the line back as it was.
 init_xms:
-        call enable_a20
-        jc .a20_enabled
+        call test_a20
+        jnz .a20_enabled
+        mov ah, 05h                     ; local enable A20
+        call far [xms_entry]
+        cmp ax, 1
+        jne .a20_failed
+        call test_a20
+        jnz .a20_switched_on
+        mov ah, 06h                     ; the driver says on, memory says off
+        call far [xms_entry]
+.a20_failed:
         mov al, ERR_A20
         ret
+.a20_switched_on:
+        mov byte [a20_switched_on], 1
 .a20_enabled:
         mov byte [host_type], HOST_XMS
         mov word [host_exit], exit_xms
@@ -230,8 +258,8 @@ init_xms:
         mov word [xms_handle], 0
         jmp .heap_known
 
-; exit_xms -- real mode, any DS. Unlocks and frees the block; results ignored.
-; Clobbers AX, BX, DX.
+; exit_xms -- real mode, any DS. Unlocks and frees the block, then undoes
+; the local A20 enable of init_xms; results ignored. Clobbers AX, BX, DX.
 exit_xms:
         mov ah, 0Dh
         mov dx, [cs:xms_handle]
@@ -239,6 +267,11 @@ exit_xms:
         mov ah, 0Ah
         mov dx, [cs:xms_handle]
         call far [cs:xms_entry]
+        cmp byte [cs:a20_switched_on], 0
+        je .done
+        mov ah, 06h                     ; local disable A20
+        call far [cs:xms_entry]
+.done:
         ret
 
 ; probe_raw -- real/V86. CF set exactly in plain real mode. Clobbers AX.

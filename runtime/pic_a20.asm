@@ -197,8 +197,9 @@ timer_to_dos_rate:
         out PIT_CHANNEL0, al
         ret
 
-; enable_a20 -- real mode. CF set when the line is enabled (already, or
-; after the 8042 output-port command), clear on failure. Runs with
+; enable_a20 -- real mode, the raw host (under XMS the driver switches the
+; line). CF set when the line is enabled (already, or after the 8042
+; output-port command), clear on failure. Runs with
 ; interrupts disabled: a keyboard handler talking to the controller between
 ; D1h and DFh would take the command's place. The caller's interrupt flag
 ; comes back. Clobbers AX, CX.

@@ -16,7 +16,7 @@ xms_entry               dw 0, 0         ; XMS driver entry (offset, segment)
 xms_handle              dw 0
 saved_int15             dd 0            ; raw host: previous INT 15h vector
 host_exit               dw 0            ; raw/XMS clean-up, called in real mode
-a20_switched_on         db 0            ; 1 when enable_a20 found the line off and turned it on
+a20_switched_on         db 0            ; 1 when the host found A20 off and turned it on
 vcpi_first_entry        dw 0            ; first page-table entry the server left free
 vcpi_end_entry          dw 0            ; behind the last heap entry; 0 = end of tables
 ; --- interrupt controllers ---

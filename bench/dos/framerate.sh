@@ -10,7 +10,19 @@
 # keeps every run's output (DIR/CORE-CYCLES/OUT.TXT, with the ticks at which
 # frames were shown late).
 #
-# usage: bench/dos/framerate.sh [BIN_DIR] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
+# Other content than ours: -p DIR, either make-intro's build folder (its
+# tree/ is configured with the release's content: FRAMERAT.EXE is built
+# there) or a folder holding any of background.bin, glyphs.hsi, caption.txt
+# (FRAMERAT.EXE is built with them in a tree of its own, DIR/framerate-tree).
+#
+# -e INTRO.EXE measures a release as it is: the content block behind the
+# release's program goes behind framerate-program.exe (FRAMERAT.EXE with no
+# content of its own, from BIN_DIR), which reads it as INTRO.EXE does.
+#
+# -x runs DOSBox with no extended memory at all (1 MB, no XMS): the decoded
+# picture's copies then have room only in conventional memory.
+#
+# usage: bench/dos/framerate.sh [BIN_DIR] [-p DIR | -e INTRO.EXE] [-x] [-c "3000 5000 ..."] [-k "normal dynamic"] [-s CYCLES] [-o DIR]
 set -euo pipefail
 
 bin=build/bin
@@ -18,19 +30,67 @@ cycles="3000 5000 7500 10000 12500 15000 20000 30000"
 cores="normal dynamic"
 steps_at=10000
 keep=""
+content=""
+release=""
+xms=true
+memsize=16
 while [ $# -gt 0 ]; do
   case "$1" in
     -c) cycles=$2; shift 2 ;;
     -k) cores=$2; shift 2 ;;
     -s) steps_at=$2; shift 2 ;;
     -o) keep=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    -p) content=$2; shift 2 ;;
+    -e) release=$2; shift 2 ;;
+    -x) xms=false; memsize=1; shift ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) bin=$1; shift ;;
   esac
 done
 cycles=$(printf '%s\n' $cycles "$steps_at" | sort -n -u | tr '\n' ' ')
 cycles=${cycles% }
+
+# FRAMERAT.EXE of other content: built, not taken from BIN_DIR.
+if [ -n "$content" ]; then
+  [ -d "$content" ] || { echo "framerate: -p $content: not a folder" >&2; exit 1; }
+  content=$(cd "$content" && pwd)
+  if [ -f "$content/tree/CMakeCache.txt" ]; then
+    tree=$content/tree
+  else
+    source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+    tree=$content/framerate-tree
+    settings=()
+    for piece in background.bin:BACKGROUND_PICTURE glyphs.hsi:GLYPH_SHEET caption.txt:CAPTION_TEXT; do
+      [ -f "$content/${piece%%:*}" ] && settings+=("-D${piece#*:}=$content/${piece%%:*}")
+    done
+    [ ${#settings[@]} -gt 0 ] || { echo "framerate: -p $content: none of background.bin, glyphs.hsi, caption.txt" >&2; exit 1; }
+    cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE=Release "${settings[@]}" >"$content/framerate-build.log" 2>&1 ||
+      { echo "framerate: configuring $tree failed; see $content/framerate-build.log" >&2; exit 1; }
+  fi
+  cmake --build "$tree" -j5 --target framerat_exe >>"$content/framerate-build.log" 2>&1 ||
+    { echo "framerate: building FRAMERAT.EXE in $tree failed; see $content/framerate-build.log" >&2; exit 1; }
+  bin=$tree/bin
+fi
 exe=$bin/FRAMERAT.EXE
+if [ -n "$release" ]; then
+  program=$bin/framerate-program.exe
+  [ -f "$program" ] || { echo "framerate: $program missing (build target framerate_program_exe)" >&2; exit 1; }
+  [ -f "$release" ] || { echo "framerate: -e $release: no such file" >&2; exit 1; }
+  exe=$(mktemp "${TMPDIR:-/tmp}/framerat.XXXXXX")
+  # The block begins where the release's MZ header says its load image ends.
+  python3 - "$release" "$program" "$exe" <<'PY' || exit 1
+import struct, sys
+release, program, out = sys.argv[1:]
+data = open(release, "rb").read()
+if len(data) < 28 or data[:2] != b"MZ":
+    sys.exit(f"framerate: -e {release}: not an MS-DOS executable")
+last, pages = struct.unpack_from("<HH", data, 2)
+end = pages * 512 - (512 - last if last else 0)
+if data[end:end + 4] != b"KCNT":
+    sys.exit(f"framerate: -e {release}: no content block behind its program (at byte {end})")
+open(out, "wb").write(open(program, "rb").read() + data[end:])
+PY
+fi
 [ -f "$exe" ] || { echo "framerate: $exe missing (build target framerat_exe)" >&2; exit 1; }
 command -v dosbox >/dev/null || { echo "framerate: dosbox not found (Debian package dosbox)" >&2; exit 1; }
 
@@ -38,6 +98,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/framerate.XXXXXX")
 finish() {
   if [ -n "$keep" ]; then mkdir -p "$keep" && cp -r "$work"/. "$keep"/; fi
   rm -rf "$work"
+  if [ -n "$release" ]; then rm -f "$exe"; fi
 }
 trap finish EXIT
 pids=()
@@ -50,7 +111,7 @@ for core in $cores; do
 [sdl]
 output=surface
 [dosbox]
-memsize=16
+memsize=$memsize
 [cpu]
 core=$core
 cputype=auto
@@ -63,7 +124,7 @@ pcspeaker=false
 gus=true
 gusbase=240
 [dos]
-xms=true
+xms=$xms
 ems=false
 [autoexec]
 mount c "$dir"

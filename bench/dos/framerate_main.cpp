@@ -23,6 +23,7 @@
 #include "intro/keyboard.h"
 #include "intro/memory_plan.h"
 #include "intro/picture.h"
+#include "intro/picture_copies.h"
 #include "intro/timeline.h"
 #include "platform/platform.h"
 #include "player/clock.h"
@@ -145,19 +146,23 @@ struct Step {
   const char* name;
   void (*run)();
   std::uint32_t tick;  // tick_count at the start of every call, 16 more every other call
+  bool needs_copies;   // the decoded picture's copies (not timed without them: 0 cycles)
 };
 constexpr Step STEPS[] = {
-    {"decode_picture", intro::decode_picture, STEP_TICK},
-    {"load_palette", palette_at_new_level, STEP_TICK},
-    {"draw_caption", intro::draw_caption, STEP_TICK},
-    {"draw_blobs", intro::draw_blobs, STEP_TICK},
-    {"compose_blobs", intro::compose_blobs, STEP_TICK},
-    {"decode_over_blobs", intro::decode_picture_over_blobs, STEP_TICK},
-    {"present_frame", intro::present_frame, STEP_TICK},
-    {"frame_full_picture", whole_frame, 0x1000},
-    {"frame_fade_in", whole_frame, 0x4800},
-    {"frame_full_picture_again", whole_frame, 0x5800},
-    {"frame_blob_spiral", whole_frame, 0x8000},
+    {"copy_picture", intro::copy_picture, STEP_TICK, true},
+    {"copy_blob_base", intro::copy_blob_base, STEP_TICK, true},
+    {"add_blobs_behind", intro::add_blobs_behind, STEP_TICK, true},
+    {"decode_picture", intro::decode_picture, STEP_TICK, false},
+    {"load_palette", palette_at_new_level, STEP_TICK, false},
+    {"draw_caption", intro::draw_caption, STEP_TICK, false},
+    {"draw_blobs", intro::draw_blobs, STEP_TICK, false},
+    {"compose_blobs", intro::compose_blobs, STEP_TICK, false},
+    {"decode_over_blobs", intro::decode_picture_over_blobs, STEP_TICK, false},
+    {"present_frame", intro::present_frame, STEP_TICK, false},
+    {"frame_full_picture", whole_frame, 0x1000, false},
+    {"frame_fade_in", whole_frame, 0x4800, false},
+    {"frame_full_picture_again", whole_frame, 0x5800, false},
+    {"frame_blob_spiral", whole_frame, 0x8000, false},
 };
 constexpr std::uint32_t STEP_TICKS = 256;  // each step is repeated for at least this long
 constexpr std::uint32_t SPIN_COUNT = 5000;  // the repeat loop's own few instructions stay below 0.2%
@@ -200,6 +205,13 @@ void measure_steps() {
   const std::uint32_t cycles_per_tick = spins * SPIN_CYCLES / spin_ticks;  // below 2^32 for any setting here
   foreground_cycles_per_tick = cycles_per_tick;
   for (int k = 0; k < STEP_COUNT; ++k) {
+    // The layer steps overwrite the blob base the copies keep in the layer:
+    // made again, outside the timing.
+    intro::forget_picture_copies();
+    if (!intro::content_picture_copies() && STEPS[k].needs_copies) continue;
+    // Once untimed: the decoder finds its stop in the codes at its first call.
+    player::tick_count = STEPS[k].tick;
+    STEPS[k].run();
     std::uint32_t elapsed = 0;
     const std::uint32_t calls = repeat(STEPS[k].run, STEPS[k].tick, elapsed);
     step_cycles[k] = cycles_per_tick * elapsed / calls;
@@ -269,6 +281,7 @@ void run_counted_frame_loop() {
 extern "C" void program_main() {
   const intro::MemoryPlan memory = intro::load_content();
   player::player_start(intro::content().module, intro::content().module_bytes, nullptr, memory.at[intro::PATTERN_AREA]);
+  intro::content_picture_copies();  // the layer's storage is the module's: after the start
   player::tick_count = 0;
   intro::set_video_mode(hardware::VIDEO_MODE_320X200X256);
   run_counted_frame_loop();

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Real-world S3M files against our converter, INTRO.EXE and the reference
-player: the S3M files of the Debian packages in PACKAGES (fetched into /tmp
-with apt-get download when missing, only their S3M files unpacked; they are
-not ours and never go into the tree).
+"""Real-world songs against our converter, INTRO.EXE and the reference
+player: the S3M and MOD files of the Debian packages in PACKAGES (fetched
+into /tmp with apt-get download when missing, only their songs of the format
+unpacked; they are not ours and never go into the tree).
 
 For each file: s3mconv --info (refusal, warnings, worst pitch error); where
 INTRO.EXE has no room for it, s3mconv --host-only for the emulated PC; where
@@ -24,10 +24,12 @@ in both players (ours: the song's image with the other channels' notes
 silent; the reference: the S3M with their notes kept at volume 0), its level in each, so that
 a channel silent in ours where the reference plays shows by itself.
 
-usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos] [FILE.s3m ...]
+usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos]
+                             [--formats s3m,mod] [FILE ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
+  --formats the packages' songs of these formats (default s3m,mod), each with its summary
   --jobs    songs compared at once (processes; 4 by default)
-  FILE      other S3M files instead of the packages' (read where they are)
+  FILE      other S3M or MOD files instead of the packages' (read where they are)
 """
 import argparse
 import array
@@ -49,11 +51,15 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import audio_compare  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
 import s3m as s3m_walk  # noqa: E402
+import mod as mod_walk  # noqa: E402
 
-# Debian packages that ship S3M songs (game music, each written by its own
-# tracker): 17 songs in all.
-PACKAGES = ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data",
-            "vectoroids", "monsterz-data"]
+# Debian packages that ship songs (game music, each written by its own
+# tracker): 17 S3M songs in all, and 21 files named .mod (one of them an XM).
+PACKAGES = {
+    "s3m": ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data",
+            "vectoroids", "monsterz-data"],
+    "mod": ["tecnoballz-data", "circuslinux-data", "bomberclone-data"],
+}
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
 MAX_HZ = 8000
@@ -61,11 +67,11 @@ HOP_S = 0.1
 SILENT_DBFS = -70.0   # a channel alone below this plays nothing
 
 
-def fetch():
-    """The packages' S3M files, downloaded and unpacked once."""
+def fetch(fmt):
+    """The packages' files of one format, downloaded and unpacked once."""
     os.makedirs(FETCH_DIR, exist_ok=True)
-    for package in PACKAGES:
-        unpacked = os.path.join(FETCH_DIR, package)
+    for package in PACKAGES[fmt]:
+        unpacked = os.path.join(FETCH_DIR, package + "." + fmt)
         if os.path.isdir(unpacked):
             continue
         debs = glob.glob(os.path.join(FETCH_DIR, package + "_*.deb"))
@@ -76,13 +82,13 @@ def fetch():
         os.makedirs(unpacked + ".part", exist_ok=True)
         tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", debs[0]], stdout=subprocess.PIPE)
         subprocess.run(["tar", "-x", "-C", unpacked + ".part", "--wildcards", "--no-anchored", "--ignore-case",
-                        "*.s3m"], stdin=tar.stdout, check=True)
+                        "*." + fmt], stdin=tar.stdout, check=True)
         if tar.wait() != 0:
             sys.exit(f"real_s3m: {debs[0]}: dpkg-deb could not read it")
         os.rename(unpacked + ".part", unpacked)
-    # Only the packages' folders: the work folder beside them holds S3M files of our own making.
-    return sorted(f for package in PACKAGES
-                  for f in glob.glob(os.path.join(FETCH_DIR, package, "**", "*.s3m"), recursive=True))
+    # Only the packages' folders: the work folder beside them holds songs of our own making.
+    return sorted(f for package in PACKAGES[fmt]
+                  for f in glob.glob(os.path.join(FETCH_DIR, package + "." + fmt, "**", "*." + fmt), recursive=True))
 
 
 def convert(s3mconv, path, out, options=()):
@@ -217,7 +223,8 @@ def our_times(s3m, reference_times, seconds):
     """Where on our timeline each reference time falls: both players' tick
     times along the played path (tempo changes and pattern delays followed),
     linear within a tick, and at the last ticks' ratio after the path ends."""
-    rows = s3m_walk.played_rows(s3m_walk.Module(s3m), seconds + 1)
+    module = (mod_walk.Module if mod_walk.is_mod(open(s3m, "rb").read()) else s3m_walk.Module)(s3m)
+    rows = s3m_walk.played_rows(module, seconds + 1)
     ticks = [t for r in rows for t in r.ticks]
     ref = [t[0] for t in ticks]
     ours = [t[1] for t in ticks]
@@ -297,6 +304,10 @@ def aligned_correlation(s3m, ours, ref, seconds, stereo=True):
     for side in ("mono", "left", "right") if stereo else ("mono",):
         aligned[side] = spectrogram(ours[side], seconds, shifted)
         reference[side] = spectrogram(ref[side], seconds)[:len(aligned[side])]
+        # A song shorter than the time asked ends the reference's render
+        # early: both sides cut to the frames both have, so that the left
+        # and right halves of the stereo pair line up.
+        aligned[side] = aligned[side][:len(reference[side])]
     out["mono"] = audio_compare.pearson(aligned["mono"], reference["mono"])
     out["mono bands"] = audio_compare.pearson(semitone_bands(aligned["mono"]), semitone_bands(reference["mono"]))
     if stereo:
@@ -484,13 +495,14 @@ def channels_alone(bin_dir, s3m, image, work, seconds):
     reference's from the S3M with the other channels muted."""
     data = open(s3m, "rb").read()
     whole = open(image, "rb").read()
-    played = [c for c in range(32) if data[0x40 + c] < 16]
+    is_mod = mod_walk.is_mod(data)
+    played = mod_walk.played_channels(data) if is_mod else [c for c in range(32) if data[0x40 + c] < 16]
     out = []
     for keep in played:
-        solo_data = solo(data, keep)
+        solo_data = (mod_walk.solo if is_mod else solo)(data, keep)
         cwork = os.path.join(work, "channel%02d" % (keep + 1))
         os.makedirs(cwork, exist_ok=True)
-        path = os.path.join(cwork, "solo.s3m")
+        path = os.path.join(cwork, "solo" + os.path.splitext(s3m)[1].lower())
         open(path, "wb").write(solo_data)
         image = os.path.join(cwork, "solo.bin")
         open(image, "wb").write(solo_image(whole, keep))
@@ -601,6 +613,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
+    p.add_argument("--formats", default="s3m,mod")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):
@@ -608,7 +621,11 @@ def main():
             sys.exit(f"real_s3m: {args.build}/bin/{tool} not built")
     if not shutil.which("openmpt123") or not (args.no_dos or shutil.which("dosbox")):
         sys.exit("real_s3m: openmpt123 and dosbox are needed")
-    files = [os.path.abspath(f) for f in args.files] or fetch()
+    formats = [f for f in args.formats.split(",") if f]
+    for fmt in formats:
+        if fmt not in PACKAGES:
+            sys.exit(f"real_s3m: --formats: {fmt} is none of " + ", ".join(PACKAGES))
+    files = [os.path.abspath(f) for f in args.files] or [f for fmt in formats for f in fetch(fmt)]
     # Processes: the spectrograms are Python's own arithmetic. The intro
     # builds share nothing but the sources; DOSBox runs in real time.
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
@@ -619,12 +636,19 @@ def main():
             if key in ("file", "s3m bytes") or value is None:
                 continue
             print(f"  {key:18} {value:.3f}" if isinstance(value, float) else f"  {key:18} {value}")
-    for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
-                "r reference, cubic, mel"):
-        found = sorted(r[key] for r in rows if key in r)
-        if found:
-            print("%d songs, spectrogram %s: median %.3f, lowest %.3f"
-                  % (len(found), key, statistics.median(found), found[0]))
+    by_format = {}
+    for row, path in zip(rows, files):
+        by_format.setdefault(mod_walk.format_of(open(path, "rb").read(64)), []).append(row)
+    for fmt, group in sorted(by_format.items()):
+        refused = [r["file"] for r in group if r.get("refusal") and "r mono" not in r]
+        print("\n%s: %d files, %d refused%s" % (fmt, len(group), len(refused),
+                                              " (" + ", ".join(refused) + ")" if refused else ""))
+        for key in ("r mono", "r mono, bands", "r mono, mel", "r stereo", "r stereo, bands", "r reference, cubic",
+                    "r reference, cubic, mel"):
+            found = sorted(r[key] for r in group if key in r)
+            if found:
+                print("%s: %d songs, spectrogram %s: median %.3f, lowest %.3f"
+                      % (fmt, len(found), key, statistics.median(found), found[0]))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 
 #include "convert.h"
 #include "module_file.h"
-#include "s3m_read.h"
+#include "song_read.h"
 
 namespace web {
 
@@ -12,7 +12,7 @@ SongConversion convert_song(std::span<const std::uint8_t> file) {
   SongConversion result;
   s3m::Warnings warnings;
   try {
-    const s3m::Module module = s3m::read_s3m(file, warnings);
+    const s3m::Module module = s3m::read_song(file, warnings);
     s3m::ConvertedModule converted = s3m::convert_module(module, warnings);
     // The program reads its module blindly: the image is held to the checks
     // any other --module gets.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "module_file.h"
+#include "mod_fixture.h"
 #include "s3m_fixture.h"
 #include "s3m_write.h"
 #include "song_conversion.h"
@@ -42,7 +43,24 @@ TEST(SongConversion, GivesTheConvertersWordsAndAnImageThatPassesTheChecks) {
   const web::SongConversion refused = web::convert_song(not_s3m);
   EXPECT_FALSE(refused.converted);
   EXPECT_TRUE(refused.image.empty());
-  EXPECT_EQ(refused.messages, std::vector<std::string>{"header: no SCRM signature at offset 2Ch: not an S3M module"});
+  ASSERT_EQ(refused.messages.size(), 1u);
+  EXPECT_EQ(refused.messages[0].rfind("not a song this converter knows", 0), 0u) << refused.messages[0];
+}
+
+TEST(SongConversion, TakesAModAsItTakesAnS3m) {
+  s3m::mod_fixture::Song song;
+  song.entries = {{0, 0, 0, 428, 1, 0xF, 0x03}, {0, 1, 1, 856, 2, 0, 0}};
+  const web::SongConversion mod = web::convert_song(s3m::mod_fixture::write(song));
+  ASSERT_TRUE(mod.converted) << (mod.messages.empty() ? "" : mod.messages[0]);
+  EXPECT_TRUE(mod.messages.empty());
+  EXPECT_NO_THROW(core::check_module_image(mod.image, "image"));
+
+  // Another tracker's format: its refusal, naming it.
+  std::vector<std::uint8_t> it(2000, 0);
+  it[0] = 'I', it[1] = 'M', it[2] = 'P', it[3] = 'M';
+  const web::SongConversion refused = web::convert_song(it);
+  EXPECT_FALSE(refused.converted);
+  EXPECT_EQ(refused.messages, std::vector<std::string>{"an IT module: save it as XM or S3M in your tracker"});
 }
 
 }  // namespace

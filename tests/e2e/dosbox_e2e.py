@@ -8,8 +8,9 @@ program is built for.
 One case = one emulator process (host kind raw, xms or vcpi; on DOSBox also
 memory size, processor type, emulation core, card) running one program
 (rtcheck, svcheck, exit, fatal, intro), after optional set-up commands (the
-VCPI fixture's failure modes, a first run, less free conventional memory, a
-changed ULTRASND):
+VCPI fixture's failure modes or a server with no pages, a first run, less
+free conventional memory or exactly the block the loader needs, a changed
+ULTRASND):
 
     DOSSTATE > BEFORE.TXT    state DOS must get back
     PROGRAM  > OUT.TXT       the program's console output
@@ -18,8 +19,9 @@ changed ULTRASND):
 
 then checks the banner, the program's own results (or the expected error
 report), the exit code and that DOS has its state back: extended memory, the
-memory managers' blocks and pages, both interrupt masks, and the BIOS tick
-at DOS's rate, conventional memory. Exit status 0 when every check passed;
+memory managers' blocks and pages, both interrupt masks, the BIOS tick at
+DOS's rate, conventional memory and the A20 line. Exit status 0 when every
+check passed;
 77 (a skip) for a QEMU case when no folder holds the DOS machine's files.
 
 The intro's and the fatal report's headless cases also record DOSBox's
@@ -39,7 +41,8 @@ it is compared with intro-render's WAV closely; the screen is read through
 the monitor a few times a second and each phase of the picture must be seen
 as the host draws it; ESC goes in through the monitor. On the raw host A20 is
 switched off before the program (SeaBIOS leaves it on), so the program's own
-8042 path is what turns it on.
+8042 path is what turns it on and must turn it off again; DOSBox starts with
+the line off, so its XMS cells see the driver's local enable undone.
 
 What neither emulator shows, REALPC.COM plays on DOSBox: a keyboard
 interrupt between the A20 sequence's two bytes. The 8259's masks cleared by
@@ -80,7 +83,7 @@ HOSTS = {
 PROGRAMS = {"rtcheck": "RTCHECK.EXE", "svcheck": "SVCHECK.EXE", "exit": "EXITCHK.EXE", "fatal": "FATALCHK.EXE",
             "intro": "INTRO.EXE"}
 HELPERS = {"dosbox": ["DOSSTATE.COM", "VCPISHIM.COM", "LOWMEM.COM", "REALPC.COM", "EXITCHK.EXE"],
-           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM"]}
+           "qemu": ["DOSSTATE.COM", "A20OFF.COM", "POWEROFF.COM", "LOWMEM.COM", "VCPISHIM.COM"]}
 
 
 class Scenario:
@@ -90,19 +93,23 @@ class Scenario:
     DOSBox cputype and the INT E3h processor class expected, the card, the
     machine (memory size in MB, emulation core), environment changes
     (NAME=VALUE, an empty value removes the variable), whether only a
-    little more conventional memory than the program needs is left free,
+    little more conventional memory than the program needs is left free
+    (True), or exactly what DOS's loader needs to start it ("fit") or one
+    paragraph less ("short": DOS refuses to start it),
     whether the start-up runs traced by REALPC.COM, which plays what a real PC
     may do and no emulator here shows (a keyboard handler's byte right after
-    the A20 sequence's D1h where interrupts are enabled), and the machine
-    (dosbox or qemu)."""
+    the A20 sequence's D1h where interrupts are enabled), the machine
+    (dosbox or qemu), and the host kind the program is to choose there
+    (the machine's own by default)."""
 
     def __init__(self, host, program, setup=(), error=None, cputype="auto", cpu_class=None, gus=False,
                  display=None, memsize=16, core="normal", env=(), low_memory=False, real_pc=False,
-                 machine="dosbox", exe=None):
+                 machine="dosbox", chosen=None, exe=None):
         self.machine = machine
         # Another release of the same program (its own content block behind it).
         self.exe = exe or PROGRAMS[program]
         self.host, self.program, self.setup, self.error = host, program, list(setup), error
+        self.chosen = chosen or host
         self.cputype, self.cpu_class, self.gus = cputype, cpu_class, gus
         # None: headless with the sound recorded; "escape" or "screens": under
         # Xvfb (on QEMU: through the monitor; every intro run is screenshot).
@@ -137,14 +144,23 @@ SCENARIOS.update({
     # The start-up on what a real PC may do: a keyboard handler's byte to the
     # controller right after the A20 sequence's D1h (where interrupts are
     # enabled). The controllers' masks cleared by their initialisation and
-    # the 8042's A20 path are the QEMU cases' real chips.
+    # the 8042's A20 path are the QEMU cases' real chips. Under XMS the line
+    # is the driver's: the start-up sends the controller nothing.
     "raw-realpc": Scenario("raw", "exit", real_pc=True),
     "xms-realpc": Scenario("xms", "exit", real_pc=True),
     # The runtime's checks under DOSBox's other emulation core.
     "vcpi-rtcheck-dynamic": Scenario("vcpi", "rtcheck", core="dynamic"),
+    # A VCPI server with no free page in plain real mode is passed over for
+    # the XMS driver: DOSBox with 1 MB (its own V86 monitor faults on any
+    # software interrupt there), and a server that gives nothing with all
+    # of XMS's memory free.
+    **{f"vcpi-{p}-mem1": Scenario("vcpi", p, memsize=1, chosen="xms", gus=p == "intro")
+       for p in ("rtcheck", "svcheck", "intro")},
+    "vcpi-intro-mem1-dynamic": Scenario("vcpi", "intro", memsize=1, core="dynamic", chosen="xms", gus=True),
+    "vcpi-svcheck-nopages": Scenario("vcpi", "svcheck", ["VCPISHIM.COM NOPAGES"], chosen="xms"),
 })
-# Memory sizes: DOSBox's least, 1 MB (no extended memory: an empty heap; DOSBox
-# itself crashes with a VCPI client there), 2 MB, and its most, 63 MB.
+# Memory sizes: DOSBox's least, 1 MB (no extended memory: an empty heap; the
+# VCPI cells above), 2 MB, and its most, 63 MB.
 SCENARIOS.update({f"{h}-svcheck-mem{mb}": Scenario(h, "svcheck", memsize=mb)
                   for mb in (1, 2, 63) for h in HOSTS if not (mb == 1 and h == "vcpi")})
 # A divide error at tick 2000h while the music plays: the fatal report, then
@@ -167,6 +183,9 @@ SCENARIOS.update({
     "xms-intro-dynamic": Scenario("xms", "intro", gus=True, core="dynamic"),
     # Only a little more conventional memory free than the intro needs.
     "vcpi-intro-lowmem": Scenario("vcpi", "intro", gus=True, low_memory=True),
+    # Exactly the block DOS's loader needs to start it, and one paragraph less.
+    "xms-intro-block-fit": Scenario("xms", "intro", gus=True, low_memory="fit"),
+    "xms-intro-block-short": Scenario("xms", "intro", gus=True, low_memory="short"),
     # The same without extended memory: the buffers the heap would hold find
     # no room behind the program either; a one-line message, exit code 8.
     "raw-intro-mem1-lowmem": Scenario("raw", "intro", gus=True, memsize=1, low_memory=True, error="memory"),
@@ -186,7 +205,7 @@ SCENARIOS.update({
 def records_sound(sc):
     """The headless runs of programs that play music record the sound in real
     time: to their end, or FATALCHK's to a refused switch back."""
-    return (sc.program in ("intro", "fatal") and sc.display is None and
+    return (sc.program in ("intro", "fatal") and sc.display is None and sc.low_memory != "short" and
             (sc.error is None or (sc.program == "fatal" and sc.error == "ff-late")))
 
 
@@ -196,6 +215,12 @@ SCENARIOS = {name + ("-realtime-sound" if records_sound(sc) else ""): sc for nam
 # present; the intro's runs also screenshot, one of them ended by ESC.
 SCENARIOS.update({f"qemu-{h}-{p}": Scenario(h, p, gus=True, machine="qemu") for h in HOSTS for p in PROGRAMS})
 SCENARIOS["qemu-xms-intro-escape"] = Scenario("xms", "intro", gus=True, display="escape", machine="qemu")
+SCENARIOS.update({f"qemu-raw-intro-block-{edge}": Scenario("raw", "intro", gus=True, machine="qemu", low_memory=edge)
+                  for edge in ("fit", "short")})
+# A VCPI server with no page to give, in V86 mode: the only host there; the
+# program runs under it without extended memory.
+SCENARIOS.update({f"qemu-vcpi-{p}-nopages": Scenario("vcpi", p, ["VCPISHIM.COM NOPAGES"], gus=True, machine="qemu")
+                  for p in ("svcheck", "intro")})
 # The song that needs extended memory, under each host kind (raw: INT 15h's).
 SCENARIOS.update({f"qemu-{h}-bigsong": Scenario(h, "intro", gus=True, machine="qemu", exe="BIGSONG.EXE")
                   for h in HOSTS})
@@ -266,7 +291,7 @@ exit
 """
 
 
-def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
+def batch(machine, program, shim, setup, env=(), lowmem=None, a20_off=False):
     lines = []
     if a20_off:
         lines.append("A20OFF.COM > A20OFF.TXT")
@@ -276,8 +301,8 @@ def batch(machine, program, shim, setup, env=(), free_kb=None, a20_off=False):
               for k, command in enumerate(setup)]
     # No redirection here: the shell would take it into the value.
     lines += [f"set {assignment}" for assignment in env]
-    if free_kb is not None:
-        lines.append(f"LOWMEM.COM {free_kb} > LOWMEM.TXT")
+    if lowmem is not None:
+        lines.append(f"LOWMEM.COM {lowmem} > LOWMEM.TXT")
     lines += [
         "DOSSTATE.COM > BEFORE.TXT",
         f"{program} > OUT.TXT",
@@ -325,20 +350,19 @@ def parse_state(text):
 AUDIO_FILE = "AUDIO.RAW"
 
 
-def memory_needed_kb(exe_path):
-    """What DOS needs free to start the executable: its load image and minimum
-    allocation from the MZ header, the PSP, and a paragraph each for the
-    environment copy's and the block's control records, in KB rounded up."""
-    with open(exe_path, "rb") as f:
-        header = f.read(12)
-    last_page, pages, header_paras, min_alloc = (int.from_bytes(header[k:k + 2], "little") for k in (2, 4, 8, 10))
-    image = pages * 512 - (512 - last_page if last_page else 0) - header_paras * 16
-    need = image + min_alloc * 16 + 256 + 2 * 16
-    return (need + 1023) // 1024
+def memory_needed_bytes(bin_dir, exe_path):
+    """The block DOS needs to give the executable to start it, PSP included,
+    as its loaders count it (mzpack need: the figure the README and
+    make-intro's texts state)."""
+    result = subprocess.run([os.path.join(bin_dir, "mzpack"), "need", exe_path], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise SystemExit(f"mzpack need {exe_path}: {result.stderr.strip()}")
+    return int(result.stdout)
 
 
 # Conventional memory left free beyond the program's need in the low-memory
-# case: room for DOS's copy of the environment (a few hundred bytes here).
+# case: room for DOS's copy of the environment and the control paragraphs of
+# two blocks (a few hundred bytes here).
 LOW_MEMORY_SPARE_KB = 3
 
 
@@ -558,14 +582,19 @@ def check_svcheck(case, host, out, rc, before, cpu_class):
     case.check("exit code 0", rc == "0", repr(rc))
 
 
-def check_state(case, machine, host, before, after, vcpi_denied):
+def check_state(case, machine, host, chosen, before, after, vcpi_denied):
     if not case.check("DOS state read before and after", before is not None and after is not None):
         return
-    # Everything but the tick count (a measurement) must be equal.
-    # A20 is the program's to give back only where it found no driver
-    # owning the line (the raw host); under XMS and VCPI the driver owns it.
-    keys = [k for k in before if k != "tick" and (k != "a20" or host == "raw")]
+    # Everything but the tick count (a measurement) must be equal, A20 on
+    # every host: the raw host switches the line back itself, the XMS host
+    # through the driver's local disable, the VCPI host leaves it alone.
+    keys = [k for k in before if k != "tick"]
     differing = [k for k in keys if before.get(k) != after.get(k)]
+    # DOSBox starts with the line off; FreeDOS's shell under HIMEMX keeps it
+    # on (switched off, the shell hangs at its next command).
+    if chosen == "raw" or (chosen == "xms" and machine == "dosbox"):
+        case.check("A20 off before the program (it has a switch to undo)", before.get("a20") == "off",
+                   before.get("a20"))
     case.check("DOS state back after the program (memory, interrupt masks, A20)", not differing,
                ", ".join(f"{k}: {before.get(k)} -> {after.get(k)}" for k in differing))
     for when, state in (("before", before), ("afterwards", after)):
@@ -587,8 +616,9 @@ class Skip(Exception):
 
 def prepare(sc, bin_dir, work):
     """The scratch folder with the program and the helpers; returns the
-    program's file name, the conventional memory LOWMEM.COM leaves (KB or
-    None) and the batch file's text."""
+    program's file name, the conventional memory LOWMEM.COM leaves (its
+    argument, "N" KB or "NP" paragraphs, or None) and the batch file's
+    text."""
     exe = sc.exe
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -597,11 +627,16 @@ def prepare(sc, bin_dir, work):
         if not os.path.exists(src):
             raise SystemExit(f"{src} missing: build the DOS targets first")
         shutil.copy(src, work)
-    free_kb = memory_needed_kb(os.path.join(work, exe)) + LOW_MEMORY_SPARE_KB if sc.low_memory else None
+    need = memory_needed_bytes(bin_dir, os.path.join(work, exe))
+    lowmem = None
+    if sc.low_memory is True:
+        lowmem = str((need + 1023) // 1024 + LOW_MEMORY_SPARE_KB)
+    elif sc.low_memory:
+        lowmem = f"{need // 16 - (sc.low_memory == 'short')}P"
     if sc.machine == "dosbox":
-        return exe, free_kb, batch("dosbox", exe, HOSTS[sc.host][2], sc.setup, sc.env, free_kb)
+        return exe, lowmem, batch("dosbox", exe, HOSTS[sc.host][2], sc.setup, sc.env, lowmem)
     # DOSBox sets ULTRASND itself; on FreeDOS the batch file does.
-    return exe, free_kb, batch("qemu", exe, False, sc.setup, ["ULTRASND=240,3,3,5,5"] + sc.env, free_kb,
+    return exe, lowmem, batch("qemu", exe, False, sc.setup, ["ULTRASND=240,3,3,5,5"] + sc.env, lowmem,
                                a20_off=sc.host == "raw")
 
 
@@ -623,7 +658,8 @@ def run_on_dosbox(case, sc, work, timeout, record, commands):
         case.check("DOSBox window shows the program", program_start is not None, "no window titled INTRO")
     case.check("DOSBox finished in time", finished, f"killed after {timeout} s")
     log = read(work, "dosbox.log") or ""
-    error = re.search(r"Exit to error: .*", log)
+    # The normal core names the fault; the dynamic core only aborts.
+    error = re.search(r"Exit to error: .*|terminate called .*", log)
     case.check("DOSBox reported no emulation error", error is None, error.group(0) if error else "")
     return seconds
 
@@ -642,8 +678,9 @@ def run_on_qemu(case, sc, work, timeout, exe, commands):
     mode 13h screens in the order seen."""
     dos_dir, looked = qemu_pc.find_dos_machine(REPO_ROOT)
     if dos_dir is None:
-        raise Skip(f"no folder holds the DOS machine's files ({', '.join(qemu_pc.DOS_FILES)}): looked in "
-                   + ", ".join(looked) + "; DOS_MACHINE_DIR names another")
+        raise Skip(f"no folder holds the DOS machine's files ({', '.join(qemu_pc.DOS_FILES)}, side by side): "
+                   "looked in " + ", ".join(looked) + "; put them in one of these or name their folder in "
+                   "DOS_MACHINE_DIR (the README says where to get them)")
     image = os.path.join(work, "floppy.img")
     files = [os.path.join(work, f) for f in set([exe] + HELPERS["qemu"])]
     qemu_pc.make_floppy(image, dos_dir, sc.host, commands, files)
@@ -777,7 +814,7 @@ def run_case(name, bin_dir, work, timeout):
     sc = SCENARIOS[name]
     host, program = sc.host, sc.program
     record = records_sound(sc)
-    exe, free_kb, commands = prepare(sc, bin_dir, work)
+    exe, lowmem, commands = prepare(sc, bin_dir, work)
 
     case = Case(name)
     seconds, screens = None, []
@@ -789,17 +826,26 @@ def run_case(name, bin_dir, work, timeout):
     rc_text = read(work, "RC.TXT")
     rc = rc_text.strip() if rc_text is not None else None
     before, after = parse_state(read(work, "BEFORE.TXT")), parse_state(read(work, "AFTER.TXT"))
-    if free_kb is not None:
-        case.check(f"{free_kb} KB of conventional memory left free",
-                   (read(work, "LOWMEM.TXT") or "").startswith(f"free {free_kb} KB"), read(work, "LOWMEM.TXT"))
+    if lowmem is not None:
+        left = f"free {lowmem[:-1]} paragraphs" if lowmem.endswith("P") else f"free {lowmem} KB"
+        case.check(f"{left} of conventional memory", (read(work, "LOWMEM.TXT") or "").startswith(left),
+                   read(work, "LOWMEM.TXT"))
+    if lowmem is not None and lowmem.endswith("P") and before:
+        case.check("DOS gives a program exactly that block", before.get("low") == str(int(lowmem[:-1]) * 16),
+                   f"low={before.get('low')}")
     if host == "raw" and sc.machine == "qemu":
         a20 = (read(work, "A20OFF.TXT") or "").strip()
         case.check("A20 off before the program (its own 8042 path turns it on)", a20 == "a20 off", a20)
-    if before and "low" in before:
-        need, given = memory_needed_kb(os.path.join(work, exe)), int(before["low"]) // 1024
+    if before and "low" in before and sc.low_memory != "short":
+        need, given = memory_needed_bytes(bin_dir, os.path.join(work, exe)), int(before["low"])
         case.check(f"conventional memory for {exe}", need <= given,
-                   f"it needs {need} KB, DOS gives a program {given} KB")
+                   f"it needs {need} bytes, DOS gives a program {given}")
     if not case.check("program output captured", out is not None):
+        return case
+    if sc.low_memory == "short":
+        # DOS refuses to load it: nothing of the program is printed.
+        case.check("DOS does not start it one paragraph short", BANNER not in out, repr(out[:80]))
+        check_state(case, sc.machine, host, sc.chosen, before, after, False)
         return case
     case.check("banner first", out.startswith(BANNER + "\r\n"), repr(out[:60]))
     if sc.error == "ff-late":
@@ -821,7 +867,7 @@ def run_case(name, bin_dir, work, timeout):
     elif program == "rtcheck":
         check_rtcheck(case, out, rc)
     elif program == "svcheck":
-        check_svcheck(case, host, out, rc, before, sc.cpu_class)
+        check_svcheck(case, sc.chosen, out, rc, before, sc.cpu_class)
     elif program == "fatal":
         check_fatal_report(case, out, rc)
         check_fatal_sound(case, read_dosbox_audio(work) if sc.machine == "dosbox" else read_qemu_wav(work))
@@ -829,11 +875,15 @@ def run_case(name, bin_dir, work, timeout):
         line = "realmode" if program == "exit" else EXIT_LINE
         case.check(f"output is the banner and {line}", out == f"{BANNER}\r\n{line}\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
-    check_state(case, sc.machine, host, before, after, any("DENY" in c for c in sc.setup))
+    check_state(case, sc.machine, host, sc.chosen, before, after, any("DENY" in c for c in sc.setup))
     if sc.real_pc:
         seen = (read(work, "REALPC.TXT") or "").strip()
-        m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
-        case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled", seen)
+        if sc.chosen == "xms":
+            case.check("under XMS the start-up leaves the 8042 to the driver", seen.endswith("D1h not seen"), seen)
+        else:
+            m = re.fullmatch(r"\d+ steps: D1h seen with interrupts (\w+).*", seen)
+            case.check("the A20 sequence's D1h goes out with interrupts disabled", m and m.group(1) == "disabled",
+                       seen)
     if program == "intro" and sc.error is None and sc.machine == "qemu":
         check_qemu_sound(case, sc, work, bin_dir)
         if sc.display != "escape":

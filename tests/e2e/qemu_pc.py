@@ -33,10 +33,10 @@ SCREEN_SCALE = 2
 
 
 def dos_machine_candidates(repo_root):
-    candidates = []
-    if os.environ.get("DOS_MACHINE_DIR"):
-        candidates.append(os.environ["DOS_MACHINE_DIR"])
-    candidates += [os.path.join(repo_root, "..", "shared", "dos-machine"), "/work/shared/dos-machine"]
+    """Only where a user puts the files: $DOS_MACHINE_DIR, then
+    shared/dos-machine beside the clone."""
+    candidates = [os.environ["DOS_MACHINE_DIR"]] if os.environ.get("DOS_MACHINE_DIR") else []
+    candidates.append(os.path.join(repo_root, "..", "shared", "dos-machine"))
     return list(dict.fromkeys(os.path.normpath(c) for c in candidates))
 
 

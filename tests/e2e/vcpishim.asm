@@ -17,6 +17,8 @@
 ;           start-up, the two pieces of its "expect" line, the card's PSP
 ;           query and mode 13h pass; the switch back from its DOS call in the
 ;           middle of the music is refused)
+;   NOPAGES a server with no memory to give: DE03h counts 0 free pages,
+;           DE04h refuses with AH = 88h
 ; EMS clients look for "EMMXXXX0" at offset 0Ah of the vector's segment, so
 ; the resident part is addressed from a segment 10h paragraphs above the
 ; PSP, where offset 0Ah falls on the signature (the PSP's own offset 0Ah
@@ -32,6 +34,7 @@ MODE_NOMAP      equ 2
 MODE_REFUSE     equ 3
 MODE_DENY       equ 4
 MODE_COUNTED    equ 5               ; `passes` DE0Ch calls from V86 pass, later ones are refused
+MODE_NOPAGES    equ 6
 
 start:
         mov ax, cs
@@ -50,6 +53,19 @@ old_int67       dd 0
 int67_hook:
         cmp ax, 0DE00h
         je .presence
+        cmp byte [cs:mode], MODE_NOPAGES
+        jne .not_nopages
+        cmp ax, 0DE03h
+        je .no_free_pages
+        cmp ax, 0DE04h
+        jne .pass
+        mov ah, 88h
+        retf 2
+.no_free_pages:
+        xor edx, edx
+        xor ah, ah
+        retf 2
+.not_nopages:
         cmp byte [cs:mode], MODE_NOMAP
         jne .not_nomap
         cmp ax, 0DE0Ah
@@ -184,6 +200,7 @@ mode_names:                             ; name (zero-padded), mode, passes
         db "BACK", 0, 0, 0, 0, MODE_COUNTED, 1
         db "LATE", 0, 0, 0, 0, MODE_COUNTED, 2
         db "CALL", 0, 0, 0, 0, MODE_COUNTED, 5
+        db "NOPAGES", 0, MODE_NOPAGES, 0
         db 0
 
 msg_installed   db "VCPI shim resident", 13, 10, "$"

@@ -1,4 +1,4 @@
-// The S3M reader and the converter on any bytes: a clean refusal
+// The song readers and the converter on any bytes: a clean refusal
 // (ConvertError) or an image that passes the check before play; and the
 // same bytes read with every problem gathered.
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "convert.h"
 #include "fuzz_check.h"
 #include "module_file.h"
-#include "s3m_read.h"
+#include "song_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // As --info reads a refused module: every problem gathered, the rest
@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     s3m::Warnings gathering;
     gathering.collect_problems = true;
-    s3m::convert_module(s3m::read_s3m(std::span(data, size), gathering), gathering);
+    s3m::convert_module(s3m::read_song(std::span(data, size), gathering), gathering);
   } catch (const s3m::ConvertError&) {
   }
   s3m::ConvertedModule converted;
   try {
     s3m::Warnings warnings;
-    converted = s3m::convert_module(s3m::read_s3m(std::span(data, size), warnings), warnings);
+    converted = s3m::convert_module(s3m::read_song(std::span(data, size), warnings), warnings);
   } catch (const s3m::ConvertError&) {
     return 0;
   }

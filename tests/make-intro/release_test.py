@@ -75,6 +75,19 @@ def check_texts(release):
         check(f"README.TXT mentions {needed}", needed in text)
 
 
+def check_memory_figures(release, summary, mzpack):
+    """The summary, FILE_ID.DIZ and README.TXT state what DOS needs free to
+    start the release's INTRO.EXE, as its loaders count it."""
+    need = int(subprocess.run([mzpack, "need", os.path.join(release, "INTRO.EXE")], capture_output=True, text=True,
+                              check=True).stdout)
+    kb = f"{(need + 1023) // 1024} KB"
+    diz = open(os.path.join(release, "FILE_ID.DIZ"), "rb").read().decode("ascii", "replace")
+    readme = " ".join(open(os.path.join(release, "README.TXT"), "rb").read().decode("ascii", "replace").split())
+    check(f"the summary states {need:,} bytes of conventional memory", f"memory: {need:,} bytes" in summary)
+    check(f"FILE_ID.DIZ states {kb}", f"Needs VGA and {kb} free" in diz, diz)
+    check(f"README.TXT states {kb} ({need} bytes)", f"{kb} ({need} bytes) of free conventional memory" in readme)
+
+
 def check_archive(release):
     path = os.path.join(release, ARCHIVE)
     if not check(f"the archive is {ARCHIVE}", os.path.exists(path), ", ".join(sorted(os.listdir(release)))):
@@ -120,6 +133,7 @@ def main():
     check("make-intro summed up sizes, memory, length and pitch error",
           all(w in made.stdout for w in ["INTRO.EXE", "conventional memory", "about 0:", "worst pitch error"]))
     check_texts(release)
+    check_memory_figures(release, made.stdout, os.path.join(args.bin, "mzpack"))
     check_archive(release)
     page = open(os.path.join(release, "web/index.html"), encoding="utf-8").read()
     for needed in [f"<title>{TITLE}</title>", f"<h1>{TITLE}</h1>", CREDIT, "made with realmode"]:
@@ -137,6 +151,7 @@ def main():
     with open(wrapper, "w") as f:
         f.write(f'#!/bin/sh\nexec "{os.path.join(args.bin, "intro-render")}" --content "{os.path.join(bin_dir, "INTRO.EXE")}" "$@"\n')
     os.chmod(wrapper, 0o755)
+    os.symlink(os.path.join(args.bin, "mzpack"), os.path.join(bin_dir, "mzpack"))
     for helper in os.listdir(args.bin):  # the harness's helpers
         if helper.endswith(".COM") or helper == "EXITCHK.EXE":
             shutil.copy(os.path.join(args.bin, helper), bin_dir)

@@ -173,3 +173,58 @@ TEST(CaptionCommittedSheet, DrawsOnlyWithinItsRowsAndNeverColourZero) {
 
 }  // namespace
 }  // namespace intro
+
+namespace intro {
+namespace {
+
+// The letters style over a picture: ink as 32 + v, a dark pixel next to ink
+// (left, right, above, below) where no ink is, and every other pixel as the
+// picture had it, at each row a release may choose.
+TEST(CaptionLetters, InkAndAOnePixelEdgeOverThePicture) {
+  for (const int row : {CAPTION_ROW, CAPTION_ROW_MIDDLE, CAPTION_ROW_BOTTOM}) {
+    SCOPED_TRACE(row);
+    for (int k = 0; k < SCREEN_PIXELS; ++k) frame_buffer[k] = static_cast<std::uint8_t>(k % 13);
+    player::tick_count = 0x1234;
+    draw_caption_letters_with(assets::glyph_sheet, CAPTION_TEXT, row);
+
+    // Where the ink lies, placed as draw_caption_with places the boxes.
+    std::vector<int> ink(SCREEN_PIXELS, -1);  // the glyph value there
+    int column = CAPTION_COLUMN;
+    std::int32_t phase = 0;
+    for (const char* c = CAPTION_TEXT; *c != '\0'; ++c) {
+      if (*c == ' ') {
+        column += CAPTION_SPACE_WIDTH;
+        continue;
+      }
+      const GlyphBox glyph = find_glyph(assets::glyph_sheet, *c);
+      for (int r = 0; r < GLYPH_ROWS; ++r) {
+        for (int j = 0; j < glyph.width; ++j) {
+          const std::uint8_t v = glyph.first_pixel[r * GLYPH_SHEET_WIDTH + j];
+          if (v != 0) ink[(row + r) * SCREEN_WIDTH + column + j] = v;
+        }
+      }
+      column += glyph.width + caption_spacing(0x1234, phase);
+      phase += CAPTION_PHASE_STEP;
+    }
+    int inked = 0, edged = 0;
+    for (int k = 0; k < SCREEN_PIXELS; ++k) {
+      const bool near = (k >= SCREEN_WIDTH && ink[k - SCREEN_WIDTH] >= 0) || (k % SCREEN_WIDTH > 0 && ink[k - 1] >= 0) ||
+                        (k % SCREEN_WIDTH < SCREEN_WIDTH - 1 && ink[k + 1] >= 0) ||
+                        (k + SCREEN_WIDTH < SCREEN_PIXELS && ink[k + SCREEN_WIDTH] >= 0);
+      std::uint8_t want = static_cast<std::uint8_t>(k % 13);
+      if (ink[k] >= 0) {
+        want = static_cast<std::uint8_t>(ink[k] + CAPTION_COLOUR_BASE);
+        ++inked;
+      } else if (near) {
+        want = CAPTION_EDGE_COLOUR;
+        ++edged;
+      }
+      ASSERT_EQ(frame_buffer[k], want) << "row " << k / SCREEN_WIDTH << " column " << k % SCREEN_WIDTH;
+    }
+    EXPECT_GT(inked, 500);
+    EXPECT_GT(edged, 300);
+  }
+}
+
+}  // namespace
+}  // namespace intro

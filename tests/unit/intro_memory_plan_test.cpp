@@ -72,6 +72,49 @@ TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
   }
 }
 
+TEST(MemoryPlan, PlacesThePictureCopiesBehindEveryBufferWhereRoomIsLeft) {
+  const struct {
+    const char* name;
+    std::uint32_t heap, spare;
+    Where copies;
+  } cases[] = {
+      {"heap for module, buffers and copies", ALL + PICTURE_COPIES_BYTES + 16, 0, HEAP},
+      {"heap for the pieces, the copies behind the program", ALL, PICTURE_COPIES_BYTES + 16, SPARE},
+      {"the copies one byte short", ALL, PICTURE_COPIES_BYTES - 1, NONE},
+      {"a piece missing: no copies either", 0, PICTURE_COPIES_BYTES + 16, NONE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> heap(c.heap + 16), spare(c.spare + 16);
+    auto aligned = [](std::vector<std::uint8_t>& v) {
+      return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
+    };
+    const platform::Memory heap_memory{c.heap ? aligned(heap) : nullptr, c.heap};
+    const platform::Memory spare_memory{c.spare ? aligned(spare) : nullptr, c.spare};
+    const MemoryPlan plan = plan_memory(heap_memory, spare_memory, BYTES);
+    const std::uint8_t* base = c.copies == HEAP ? heap_memory.base : spare_memory.base;
+    const std::uint32_t size = c.copies == HEAP ? heap_memory.size : spare_memory.size;
+    if (c.copies == NONE) {
+      EXPECT_EQ(plan.picture_copy, nullptr);
+      EXPECT_EQ(plan.colour_0_mask, nullptr);
+      continue;
+    }
+    ASSERT_NE(plan.picture_copy, nullptr);
+    ASSERT_NE(plan.colour_0_mask, nullptr);
+    ASSERT_NE(plan.letter_images, nullptr);
+    EXPECT_TRUE(plan.picture_copy >= base && plan.letter_images + LETTER_IMAGES_BYTES <= base + size);
+    EXPECT_GE(plan.letter_images, plan.colour_0_mask + COLOUR_0_MASK_BYTES);
+    EXPECT_GE(plan.colour_0_mask, plan.picture_copy + PICTURE_COPY_BYTES);
+    // Behind every piece of the same region.
+    for (const std::uint8_t* p : plan.at) {
+      if (p != nullptr && p >= base && p < base + size) {
+        EXPECT_LT(p, plan.picture_copy);
+      }
+    }
+  }
+}
+
+
 TEST(MemoryPlan, PiecesOfNoBytesAreNotPlaced) {
   std::vector<std::uint8_t> heap(PLACED_BYTES + 64);
   const std::uint32_t bytes[PLACED_COUNT] = {FRAMES_BYTES, PATTERNS, 0, 0, 0};

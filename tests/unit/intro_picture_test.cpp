@@ -168,7 +168,8 @@ TEST_F(intro_palette, ScalingOfStoredAndGeneratedEntries) {
       // Stored 255 is 63 in 6 bits, 63 x 128 / 256 = 31.
       {128, 255, 31, 16, 31, 20, 31, 31},
       {0, 255, 0, 0, 0, 0, 0, 0},
-      {255, 3, 0, 31, 62, 39, 62, 62},  // 3 / 4 = 0: the low two bits are dropped
+      // 3 / 4 = 0: the low two bits are dropped; the blob ramp starts at colour 0.
+      {255, 3, 0, 31, 62, 39, 0, 62},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "fade " << int{c.fade_level} << ", stored " << int{c.stored});
@@ -182,7 +183,7 @@ TEST_F(intro_palette, ScalingOfStoredAndGeneratedEntries) {
     EXPECT_EQ(v[98], c.caption_b);
     EXPECT_EQ(v[189], 0u);  // entry 63: (1, 1, 40), and 1 x f / 256 is 0
     EXPECT_EQ(v[191], c.caption_b);
-    EXPECT_EQ(v[192], c.blob0);  // entry 64: white
+    EXPECT_EQ(v[192], c.blob0);  // entry 64: colour 0
     EXPECT_EQ(v[381], 0u);       // entry 127: (0, 0, 63)
     EXPECT_EQ(v[383], c.blob63_b);
   }
@@ -198,7 +199,8 @@ TEST_F(intro_palette, AtFadeZeroAllEntriesAreBlackAndTheRestKeepTheBiosColours) 
 }
 
 TEST_F(intro_palette, RampsAtFullBrightness) {
-  components(load(stored_palette(0, 0), 255));
+  // Ours: colour 0 white, so the blob ramp runs white to pure blue.
+  components(load(stored_palette(255, 0), 255));
   const pc::Palette& dac = machine.vga().palette();
   for (int k = 0; k < 32; ++k) {
     const auto rg = static_cast<std::uint8_t>((63 - 2 * k) * 255 / 256);
@@ -207,6 +209,36 @@ TEST_F(intro_palette, RampsAtFullBrightness) {
   for (int k = 0; k < 64; ++k) {
     const auto rg = static_cast<std::uint8_t>((63 - k) * 255 / 256);
     EXPECT_EQ(dac[64 + k], (pc::DacEntry{rg, rg, 62})) << "blob entry " << k;
+  }
+}
+
+// The blob ramp from colour 0 (the stored one, or the one the release
+// gives) to the release's far end, at full brightness (x 255 / 256).
+TEST_F(intro_palette, BlobRampRunsFromColour0ToTheBlobColour) {
+  const struct {
+    const char* what;
+    std::uint8_t stored_0;
+    PaletteColours colours;
+    pc::DacEntry entry_0, ramp_0, ramp_32, ramp_63;
+  } cases[] = {
+      {"a dark picture's colour 0, to pure blue", 0, OUR_PALETTE_COLOURS, {0, 0, 0}, {0, 0, 0}, {0, 0, 31}, {0, 0, 62}},
+      {"a given navy colour 0 (stored white), to orange", 255, {true, {0, 0, 128}, {255, 128, 0}}, {0, 0, 31},
+       {0, 0, 31}, {31, 15, 15}, {62, 31, 0}},
+      {"white to white: no ramp at all", 255, {false, {0, 0, 0}, {255, 255, 255}}, {62, 62, 62}, {62, 62, 62},
+       {62, 62, 62}, {62, 62, 62}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      platform::host::MachineBinding binding(machine);
+      load_palette_from(stored_palette(c.stored_0, 128).data(), 255, c.colours);
+    }
+    const pc::Palette& dac = machine.vga().palette();
+    EXPECT_EQ(dac[0], c.entry_0);
+    EXPECT_EQ(dac[1], (pc::DacEntry{31, 31, 31})) << "the other stored colours stay";
+    EXPECT_EQ(dac[64], c.ramp_0);
+    EXPECT_EQ(dac[64 + 32], c.ramp_32);
+    EXPECT_EQ(dac[127], c.ramp_63);
   }
 }
 

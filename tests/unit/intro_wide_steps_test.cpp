@@ -96,7 +96,7 @@ TEST(intro_wide_blobs, EmbeddedSpriteLayerEqualsTheByteSums) {
   }
 }
 
-// The proof behind those unchecked additions: at every spiral step s of the
+// The proof behind those unchecked additions (draw_blobs, add_blobs_behind): at every spiral step s of the
 // proven range, whichever of s and s + 1 each of the 25 blobs reads (tick_count
 // is read once per blob, so one frame may mix two neighbouring steps), no
 // layer byte reaches 100h. Bounded from above at every pixel by each blob's

@@ -20,6 +20,7 @@
 #include "background_picture.h"
 #include "caption_rule.h"
 #include "child_process.h"
+#include "frame_cost.h"
 #include "convert.h"
 #include "folders.h"
 #include "hsi.h"
@@ -36,11 +37,13 @@
 #include "release_zip.h"
 #include "render.h"
 #include "s3m_read.h"
+#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
+#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -56,7 +59,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE.s3m       the music (default: our song)\n"
+    "  --song FILE           the music, S3M or MOD (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
@@ -237,7 +240,7 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
   try {
     s3m::Warnings warnings;
     const s3m::Module module =
-        s3m::read_s3m(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
+        s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     s3m::ConvertOptions options;
     options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
     options.room_detail = room_detail;
@@ -432,6 +435,7 @@ struct Checked {
   fs::path build;
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
+  framecost::FrameCost frame{};
 };
 
 // The DIZ lines the credit takes.
@@ -451,6 +455,11 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   c.pic = check_picture(o, ours);
   progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
            thousands(c.pic.stored.size()) + " bytes stored");
+  int caption_columns = 0;
+  const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
+  for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
+  c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
+  progress("  " + framecost::summary(c.frame));
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
   // by what the other content adds.
   c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
@@ -599,11 +608,16 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
   ReleaseFacts facts = release_facts(o, c);
-  facts.memory_bytes = intro_memory::PROGRAM_BYTES;
-  facts.memory_alone_bytes = intro_memory::PROGRAM_BYTES + c.need.content_bytes;
+  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(exe);
+  if (!load_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
+  facts.memory_bytes = *load_bytes;
+  facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
+  facts.cycles = c.frame.cycles_with_copies;
+  facts.cycles_without_extended = c.frame.cycles_decoding;
+  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
   write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}}, diz);
@@ -645,6 +659,13 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
+  if (c.frame.cycles_decoding > 10000) {
+    progress("  note: without extended memory and with less than " + thousands(facts.memory_with_copies_bytes) +
+             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
+             "every retrace only from cycles=fixed " +
+             std::to_string(c.frame.cycles_decoding) +
+             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
+  }
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +

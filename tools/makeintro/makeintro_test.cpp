@@ -218,6 +218,30 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
   EXPECT_NE(readme.find("2:05"), std::string::npos);
 }
 
+TEST(ReleaseText, ReadmeNamesTheCyclesTheContentNeeds) {
+  const struct {
+    int cycles, without;
+    const char* says;
+  } cases[] = {
+      {5000, 9000, "cycles=fixed 10000 or more for a new frame"},
+      {12500, 12500, "cycles=fixed 12500 or more for a new frame"},
+      {5000, 17500, "cycles=fixed 10000 or more (17500 without extended memory and with less than 632 KB of free "
+                    "conventional memory, where it decodes its picture every frame) for a new frame"},
+  };
+  for (const auto& c : cases) {
+    ReleaseFacts f;
+    f.title = "t";
+    f.cycles = c.cycles;
+    f.cycles_without_extended = c.without;
+    f.memory_with_copies_bytes = 646'418;
+    std::string words;  // the lines joined, as wrapping breaks them anywhere
+    for (const char ch : readme_txt(f)) {
+      if (ch != '\r') words += ch == '\n' ? ' ' : ch;
+    }
+    EXPECT_NE(words.find(c.says), std::string::npos) << words;
+  }
+}
+
 TEST(ReleaseText, ArchiveNameIsEightThree) {
   EXPECT_EQ(archive_name("tasmir gunec"), "TASMIRGU.ZIP");
   EXPECT_EQ(archive_name("A-1 b"), "A1B.ZIP");

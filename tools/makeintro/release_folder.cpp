@@ -112,16 +112,20 @@ bool recorded_as(const std::vector<RecordedFile>& record, const std::string& pat
 
 // A complete copy: written, then flushed to the disk, so that a full disk
 // shows here and not after the moves.
-void copy_whole(const fs::path& from, const fs::path& to) {
+// `shown` names it in a failure.
+void copy_whole(const fs::path& from, const fs::path& to, const fs::path& shown) {
+  const auto failed = [&](const std::string& reason) {
+    return fileio::FileError(shown.string(), "cannot write it (" + reason + "); the release folder is as it was");
+  };
   std::error_code ec;
   fs::create_directories(to.parent_path(), ec);
   if (!ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw fileio::FileError(to.string(), ec.message());
+  if (ec) throw failed(ec.message());
   const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || ::fsync(fd) != 0) {
     const std::string reason = fileio::system_reason();
     if (fd >= 0) ::close(fd);
-    throw fileio::FileError(to.string(), reason);
+    throw failed(reason);
   }
   ::close(fd);
 }
@@ -162,10 +166,12 @@ ReleaseUpdate write_release(const fs::path& folder, const std::vector<ReleaseFil
   try {
     fs::remove_all(staging);
     for (const ReleaseFile& f : files) {
-      copy_whole(f.source, staging / f.path);
+      copy_whole(f.source, staging / f.path, folder / f.path);
       now.push_back({f.path, fingerprint(staging / f.path)});
       written[f.path] = now.back().fingerprint;
     }
+    // The folders the moves need, made while a failure still leaves nothing.
+    for (const ReleaseFile& f : files) fs::create_directories((folder / f.path).parent_path());
     if (before_moves) before_moves();
     std::vector<RecordedFile> both = now;
     both.insert(both.end(), earlier.begin(), earlier.end());
@@ -176,11 +182,7 @@ ReleaseUpdate write_release(const fs::path& folder, const std::vector<ReleaseFil
     throw;
   }
 
-  for (const ReleaseFile& f : files) {
-    const fs::path target = folder / f.path;
-    fs::create_directories(target.parent_path());
-    fs::rename(staging / f.path, target);
-  }
+  for (const ReleaseFile& f : files) fs::rename(staging / f.path, folder / f.path);
   fs::remove_all(staging);
 
   ReleaseUpdate update;

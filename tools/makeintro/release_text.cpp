@@ -1,5 +1,6 @@
 #include "release_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -251,10 +252,19 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("Copy INTRO.EXE anywhere, set ULTRASND as above and start it: INTRO");
   lines.push_back("In DOSBox");
   lines.push_back("---------");
+  // Below 10000 the setting a 386DX-40 gives is still the one named.
+  const int cycles = std::max(f.cycles, 10000);
+  const std::string without =
+      f.cycles_without_extended > cycles
+          ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory and with less than " +
+                kilobytes(f.memory_with_copies_bytes) +
+                " of free conventional memory, where it decodes its picture every frame)"
+          : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed 10000 "
-      "or more for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
+      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed " +
+      std::to_string(cycles) + " or more" + without +
+      " for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");
   lines.push_back("    C:");
   lines.push_back("    INTRO");

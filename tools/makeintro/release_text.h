@@ -24,6 +24,9 @@ struct ReleaseFacts {
   std::uint32_t card_kb = 0;       // the card memory the song needs
   double song_seconds = 0;
   std::uint32_t exe_bytes = 0;
+  int cycles = 10000;               // DOSBox cycles=fixed for a new frame at every retrace
+  int cycles_without_extended = 10000;  // where the picture is decoded every frame
+  std::uint32_t memory_with_copies_bytes = 0;  // conventional memory that holds the decoded picture too
 };
 
 // Printable ASCII only: everything else becomes '?', runs of blanks one space.

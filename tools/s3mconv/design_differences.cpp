@@ -9,7 +9,7 @@
 namespace s3m {
 namespace {
 
-constexpr unsigned CMD_T = 20;
+constexpr unsigned CMD_J = 10, CMD_T = 20;
 constexpr unsigned MIN_TEMPO = 0x20;  // T below 20h is dropped
 // The player's clock: 32 timer interrupts to a tracker tick, each of
 // (input clock x 5 / 64) / tempo whole counts. Trackers: 2.5 / tempo s.
@@ -37,13 +37,19 @@ std::vector<std::string> design_differences(const Module& m, const std::vector<i
                 "5.7 dB below a centred one in the sum of both sides, where the tracker's sum is the same at "
                 "every pan (measured against the reference player)");
   std::set<unsigned> tempos{m.initial_tempo >= MIN_TEMPO ? m.initial_tempo : 125u};
+  bool arpeggio = false;
   for (int o : orders) {
     if (o == ORDER_END || o == ORDER_SKIP) continue;
     for (const Row& row : m.patterns[static_cast<std::size_t>(o)].rows) {
       for (const Cell& c : row) {
         if (c.has_effect && c.command == CMD_T && c.info >= MIN_TEMPO) tempos.insert(c.info);
+        arpeggio = arpeggio || (c.has_effect && c.command == CMD_J);
       }
     }
+  }
+  if (arpeggio) {
+    out.push_back("arpeggio: J plays the note + x on the row's first tick, where the tracker plays the note "
+                  "itself: the same three pitches a tick early (measured against the reference player)");
   }
   std::string tempo = "tempo: the timer's whole counts play tempo";
   for (unsigned t : tempos) tempo += (t == *tempos.begin() ? " " : ", ") + tempo_text(t);

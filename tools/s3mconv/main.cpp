@@ -1,4 +1,5 @@
-// s3mconv: converts an S3M module into the player's ModuleImage.
+// s3mconv (also songconv): converts a song (S3M or MOD) into the player's
+// ModuleImage.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,8 +7,9 @@
 #include "convert.h"
 #include "intro_room.h"
 #include "module_summary.h"
-#include "tools/contentblock/memory_fit.h"
 #include "s3m_read.h"
+#include "song_read.h"
+#include "tools/contentblock/memory_fit.h"
 #include "tools/fileio/files.h"
 
 namespace {
@@ -16,10 +18,12 @@ namespace {
 constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
-    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m [OUTPUT.bin]\n"
+    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|INPUT.mod [OUTPUT.bin]\n"
     "\n"
-    "Converts an S3M module (unpacked 8-bit samples; 16-bit and stereo ones are\n"
-    "converted with a warning) into the player's module image: a 24-byte title,\n"
+    "Converts a tracker song, told by its contents: an S3M module (unpacked 8-bit\n"
+    "samples; 16-bit and stereo ones are converted with a warning) or a MOD (4 to\n"
+    "32 channels, or 15 samples without a signature), into the player's module\n"
+    "image, playing as the song's own tracker means it: a 24-byte title,\n"
     "a u32 body length and the body with channel settings, instrument records\n"
     "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"
     "\n"
@@ -36,7 +40,9 @@ constexpr const char* USAGE =
     "  --help    this text\n"
     "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
-    "part and a non-zero exit; nothing is written then.\n";
+    "part and a non-zero exit; nothing is written then. Songs of other formats\n"
+    "(IT, MTM, ...) are refused naming the format and what to do.\n"
+    "songconv is the same program under a name for every format.\n";
 
 }  // namespace
 
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
     try {
-      const s3m::Module module = s3m::read_s3m(bytes, warnings);
+      const s3m::Module module = s3m::read_song(bytes, warnings);
       converted = s3m::convert_module(module, warnings, host_only ? s3m::ConvertOptions{} : s3m::intro_room());
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
       }
     }
     if (info) {
+      std::cout << "format         " << s3m::format_label(bytes) << "\n";
       s3m::print_summary(std::cout, converted);
       if (!converted.image.empty()) {
         std::cout << contentblock::memory_note(

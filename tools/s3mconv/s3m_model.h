@@ -78,6 +78,10 @@ struct Module {
   std::vector<std::uint8_t> orders;  // as stored, markers included
   std::vector<Instrument> instruments;
   std::vector<Pattern> patterns;
+  // The C2Spd at which the tracker's slide units are our periods' (its
+  // periods scale with a sample's C2Spd against it): S3M's 8363; a MOD's
+  // Amiga periods follow the finetune alone, against the Amiga's 8287.
+  double period_c2spd = 8363;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).

@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t CMD_A = 1, CMD_B = 2, CMD_C = 3, CMD_D = 4, CMD_E = 5, CMD_F = 6, CMD_G = 7, CMD_H = 8,
                        CMD_I = 9, CMD_J = 10, CMD_K = 11, CMD_L = 12, CMD_O = 15, CMD_Q = 17, CMD_R = 18, CMD_S = 19, CMD_U = 21;
 constexpr unsigned CUT = 0x100;              // the player's channel holds the note cut's silent slot
-constexpr double BASE_C2SPD = 8363;          // the rate at which tracker periods and ours agree
 constexpr unsigned MAX_NORMAL_SLIDE = 0xDF;  // E/F parameters from E0h on are the fine forms
 constexpr double SLIDE_TOLERANCE = 0.01;
 
@@ -169,7 +168,7 @@ class Walker {
   // Tracker periods scale with the sounding sample's C2Spd, ours do not.
   double rate_scale(const ChannelTrack& ch) const {
     if (!known(ch.sounding) || m_.instruments[ch.sounding - 1].c2spd == 0) return 1;
-    return m_.instruments[ch.sounding - 1].c2spd / BASE_C2SPD;
+    return m_.instruments[ch.sounding - 1].c2spd / m_.period_c2spd;
   }
 
   // The tracker's E/F parameter v as the player's, for the sounding sample.
