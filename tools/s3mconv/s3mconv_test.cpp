@@ -12,6 +12,7 @@
 #include "resample.h"
 #include "player/module_format.h"
 #include "s3m_bad_songs.h"
+#include "song_read.h"
 #include "s3m_fixture.h"
 #include "s3m_layout.h"
 #include "s3m_read.h"
@@ -50,7 +51,8 @@ std::string all_warnings(const Warnings& w) {
 std::string error_of_options(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options) {
   try {
     Warnings w;
-    convert_module(read_s3m(bytes, w), w, options);
+    // As every tool reads a song: through the format dispatch.
+    convert_module(read_song(bytes, w), w, options);
   } catch (const ConvertError& e) {
     return e.what();
   }
