@@ -16,10 +16,11 @@ if(FUZZ)
 endif()
 if(SANITIZE)
   list(APPEND HOST_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  # The instrumentation makes GCC's object-size check see impossible sizes in
-  # the standard library's inlined code: still shown, not an error here.
+  # The instrumentation makes GCC's object-size and flow checks see
+  # impossible sizes and unset members in the standard library's inlined code
+  # (std::regex's states, GCC 12): still shown, not an error here.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND HOST_SANITIZER_FLAGS -Wno-error=stringop-overflow)
+    list(APPEND HOST_SANITIZER_FLAGS -Wno-error=stringop-overflow -Wno-error=maybe-uninitialized)
   endif()
 endif()
 if(HOST_SANITIZER_FLAGS)

@@ -129,10 +129,8 @@ rate=44100
 [gus]
 gus=true
 gusbase=240
-irq1=5
-irq2=5
-dma1=3
-dma2=3
+gusirq=5
+gusdma=3
 [speaker]
 pcspeaker=false
 [autoexec]

@@ -54,6 +54,10 @@ expect_error 1 "the card at 3D0h would answer port 3DAh, which is taken" -- "$re
 expect_error 1 "the card at FFF8h would reach past port FFFFh" -- "$render" --gus FFF8,1024
 expect_error 2 "'NOEQUALS' is not NAME=VALUE" -- "$render" --env NOEQUALS
 expect_error 2 "--wav given twice" -- "$render" --wav a.wav --wav b.wav
+expect_error 2 "--video-format: 'wide' is neither native nor upload" -- "$render" --video x.mp4 --video-format wide
+expect_error 2 "--video-format needs --video FILE" -- "$render" --video-format upload
+expect_error 2 "--scale is for the native video" -- "$render" --video x.mp4 --video-format upload --scale 2
+expect_error 2 "--aspect is for the native video" -- "$render" --video x.mp4 --aspect 4:3 --video-format=upload
 expect_error 1 "$work/none.mod: No such file or directory" -- "$render" --module "$work/none.mod"
 expect_error 1 "$work/short.mod: the prefix's body_length is" -- "$render" --module "$work/short.mod"
 expect_error 1 "no_channels.mod: channel_count 0 is not 1..32" -- "$render" --module "$work/no_channels.mod"

@@ -16,6 +16,7 @@
 #include "progress.h"
 #include "rate_converter.h"
 #include "tools/fileio/files.h"
+#include "tools/fileio/temporaries.h"
 #include "video_file.h"
 #include "wav_file.h"
 
@@ -54,7 +55,9 @@ int run_render(const render::Options& options) {
   if (options.video_path) {
     // The container is finished by seeking back.
     video.emplace(fileio::seekable_output(*options.video_path, "a video"),
-                  video::VideoSettings{options.scale_x, options.scale_y, options.crf, static_cast<int>(options.rate_hz)});
+                  video::VideoSettings{options.upload_video ? video::VideoFormat::upload : video::VideoFormat::native,
+                                       options.scale_x, options.scale_y, options.crf,
+                                       static_cast<int>(options.rate_hz)});
   }
 
   // The mix goes to the video and the WAV file as it is made.
@@ -129,9 +132,10 @@ int run_render(const render::Options& options) {
                static_cast<unsigned long long>(capture.frames_written()),
                seconds(machine.now()), exit_code);
   if (video) {
-    std::fprintf(stderr, "intro-render: wrote %s: %llu pictures, one per retrace (70 a second), %.2f s, %.1f MB\n",
-                 options.video_path->c_str(), static_cast<unsigned long long>(video->frames()),
-                 static_cast<double>(video->frames()) / video::FRAMES_PER_SECOND,
+    std::fprintf(stderr, "intro-render: wrote %s: %llu pictures, %s, %.2f s, %.1f MB\n", options.video_path->c_str(),
+                 static_cast<unsigned long long>(video->frames()),
+                 options.upload_video ? "60 a second at 1920 x 1080" : "one per retrace (70 a second)",
+                 static_cast<double>(video->frames()) / video->frames_per_second(),
                  static_cast<double>(video->file_bytes()) / 1e6);
   }
   return exit_code;
@@ -151,6 +155,8 @@ int main(int argc, char** argv) {
     std::fputs(render::USAGE.c_str(), stdout);
     return 0;
   }
+  // Interrupted, the run leaves no temporary file behind.
+  fileio::remove_temporaries_on_signals();
   try {
     return run_render(options);
   } catch (const std::exception& e) {

@@ -21,12 +21,19 @@ and writes what it showed and played. The exit code is the program's.
                       XXXXX is that tick_count in five upper-case hex digits.
                       Needs --out. Without --frames no PNG is made.
   --wav FILE          the card's stereo 16-bit mix as a WAV file
+                      (--wav and --video write regular files, finished by
+                      seeking back: a device or a FIFO is refused)
   --trace FILE        every port access: <time> <in|out> <port> <value> <b|w>
-  --video FILE        a video of the run, one picture per retrace (70 a second)
-                      with the card's mix: FILE.mp4 is H.264 and AAC, FILE.mkv
-                      lossless FFV1 (RGB) and FLAC
-  --scale N           the video's pixels N x N times as large (1..8; default 4,
-                      1280 x 800)
+  --video FILE        a video of the run with the card's mix: FILE.mp4 is
+                      H.264 and AAC, FILE.mkv lossless FFV1 (RGB) and FLAC
+  --video-format native|upload
+                      native (the default): one picture per retrace, 70 a
+                      second, the pixels scaled by whole factors; upload: as
+                      upload sites take it, 1920 x 1080 at 60 a second, the
+                      picture at 4:3 (1440 x 1080) between black bars, each
+                      the frame the screen showed at that moment
+  --scale N           the native video's pixels N x N times as large (1..8;
+                      default 4, 1280 x 800)
   --aspect 4:3        the video as a VGA monitor showed it: columns 5 times,
                       rows 6 times as large (1600 x 1200); 16:10 keeps square
                       pixels
@@ -70,13 +77,14 @@ void set_once(std::optional<std::string>& slot, const std::string& name, const s
 Options parse_options(int argc, char** argv) {
   Options options;
   bool frames_given = false, scale_given = false, aspect_given = false, crf_given = false, rate_given = false,
-       four_three = false;
+       four_three = false, format_given = false;
   const auto once = [](bool& given, const std::string& name) {
     if (given) throw UsageError(name + " given twice");
     given = true;
   };
   for (const core::Argument& a : core::split_arguments(
-           argc, argv, {"--out", "--frames", "--wav", "--trace", "--video", "--scale", "--aspect", "--crf", "--rate"},
+           argc, argv,
+           {"--out", "--frames", "--wav", "--trace", "--video", "--video-format", "--scale", "--aspect", "--crf", "--rate"},
            {"--help"})) {
     if (a.name == "--help") {
       options.help = true;
@@ -93,6 +101,12 @@ Options parse_options(int argc, char** argv) {
     } else if (a.name == "--video") {
       set_once(options.video_path, a.name, a.value);
       if (!video::is_video_path(a.value)) throw UsageError("--video: '" + a.value + "' ends in neither .mp4 nor .mkv");
+    } else if (a.name == "--video-format") {
+      once(format_given, a.name);
+      options.upload_video = a.value == "upload";
+      if (!options.upload_video && a.value != "native") {
+        throw UsageError("--video-format: '" + a.value + "' is neither native nor upload");
+      }
     } else if (a.name == "--scale") {
       once(scale_given, a.name);
       const auto n = static_cast<int>(core::parse_number(a.value, "--scale", 8));
@@ -121,8 +135,16 @@ Options parse_options(int argc, char** argv) {
       core::parse_machine_option(a.name, a.value, options.machine);
     }
   }
-  if ((scale_given || aspect_given || crf_given) && !options.video_path) {
-    throw UsageError(std::string(scale_given ? "--scale" : aspect_given ? "--aspect" : "--crf") + " needs --video FILE");
+  if ((scale_given || aspect_given || crf_given || format_given) && !options.video_path) {
+    throw UsageError(std::string(scale_given    ? "--scale"
+                                 : aspect_given ? "--aspect"
+                                 : crf_given    ? "--crf"
+                                                : "--video-format") +
+                     " needs --video FILE");
+  }
+  if (options.upload_video && (scale_given || aspect_given)) {
+    throw UsageError(std::string(scale_given ? "--scale" : "--aspect") +
+                     " is for the native video (upload is 1920 x 1080 with the picture at 4:3)");
   }
   if (scale_given && four_three) {
     throw UsageError("--scale and --aspect 4:3 exclude each other (4:3 is 1600 x 1200)");

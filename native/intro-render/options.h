@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::string> wav_path;
   std::optional<std::string> trace_path;
   std::optional<std::string> video_path;
+  bool upload_video = false;      // --video-format upload (else native)
   int scale_x = 4, scale_y = 4;  // --scale N: N x N; --aspect 4:3: 5 x 6
   int crf = 20;
   std::uint32_t rate_hz = 44'100;  // the WAV's and the video's sound

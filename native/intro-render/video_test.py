@@ -6,7 +6,10 @@ PNG frames and the WAV of runs of the same program:
   pixel once the scale is undone; one picture per retrace; the FLAC track is
   the --wav mix sample for sample;
 - .mp4: H.264 4:2:0 and AAC at 70 frames a second, its duration, and a
-  decoded picture of the blob spiral within 35 dB PSNR of the PNG.
+  decoded picture of the blob spiral within 35 dB PSNR of the PNG;
+- --video-format upload: 1920 x 1080 at 60 pictures a second, black bars
+  beside the 4:3 picture, each picture the frame on screen at its moment
+  (lossless: exact at every source pixel's centre), the sound the same.
 usage: video_test.py INTRO_RENDER"""
 import glob
 import json
@@ -196,6 +199,59 @@ with tempfile.TemporaryDirectory() as work:
     psnr = 10 * math.log10(255 ** 2 * len(decoded) / error) if error else math.inf
     check(f"mp4: picture {k} (frame_{ticks[0]:05X}.png, blob spiral) above 35 dB PSNR", psnr > 35, f"{psnr:.1f} dB")
     print(f"mp4 picture {k}: {psnr:.1f} dB")
+
+    # The upload format of a short run (its pictures change at nearly every
+    # retrace from the first second on), lossless and as an .mp4: picture k
+    # (at k / 60 s) shows the retrace it falls in, floor(7 k / 6).
+    short_keys = "3000000:1"
+    native_short = os.path.join(work, "native_short.mkv")
+    render("--video", native_short, "--scale", "1", "--keys", short_keys)
+    native = pictures(native_short, W, H)
+    native_duration = probe(native_short)[2]
+    upload = os.path.join(work, "upload.mkv")
+    upload_mp4 = os.path.join(work, "upload.mp4")
+    render("--video", upload, "--video-format", "upload", "--keys", short_keys)
+    render("--video", upload_mp4, "--video-format", "upload", "--keys", short_keys)
+    count = -(-len(native) * 6 // 7)
+    for path, codec in [(upload, "ffv1"), (upload_mp4, "h264")]:
+        video_stream, audio_stream, duration = probe(path)
+        name = os.path.basename(path)
+        check(f"{name}: {codec} 1920 x 1080 square pixels at 60 pictures a second",
+              (video_stream["codec_name"], video_stream["width"], video_stream["height"],
+               video_stream.get("sample_aspect_ratio", "1:1"), video_stream["r_frame_rate"])
+              == (codec, 1920, 1080, "1:1", "60/1"), str(video_stream)[:300])
+        check(f"{name}: a picture for every 60th of a second the {len(native)} retraces took",
+              int(video_stream["nb_read_frames"]) == count, video_stream["nb_read_frames"])
+        check(f"{name}: ends within a picture of the native video", abs(duration - native_duration) <= 1 / 60 + 0.002,
+              f"{duration} s against {native_duration} s")
+    # Source pixel (x, y) spans 4.5 x 5.4 samples from (240 + 4.5 x, 5.4 y): its centre is its own colour.
+    centres = [((2 * y + 1) * 1080 // 400, 240 + (2 * x + 1) * 1440 // 640) for y in range(H) for x in range(W)]
+
+    def sampled(picture):
+        return b"".join(picture[(row * 1920 + column) * 3:(row * 1920 + column) * 3 + 3] for row, column in centres)
+
+    def bars_black(picture):
+        rows = [picture[row * 1920 * 3:(row + 1) * 1920 * 3] for row in range(1080)]
+        return all(r[:240 * 3] == bytes(240 * 3) and r[1680 * 3:] == bytes(240 * 3) for r in rows)
+
+    shown = [sampled(p) for p in pictures(upload, 1920, 1080)]
+    mapped = [native[7 * k // 6] for k in range(count)]
+    wrong = [k for k, (a, b) in enumerate(zip(shown, mapped)) if a != b]
+    check("upload: every picture is the retrace on screen at its moment (7 k / 6)",
+          len(shown) == count and not wrong, f"{len(shown)} pictures, pictures {wrong[:8]} differ")
+    changes = sum(native[7 * k // 6] != native[7 * k // 6 - 1] for k in range(count // 2, count))
+    check("upload: the retraces change often enough to tell the moments apart", changes > count // 4,
+          f"{changes} of {count - count // 2}")
+    check("upload: black bars either side", all(bars_black(p) for p in pictures(upload, 1920, 1080, "eq(n\\,0)+eq(n\\,100)")))
+    flac = raw([["-map", "0:a", "-f", "s16le", "-"]], upload)
+    native_flac = raw([["-map", "0:a", "-f", "s16le", "-"]], native_short)
+    check("upload: the sound is the native video's sample for sample", flac == native_flac and len(flac) > 0,
+          f"{len(flac) // 4} against {len(native_flac) // 4} sample frames")
+    k = count - 10
+    decoded = pictures(upload_mp4, 1920, 1080, f"eq(n\\,{k})")[0]
+    error = sum((a - b) ** 2 for a, b in zip(sampled(decoded), native[7 * k // 6]))
+    psnr = 10 * math.log10(255 ** 2 * W * H * 3 / error) if error else math.inf
+    check(f"upload mp4: picture {k} at the source pixels' centres above 35 dB PSNR", psnr > 35, f"{psnr:.1f} dB")
 
 if failures:
     sys.exit(f"{len(failures)} video check(s) failed")

@@ -18,6 +18,7 @@
 #include "platform/host/host_platform.h"
 #include "player/player.h"
 #include "tools/fileio/files.h"
+#include "tools/fileio/temporaries.h"
 #include "rate_converter.h"
 #include "tools/fileio/quoted.h"
 #include "wav_file.h"
@@ -33,7 +34,8 @@ const char* const USAGE = R"(usage: module-render [--seconds N] [--rate HZ] MODU
 Starts the player on MODULE.bin (a module image: 28-byte prefix and body, as
 s3mconv writes it) on the emulated PC with a card at 240h with 1 MB, lets N
 seconds of machine time pass with the timer interrupt driving the player, and
-writes the card's stereo 16-bit mix to OUT.wav.
+writes the card's stereo 16-bit mix to OUT.wav: a regular file (or a link to
+one), as its header's sizes are written last; a device or a FIFO is refused.
 
   --seconds N   whole seconds of machine time, 1..3600 (default 32)
   --rate HZ     the WAV's sample rate, 22050..192000 (default 44100, the
@@ -146,6 +148,8 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  // Interrupted, the run leaves no temporary file behind.
+  fileio::remove_temporaries_on_signals();
   try {
     return run(options);
   } catch (const std::exception& e) {

@@ -12,8 +12,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -33,9 +31,11 @@ namespace {
 
 constexpr std::size_t QUEUED_PICTURES = 32;
 constexpr std::size_t QUEUED_SOUND = 256;
-constexpr int GOP_FRAMES = 2 * FRAMES_PER_SECOND;
+constexpr int GOP_SECONDS = 2;
 constexpr int AAC_BITS_PER_SECOND = 192'000;
 constexpr std::size_t PALETTE_BYTES = 768;
+// The upload format's bars: BT.709 limited-range black, no colour.
+constexpr std::uint8_t LIMITED_BLACK = 16, NO_CHROMA = 128;
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -72,7 +72,11 @@ struct Encoder {
   const std::string path, temporary;
   const bool mp4;
   const VideoSettings settings;
-  const int width, height;
+  const bool upload;
+  const int width, height, rate;
+  // upload: the 4:3 picture's place and its scalers, luma and chroma.
+  const int picture_x;
+  std::optional<AreaScaler> luma_scaler, chroma_scaler;
 
   AVFormatContext* format = nullptr;
   bool file_open = false, committed = false;
@@ -97,13 +101,21 @@ struct Encoder {
   std::optional<WorkQueue<Frame>> pictures;
   std::optional<WorkQueue<std::vector<std::int16_t>>> sound;
 
-  Encoder(const std::string& file_path, const VideoSettings& s)
+  Encoder(const std::string& file_path, const std::string& temporary_path, const VideoSettings& s)
       : path(file_path),
-        temporary(file_path + ".tmp" + std::to_string(::getpid())),
+        temporary(temporary_path),
         mp4(ends_with(file_path, ".mp4")),
         settings(s),
-        width(SOURCE_WIDTH * s.scale_x),
-        height(SOURCE_HEIGHT * s.scale_y) {}
+        upload(s.format == VideoFormat::upload),
+        width(upload ? UPLOAD_WIDTH : SOURCE_WIDTH * s.scale_x),
+        height(upload ? UPLOAD_HEIGHT : SOURCE_HEIGHT * s.scale_y),
+        rate(upload ? UPLOAD_FRAMES_PER_SECOND : FRAMES_PER_SECOND),
+        picture_x((UPLOAD_WIDTH - UPLOAD_PICTURE_WIDTH) / 2) {
+    if (!upload) return;
+    luma_scaler.emplace(SOURCE_WIDTH, SOURCE_HEIGHT, UPLOAD_PICTURE_WIDTH, UPLOAD_HEIGHT);
+    // 4:2:0 for .mp4: the chroma's area means are those of the luma's.
+    if (mp4) chroma_scaler.emplace(SOURCE_WIDTH, SOURCE_HEIGHT, UPLOAD_PICTURE_WIDTH / 2, UPLOAD_HEIGHT / 2);
+  }
 
   ~Encoder() {
     abandoned = true;
@@ -170,14 +182,14 @@ struct Encoder {
     AVCodecContext* c = picture_codec.get();
     c->width = width;
     c->height = height;
-    c->time_base = {1, FRAMES_PER_SECOND};  // one tick per refresh
-    c->framerate = {FRAMES_PER_SECOND, 1};
-    c->sample_aspect_ratio = {1, 1};  // the scale factors give the picture its shape
+    c->time_base = {1, rate};  // one tick per picture
+    c->framerate = {rate, 1};
+    c->sample_aspect_ratio = {1, 1};  // the scale factors (or the upload's 4:3 picture) give it its shape
     c->thread_count = 0;              // as many as the machine has
     AVDictionary* options = nullptr;
     if (mp4) {
       c->pix_fmt = AV_PIX_FMT_YUV420P;
-      c->gop_size = GOP_FRAMES;
+      c->gop_size = GOP_SECONDS * rate;
       c->color_range = AVCOL_RANGE_MPEG;
       c->colorspace = AVCOL_SPC_BT709;
       c->color_primaries = AVCOL_PRI_BT709;
@@ -257,6 +269,10 @@ struct Encoder {
       check(av_frame_get_buffer(f.get(), 0), "out of memory");
     }
     check(av_frame_make_writable(f.get()), "out of memory");
+    if (upload) {
+      upload_picture(f.get(), indices, palette);
+      return f;
+    }
     const int sx = settings.scale_x, sy = settings.scale_y;
     if (mp4) {
       const YuvTables t = bt709_tables(palette);
@@ -267,6 +283,35 @@ struct Encoder {
       scale_packed(indices, SOURCE_WIDTH, SOURCE_HEIGHT, bgr0_table(palette), sx, sy, {f->data[0], f->linesize[0]});
     }
     return f;
+  }
+
+  // The 4:3 picture in the middle of the 16:9 one, black on either side.
+  void upload_picture(AVFrame* f, const std::uint8_t* indices, std::span<const std::uint8_t, PALETTE_BYTES> palette) {
+    const int bar = picture_x;
+    if (mp4) {
+      const YuvTables t = bt709_tables(palette);
+      const Plane luma{f->data[0], f->linesize[0]};
+      fill_plane(luma, 0, 0, bar, height, LIMITED_BLACK);
+      fill_plane(luma, width - bar, 0, bar, height, LIMITED_BLACK);
+      luma_scaler->scale(indices, t.y, luma, bar, 0);
+      for (const auto& [table, plane] : {std::pair{&t.cb, 1}, std::pair{&t.cr, 2}}) {
+        const Plane chroma{f->data[plane], f->linesize[plane]};
+        fill_plane(chroma, 0, 0, bar / 2, height / 2, NO_CHROMA);
+        fill_plane(chroma, (width - bar) / 2, 0, bar / 2, height / 2, NO_CHROMA);
+        chroma_scaler->scale(indices, *table, chroma, bar / 2, 0);
+      }
+      return;
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+      const Plane plane{f->data[0] + channel, f->linesize[0], 4};
+      fill_plane(plane, 0, 0, bar, height, 0);
+      fill_plane(plane, width - bar, 0, bar, height, 0);
+      if (channel == 3) {
+        fill_plane(plane, bar, 0, width - 2 * bar, height, 0);
+      } else {
+        luma_scaler->scale(indices, channel_table(palette, channel), plane, bar, 0);
+      }
+    }
   }
 
   void finish() {
@@ -336,7 +381,10 @@ struct Encoder {
 
 class FfmpegEncoder final : public VideoEncoder {
  public:
-  FfmpegEncoder(const std::string& path, const VideoSettings& settings) : encoder_(path, settings) { encoder_.open(); }
+  FfmpegEncoder(const std::string& path, const std::string& temporary, const VideoSettings& settings)
+      : encoder_(path, temporary, settings) {
+    encoder_.open();
+  }
   void add_frame(const std::uint8_t* indices, std::span<const std::uint8_t, 768> palette) override {
     encoder_.pictures->push(encoder_.converted_picture(indices, palette));
   }
@@ -354,7 +402,7 @@ class FfmpegEncoder final : public VideoEncoder {
 }  // namespace video
 
 extern "C" [[gnu::visibility("default")]] video::VideoEncoder* intro_open_video_encoder(
-    const std::string& path, const video::VideoSettings& settings) {
-  return new video::FfmpegEncoder(path, settings);
+    const std::string& path, const std::string& temporary, const video::VideoSettings& settings) {
+  return new video::FfmpegEncoder(path, temporary, settings);
 }
 static_assert(std::is_same_v<decltype(&intro_open_video_encoder), video::OpenVideoEncoder>);

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,79 @@ void scale_chroma_plane(const std::uint8_t* indices, int width, int height, cons
       d[cx] = static_cast<std::uint8_t>((sum + 2) >> 2);
     }
   }
+}
+
+AreaScaler::AreaScaler(int width, int height, int out_width, int out_height)
+    : width_(width),
+      height_(height),
+      columns_(covers(width, out_width)),
+      rows_(covers(height, out_height)),
+      sums_(static_cast<std::size_t>(out_width) * 2) {}
+
+// Output sample i spans [i * size, (i + 1) * size) in units of which each
+// source pixel has out_size: never more than two pixels when sizes grow.
+std::vector<AreaScaler::Cover> AreaScaler::covers(int size, int out_size) {
+  std::vector<Cover> result(static_cast<std::size_t>(out_size));
+  for (int i = 0; i < out_size; ++i) {
+    const long begin = static_cast<long>(i) * size, end = begin + size;
+    const int first = static_cast<int>(begin / out_size);
+    const long boundary = static_cast<long>(first + 1) * out_size;
+    result[i] = {first, static_cast<int>(end <= boundary ? size : boundary - begin)};
+  }
+  return result;
+}
+
+void AreaScaler::scale(const std::uint8_t* indices, const PlaneTable& table, Plane out, int x, int y) {
+  const int out_width = static_cast<int>(columns_.size());
+  // A row's sums, each weighted by its columns' areas (scaled by width_).
+  const auto row_sums = [&](int row, int* sums) {
+    const std::uint8_t* source = indices + static_cast<std::ptrdiff_t>(row) * width_;
+    for (int i = 0; i < out_width; ++i) {
+      const Cover c = columns_[i];
+      const int next = std::min(c.first + 1, width_ - 1);
+      sums[i] = c.weight * table[source[c.first]] + (width_ - c.weight) * table[source[next]];
+    }
+  };
+  int* upper = sums_.data();
+  int* lower = sums_.data() + out_width;
+  int upper_row = -1, lower_row = -1;
+  const int whole = width_ * height_;
+  for (int j = 0; j < static_cast<int>(rows_.size()); ++j) {
+    const Cover r = rows_[j];
+    const int next = std::min(r.first + 1, height_ - 1);
+    if (upper_row != r.first) {
+      if (lower_row == r.first) {
+        std::swap(upper, lower);
+        std::swap(upper_row, lower_row);
+      } else {
+        row_sums(r.first, upper);
+        upper_row = r.first;
+      }
+    }
+    const bool blended = r.weight != height_;
+    if (blended && lower_row != next) {
+      row_sums(next, lower);
+      lower_row = next;
+    }
+    std::uint8_t* d = out.data + static_cast<std::ptrdiff_t>(y + j) * out.stride + static_cast<std::ptrdiff_t>(x) * out.step;
+    for (int i = 0; i < out_width; ++i, d += out.step) {
+      const int total = r.weight * upper[i] + (blended ? (height_ - r.weight) * lower[i] : 0);
+      *d = static_cast<std::uint8_t>((total + whole / 2) / whole);
+    }
+  }
+}
+
+void fill_plane(Plane out, int x, int y, int w, int h, std::uint8_t value) {
+  for (int j = 0; j < h; ++j) {
+    std::uint8_t* d = out.data + static_cast<std::ptrdiff_t>(y + j) * out.stride + static_cast<std::ptrdiff_t>(x) * out.step;
+    for (int i = 0; i < w; ++i, d += out.step) *d = value;
+  }
+}
+
+PlaneTable channel_table(std::span<const std::uint8_t, 768> palette, int channel) {
+  PlaneTable table;
+  for (int i = 0; i < 256; ++i) table[i] = palette[3 * i + 2 - channel];
+  return table;
 }
 
 YuvTables bt709_tables(std::span<const std::uint8_t, 768> palette) {

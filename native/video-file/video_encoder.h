@@ -19,8 +19,10 @@ class VideoEncoder {
   virtual std::uint64_t file_bytes() const = 0;
 };
 
-// The module's entry: opens `path` or throws std::runtime_error naming it.
-using OpenVideoEncoder = VideoEncoder* (*)(const std::string& path, const VideoSettings& settings);
+// The module's entry: opens `path`, written as `temporary` until finished,
+// or throws std::runtime_error naming it.
+using OpenVideoEncoder = VideoEncoder* (*)(const std::string& path, const std::string& temporary,
+                                           const VideoSettings& settings);
 inline constexpr const char* VIDEO_MODULE = "libintro_video.so";
 inline constexpr const char* VIDEO_MODULE_ENTRY = "intro_open_video_encoder";
 

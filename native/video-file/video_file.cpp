@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tools/fileio/files.h"
 #include "video_encoder.h"
 
 namespace video {
@@ -43,13 +44,24 @@ bool sound_rate_fits(const std::string& path, std::uint32_t hz) {
 }
 
 VideoFile::VideoFile(const std::string& path, const VideoSettings& settings)
-    : encoder_(load_module(path)(path, settings)) {}
+    : format_(settings.format),
+      temporary_(fileio::temporary_for(path)),
+      encoder_(load_module(path)(path, fileio::temporary_for(path), settings)) {}
 
 VideoFile::~VideoFile() = default;
 
+int VideoFile::frames_per_second() const {
+  return format_ == VideoFormat::upload ? UPLOAD_FRAMES_PER_SECOND : FRAMES_PER_SECOND;
+}
+
+// Refresh n is on the screen from n / 70 s to (n + 1) / 70 s; picture k,
+// at k / 60 s, shows the refresh it falls in.
 void VideoFile::add_frame(const std::uint8_t* indices, std::span<const std::uint8_t, 768> palette) {
-  encoder_->add_frame(indices, palette);
-  ++frames_;
+  const std::uint64_t shown_until = ++refreshes_ * static_cast<std::uint64_t>(frames_per_second());
+  while (frames_ * FRAMES_PER_SECOND < shown_until) {
+    encoder_->add_frame(indices, palette);
+    ++frames_;
+  }
 }
 
 void VideoFile::add_audio(std::span<const std::int16_t> samples) { encoder_->add_audio(samples); }

@@ -51,6 +51,7 @@ expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum
 expect bad_fit "--fit stretch: crop or letterbox" --fit stretch
+expect bad_video_format "--video-format wide: upload or native" --video-format wide
 expect out_is_a_file "--out $work/a-file: not a folder" --out "$work/a-file"
 expect out_in_the_tree "--out $source/tools/release: inside the source tree" --out "$source/tools/release"
 [ ! -e "$source/tools/release" ] || { echo "FAIL out_in_the_tree: $source/tools/release written"; failures=$((failures + 1)); }
@@ -70,6 +71,11 @@ expect song_empty "--song needs a value, got an empty one" --song=
 expect build_dir_empty "--build-dir needs a value, got an empty one" --build-dir=
 expect dither_no "--dither=no: --dither takes no value" --dither=no
 expect no_video_yes "--no-video=yes: --no-video takes no value" --no-video=yes
+for length in 0 -5 601 nan 2m 1e9 ""; do
+  expect "length_${length:-empty}" "--length" --length="$length"
+done
+expect check_and_preview "--check and --preview: --check writes nothing" --check --preview "$work/sheet.png"
+expect preview_over_picture "$work/photo.jpg" --picture "$work/photo.jpg" --preview "$work/photo.jpg"
 # The two folders: each usable, neither inside the other nor the source tree,
 # and a build folder only an empty one or make-intro's own.
 expect out_dangling_link "--out $work/dangling: a symbolic link to $work/none, which does not exist" --out "$work/dangling"

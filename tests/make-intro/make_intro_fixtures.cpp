@@ -7,7 +7,10 @@
 //       a valid S3M of that many sample bytes (default 360,000, more than
 //       any DOS program has room for);
 //   make-intro-fixtures module-of INTRO.EXE OUT.bin
-//       the module image a release's INTRO.EXE carries in its content block.
+//       the module image a release's INTRO.EXE carries in its content block;
+//   make-intro-fixtures ending-of INTRO.EXE
+//       its settings' end_tick and fade_out_ticks (decimal) and its exit line,
+//       one to a line.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +122,12 @@ int main(int argc, char** argv) {
       fileio::write_file(args[1], big_song(args.size() == 3 ? std::stoul(args[2]) : 360000));
       return 0;
     }
+    if (args.size() == 2 && args[0] == "ending-of") {
+      const contentblock::Content c = contentblock::read_content_file(args[1]);
+      std::printf("%u\n%u\n%s\n", static_cast<unsigned>(c.settings.end_tick),
+                  static_cast<unsigned>(c.settings.fade_out_ticks), c.exit_line.c_str());
+      return 0;
+    }
     if (args.size() == 3 && args[0] == "module-of") {
       fileio::write_file(args[2], contentblock::read_content_file(args[1]).module);
       return 0;
@@ -128,7 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs("usage: make-intro-fixtures photo OUT.png|OUT.jpg WIDTH HEIGHT | big-song OUT.s3m [SAMPLE_BYTES]\n"
-             "       make-intro-fixtures module-of INTRO.EXE OUT.bin\n",
+             "       make-intro-fixtures module-of INTRO.EXE OUT.bin | ending-of INTRO.EXE\n",
              stderr);
   return 2;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """make-intro end to end: one release from a photograph-like picture of our
 fixture tool, a caption and our song, then
-- the release holds every file (intro.mp4 an MP4 file), and the archive INTRO.EXE, FILE_ID.DIZ and
+- the release holds every file (intro.mp4 an MP4 file in the upload format), and the archive INTRO.EXE, FILE_ID.DIZ and
   README.TXT exactly as written beside it, under 8.3 names;
 - FILE_ID.DIZ and README.TXT keep their conventions (ASCII, CR LF, at most
   10 lines of 45 columns; 80 columns) and name the title (its letters with
   diacritics plain), the credit and the song; the archive's comment is the
   DIZ; the page keeps the title as given, INTRO.EXE carries the credit;
+  DOSBox started with README.TXT's own [gus] lines finds the card;
 - its INTRO.EXE in DOSBox shows intro-render's frames of the same content in
   the full picture, the fade-in and the blob spiral, and its caption's glyphs
   (tests/e2e/dosbox_e2e.py's screenshot case on that INTRO.EXE), and on
@@ -22,6 +23,7 @@ usage: release_test.py --make-intro EXE --fixtures EXE --bin BUILD/bin --source 
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -130,6 +132,13 @@ def main():
         check(f"the release holds {name}", os.path.exists(os.path.join(release, name)))
     with open(os.path.join(release, "intro.mp4"), "rb") as f:
         check("intro.mp4 is an MP4 file", f.read(12)[4:8] == b"ftyp")
+    shape = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                            "stream=width,height,r_frame_rate", "-of", "csv=p=0", os.path.join(release, "intro.mp4")],
+                           capture_output=True, text=True).stdout.strip()
+    check("intro.mp4 is the upload format, 1920 x 1080 at 60 a second", shape == "1920,1080,60/1", shape)
+    steps = [(int(k), int(n)) for k, n in re.findall(r"^make-intro: \[(\d+)/(\d+)\]", made.stdout, re.M)]
+    check("the progress count runs 1 to its total and ends there",
+          steps and steps == [(k + 1, steps[-1][1]) for k in range(steps[-1][1])], steps)
     check("make-intro summed up sizes, memory, length and pitch error",
           all(w in made.stdout for w in ["INTRO.EXE", "conventional memory", "about 0:", "worst pitch error"]))
     check_texts(release)
@@ -140,6 +149,11 @@ def main():
         check(f"the page has {needed}", needed in page)
     exe = open(os.path.join(release, "INTRO.EXE"), "rb").read()
     check("INTRO.EXE carries the credit", f"{DOS_TITLE} (c) {YEAR} Zoe Tester / Kastner Crew".encode() in exe)
+    keys = subprocess.run([sys.executable, os.path.join(args.source, "tests/e2e/dosbox_card_keys.py"), "--bin", args.bin,
+                           "--readme", os.path.join(release, "README.TXT")], capture_output=True, text=True)
+    print(keys.stdout, end="")
+    if keys.returncode != SKIPPED:
+        check("DOSBox started with README.TXT's own lines finds the card", keys.returncode == 0, keys.stderr.strip())
 
     # DOSBox: the screenshot case, on this INTRO.EXE and the intro-render built with the same content.
     bin_dir = os.path.join(work, "bin")

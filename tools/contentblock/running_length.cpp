@@ -44,4 +44,26 @@ void set_running_length(intro::block::Settings& settings, std::span<const std::u
   settings.fade_out_ticks = interrupts(FADE_OUT_SECONDS * walked.tempo * TRACKER_TICKS_PER_SECOND_PER_TEMPO);
 }
 
+double running_seconds(const intro::block::Settings& settings, std::span<const std::uint8_t> module) {
+  const double end = settings.end_tick / INTERRUPTS_PER_TRACKER_TICK;
+  const s3m::SongTiming whole = s3m::song_timing(module, MAX_SONG_SECONDS);
+  const auto per_second = [](int tempo) { return tempo * TRACKER_TICKS_PER_SECOND_PER_TEMPO; };
+  double seconds = 0;
+  int tempo = whole.tempo;
+  if (static_cast<double>(whole.tracker_ticks) <= end) {
+    // Past the song's end it starts over: the rest at the tempo it ended with.
+    seconds = whole.seconds + (end - static_cast<double>(whole.tracker_ticks)) / per_second(whole.tempo);
+  } else {
+    // The first row the clock reaches end_tick in, to a hundredth of a second.
+    double low = 0, high = whole.seconds;
+    while (high - low > 0.01) {
+      const double mid = (low + high) / 2;
+      (static_cast<double>(s3m::song_timing(module, mid).tracker_ticks) < end ? low : high) = mid;
+    }
+    seconds = high;
+    tempo = s3m::song_timing(module, high).tempo;
+  }
+  return seconds + settings.fade_out_ticks / INTERRUPTS_PER_TRACKER_TICK / per_second(tempo);
+}
+
 }  // namespace contentblock

@@ -25,4 +25,8 @@ inline constexpr double FADE_OUT_SECONDS = 3;
 void set_running_length(intro::block::Settings& settings, std::span<const std::uint8_t> module,
                         intro::block::LengthKind kind, double seconds = 0);
 
+// How long a release with `settings` and `module` runs, in seconds: to
+// end_tick as the song's tempo sets the program's clock, then the fade-out.
+double running_seconds(const intro::block::Settings& settings, std::span<const std::uint8_t> module);
+
 }  // namespace contentblock

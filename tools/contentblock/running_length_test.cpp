@@ -40,5 +40,26 @@ TEST(RunningLength, TicksFollowTheSongsOwnClock) {
   }
 }
 
+TEST(RunningLength, RunningSecondsAreTheTimelineAndTheFadeOut) {
+  const auto module = fileio::read_file(std::string(KESTO_SOURCE_DIR) + "/assets/module.bin");
+  const double song = s3m::song_seconds(module);
+  const struct {
+    LengthKind kind;
+    double seconds;
+    double runs;
+  } cases[] = {
+      {LengthKind::intro, 0, 0xCA80 / (128 * 12.8)},  // our timeline: 31.6 s at tempo 128
+      {LengthKind::song, 0, song + 3},
+      {LengthKind::seconds, 10, 13},
+      {LengthKind::seconds, 100, 103},  // past the song's end, at its last tempo
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    intro::block::Settings s = intro::block::OUR_SETTINGS;
+    set_running_length(s, module, c.kind, c.seconds);
+    EXPECT_NEAR(running_seconds(s, module), c.runs, 0.1);
+  }
+}
+
 }  // namespace
 }  // namespace contentblock

@@ -51,9 +51,6 @@ std::filesystem::path link_target(const std::filesystem::path& link) {
   return to.is_absolute() ? to : link.parent_path() / to;
 }
 
-// The temporary file beside `path`, unique to this process.
-std::string temporary_for(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
-
 // Renames the complete temporary file onto `target`; on failure it is
 // removed and the error names `path`, the output as given.
 void rename_into_place(const std::string& temporary, const std::string& target, const std::string& path) {
@@ -76,6 +73,8 @@ bool same_output(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::string temporary_for(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
 
 std::vector<std::uint8_t> read_file(const std::string& path, InputLimit limit) {
   return read_whole<std::vector<std::uint8_t>>(path, limit);
@@ -143,6 +142,7 @@ OutputFile::OutputFile(std::string path)
     : path_(std::move(path)),
       target_(output_target(path_)),
       temporary_(target_.direct ? target_.path : temporary_for(target_.path)) {
+  if (!target_.direct) held_.emplace(temporary_);
   stream_ = std::fopen(temporary_.c_str(), "wb");
   if (!stream_) throw FileError(path_, system_reason());
 }
@@ -171,12 +171,14 @@ void OutputFile::commit() {
     throw FileError(path_, reason);
   }
   if (!target_.direct) rename_into_place(temporary_, target_.path, path_);
+  held_.reset();
 }
 
 OutputStream::OutputStream(std::string path)
     : path_(std::move(path)),
       target_(output_target(path_)),
       temporary_(target_.direct ? target_.path : temporary_for(target_.path)) {
+  if (!target_.direct) held_.emplace(temporary_);
   stream_.rdbuf()->pubsetbuf(buffer_.get(), BUFFER_BYTES);
   stream_.open(temporary_, std::ios::binary);
   if (!stream_) throw FileError(path_, system_reason());
@@ -198,6 +200,7 @@ void OutputStream::commit() {
     throw FileError(path_, reason);
   }
   if (!target_.direct) rename_into_place(temporary_, target_.path, path_);
+  held_.reset();
 }
 
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -2,8 +2,10 @@
 // size that suits the kind of input, written whole or not at all (under a
 // temporary name beside the target, renamed into place once complete). An
 // output that is a symbolic link is written at its target; one that is a
-// device or a FIFO is written through, as it cannot be replaced. Every
-// failure is a FileError, "PATH: REASON".
+// device or a FIFO is written through, as it cannot be replaced; a file
+// finished by seeking back (a WAV, a video) refuses them. Every failure is a
+// FileError, "PATH: REASON". Temporaries are held for removal on a signal
+// (temporaries.h).
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
+
+#include "tools/fileio/temporaries.h"
 
 namespace fileio {
 
@@ -58,6 +63,10 @@ OutputTarget output_target(const std::string& path);
 // links' target; a device or FIFO is refused.
 std::string seekable_output(const std::string& path, const std::string& what);
 
+// The temporary file an output at `path` is written to before it is renamed
+// into place: beside it, unique to this process.
+std::string temporary_for(const std::string& path);
+
 // Takes back a complete output: removes the regular file it was written to
 // (through its links); a device or FIFO is left as it is.
 void remove_output(const std::string& path);
@@ -93,6 +102,7 @@ class OutputFile {
   std::string path_;
   OutputTarget target_;
   std::string temporary_;  // target_.path itself when direct
+  std::optional<HeldTemporary> held_;
   std::FILE* stream_ = nullptr;
 };
 
@@ -115,6 +125,7 @@ class OutputStream {
   std::string path_;
   OutputTarget target_;
   std::string temporary_;  // target_.path itself when direct
+  std::optional<HeldTemporary> held_;
   std::unique_ptr<char[]> buffer_{new char[BUFFER_BYTES]};
   std::ofstream stream_;
   bool committed_ = false;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -31,6 +32,8 @@
 #include "picture_fit.h"
 #include "picture_input.h"
 #include "picture_reduce.h"
+#include "poster_moment.h"
+#include "preview.h"
 #include "release_folder.h"
 #include "release_render.h"
 #include "release_text.h"
@@ -43,6 +46,7 @@
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
+#include "tools/contentblock/running_length.h"
 #include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
@@ -80,21 +84,32 @@ constexpr const char* USAGE =
     "  --author NAME         who made it: FILE_ID.DIZ, README.TXT, the page and the\n"
     "  --group NAME          text INTRO.EXE carries credit them\n"
     "  --year YEAR           the release's year (default: this year)\n"
+    "  --length song|intro|SECONDS  how long the intro runs: to the song's end\n"
+    "                        (at most 10 minutes) and a 3 s fade-out, our 32 s\n"
+    "                        timeline, or that many seconds and the fade-out\n"
+    "                        (default: song with --song, else intro)\n"
     "  --out DIR             the release folder (default: out/release); what an\n"
     "                        earlier run wrote there and this one does not is removed\n"
     "  --build-dir DIR       make-intro's build folder, where the video is kept for\n"
     "                        the next run (default: make-intro/ beside the folder\n"
     "                        of this program; installed, ~/.cache/make-intro)\n"
+    "  --video-format F      intro.mp4 as upload (1920 x 1080 at 60 a second, the\n"
+    "                        picture at 4:3 between bars; the default) or native\n"
+    "                        (one picture per retrace, 70 a second, 1280 x 800)\n"
     "  --no-video            skip intro.mp4 (quicker)\n"
     "  --no-web              skip web/\n"
     "  --check               read and check every input and say what the release\n"
     "                        would be; nothing is built or written\n"
+    "  --preview FILE.png    write a contact sheet of the intro (a moment of each\n"
+    "                        phase and caption) and nothing else\n"
     "  --help                this text\n";
 
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 
 struct Options {
-  std::string song, picture, background, caption, font, title, author, group, out = "out/release", build_dir;
+  std::string song, picture, background, caption, font, title, author, group, out = "out/release", build_dir, length,
+      preview;
+  std::string video_format = "upload";  // intro-render's --video-format
   Fit fit = Fit::crop;
   int tolerance = 24;
   int year = 0;  // 0: this year
@@ -155,7 +170,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.web = false;
     else if (arg == "--check")
       o.check = true;
-    else if (arg == "--song")
+    else if (arg == "--video-format") {
+      if (value != "upload" && value != "native") throw Refusal("--video-format " + value + ": upload or native");
+      o.video_format = value;
+    } else if (arg == "--song")
       o.song = value;
     else if (arg == "--picture")
       o.picture = value;
@@ -177,6 +195,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.out = value;
     else if (arg == "--build-dir")
       o.build_dir = value;
+    else if (arg == "--length")
+      o.length = value;
+    else if (arg == "--preview")
+      o.preview = value;
     else if (arg == "--tolerance")
       o.tolerance = parse_int(arg, value, 0, 255);
     else if (arg == "--fit") {
@@ -186,6 +208,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       throw Refusal("unknown option " + arg + " (make-intro --help)");
     }
   }
+  if (o.check && !o.preview.empty()) throw Refusal("--check and --preview: --check writes nothing; give one of them");
   return o;
 }
 
@@ -239,8 +262,7 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
   Song song;
   try {
     s3m::Warnings warnings;
-    const s3m::Module module =
-        s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
+    const s3m::Module module = s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
     s3m::ConvertOptions options;
     options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
     options.room_detail = room_detail;
@@ -301,7 +323,7 @@ struct Picture {
   std::string summary;
 };
 
-Picture check_picture(const Options& o, const contentblock::Content& ours) {
+Picture check_picture(const Options& o, const contentblock::Content& ours, bool quiet = false) {
   if (o.picture.empty()) return {ours.picture, "our picture"};
   std::optional<picture::Rgb> background;
   if (!o.background.empty()) {
@@ -329,7 +351,7 @@ Picture check_picture(const Options& o, const contentblock::Content& ours) {
                 100.0 * double(reduced.background_pixels) / double(picture::PIXEL_COUNT), reduced.drawing_colours,
                 o.dither ? ", dithered" : "");
   out.summary = text;
-  if (reduced.background_pixels == 0) {
+  if (reduced.background_pixels == 0 && !quiet) {
     progress("  " + o.picture + ": note: no pixel is near the background colour, so the blob spiral stays hidden");
   }
   return out;
@@ -419,6 +441,47 @@ std::string listed(const std::vector<std::string>& paths) {
 
 std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// The release's running length: --length, else to the end of a song of
+// one's own, else our timeline.
+intro::block::Settings check_length(const Options& o, const contentblock::Content& ours,
+                                    const std::vector<std::uint8_t>& module) {
+  using intro::block::LengthKind;
+  const std::string length = !o.length.empty() ? o.length : o.song.empty() ? "intro" : "song";
+  intro::block::Settings settings = ours.settings;
+  if (length == "intro" || length == "song") {
+    contentblock::set_running_length(settings, module, length == "song" ? LengthKind::song : LengthKind::intro);
+    return settings;
+  }
+  std::size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(length, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != length.size() || !(seconds > 0 && seconds <= contentblock::MAX_SONG_SECONDS)) {
+    throw Refusal("--length " + length + ": song, intro or a number of seconds above 0 and at most 600");
+  }
+  contentblock::set_running_length(settings, module, LengthKind::seconds, seconds);
+  return settings;
+}
+
+// "to the song's end (1:57), then a 3 s fade-out: 2:00 in all".
+std::string length_words(const intro::block::Settings& s, double song_seconds, double running) {
+  using intro::block::LengthKind;
+  const std::string fade = s.fade_out_ticks == 0 ? "" : ", then a 3 s fade-out";
+  switch (s.length_kind) {
+    case LengthKind::intro: return "our timeline, " + minutes(running) + " with this song";
+    case LengthKind::song:
+      return "to the song's end (" + minutes(std::min(song_seconds, contentblock::MAX_SONG_SECONDS)) + ")" +
+             (song_seconds > contentblock::MAX_SONG_SECONDS ? ", cut at 10 minutes" : "") + fade + ": " +
+             minutes(running) + " in all";
+    case LengthKind::seconds: break;
+  }
+  return minutes(running - 3) + " of the song" + (running - 3 > song_seconds ? " (played again from its start)" : "") +
+         fade + ": " + minutes(running) + " in all";
+}
+
 // Every input read and checked, in memory; the folders checked, nothing
 // written.
 struct Checked {
@@ -436,6 +499,10 @@ struct Checked {
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
   framecost::FrameCost frame{};
+  int caption_columns = 0;
+  intro::block::Settings settings{};
+  double running_seconds = 0;
+  std::uint32_t memory_with_copies = 0;  // conventional memory that holds the decoded picture too
 };
 
 // The DIZ lines the credit takes.
@@ -443,6 +510,26 @@ std::size_t credit_lines(const Checked& c) {
   ReleaseFacts f;
   f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
   return diz_credit_lines(f).size();
+}
+
+// Where the picture, decoded every frame (no room for its decoded copy),
+// misses retraces at cycles=fixed 10000: the setting it needs then, and what
+// would hold them.
+std::string frame_note(const Options& o, const Checked& c, const contentblock::Content& ours) {
+  constexpr int USUAL = 10000;  // what a 386DX-40 gives
+  if (c.frame.cycles_decoding <= USUAL) return "";
+  std::string help;
+  if (o.dither) {
+    Options plain = o;
+    plain.dither = false;
+    const int cycles = framecost::frame_cost(check_picture(plain, ours, true).stored, c.caption_columns).cycles_decoding;
+    help = "; without --dither it would need " + std::to_string(cycles);
+  }
+  return "note: at cycles=fixed " + std::to_string(USUAL) +
+         " the picture misses retraces where it is decoded every frame (without extended memory and with less than " +
+         thousands(c.memory_with_copies) + " bytes of conventional memory); it needs cycles=fixed " +
+         std::to_string(c.frame.cycles_decoding) + " there" + help +
+         ". A picture of larger areas of one colour (less detail, less noise) decodes faster";
 }
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
@@ -458,6 +545,7 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   int caption_columns = 0;
   const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
   for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
+  c.caption_columns = caption_columns;
   c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
   progress("  " + framecost::summary(c.frame));
   // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
@@ -491,6 +579,14 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                                      static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
                                                                                     ours.blob_sprite)));
   progress("  " + contentblock::memory_note(c.need));
+  const std::optional<std::uint32_t> program_bytes = fileio::dos_load_bytes(fileio::read_file(kit.program.string()));
+  if (!program_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
+  c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
+  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
+  const std::vector<std::uint8_t>& module = o.song.empty() ? ours.module : c.song.converted.image;
+  c.settings = check_length(o, ours, module);
+  c.running_seconds = contentblock::running_seconds(c.settings, module);
+  progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   c.title = check_name("--title", o.title_given ? o.title : c.caption, DIZ_COLUMNS, "to name the release by");
   if (o.author_given) c.author = check_name("--author", o.author, NAME_COLUMNS, "to credit");
   if (o.group_given) c.group = check_name("--group", o.group, NAME_COLUMNS, "to credit");
@@ -501,6 +597,13 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   }
   c.zip_name = archive_name(c.title.dos);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
+  if (!o.preview.empty()) {
+    // A preview writes no release: its file alone.
+    for (const std::string& input : {o.song, o.picture, o.font}) {
+      if (!input.empty()) fileio::refuse_output_over_input(input, o.preview);
+    }
+    return c;
+  }
   check_folders(o.out, c.build, kit.tree);
   std::vector<std::string> planned = {"FILE_ID.DIZ", "README.TXT", c.zip_name, "poster.png", "INTRO.EXE"};
   if (o.video) planned.push_back("intro.mp4");
@@ -555,6 +658,7 @@ contentblock::Content release_content(const Options& o, const Checked& c, const 
     content.exit_line = c.title.dos;
     content.credits = credits_text(release_facts(o, c));
   }
+  content.settings = c.settings;
   return content;
 }
 
@@ -562,6 +666,47 @@ int check_only(const Options& o, const Kit& kit, const contentblock::Content& ou
   progress("checking the inputs (--check: nothing is built or written)");
   check_inputs(o, kit, ours);
   progress("the release can be made");
+  return 0;
+}
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it.
+struct TemporaryFolder {
+  fs::path path;
+  TemporaryFolder() {
+    std::string name = (fs::temp_directory_path() / "make-intro-preview-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error(name + ": cannot make a temporary folder");
+    path = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+int preview_only(const Options& o, const Kit& kit, const contentblock::Content& ours) {
+  progress("[1/3] checking the inputs (--preview: only " + o.preview + " is written)");
+  const Checked c = check_inputs(o, kit, ours);
+  progress("[2/3] rendering the intro's moments");
+  const contentblock::Content content = release_content(o, c, ours);
+  const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
+  const TemporaryFolder work;
+  const fs::path exe = work.path / "INTRO.EXE";
+  fileio::write_file(exe.string(), contentblock::release_executable(program, contentblock::write_block(content),
+                                                                    kit.program.string()));
+  const std::vector<Moment> moments = preview_moments(content);
+  throw_if_stopped();
+  progress("[3/3] writing the contact sheet");
+  write_preview(kit, exe, moments, work.path, o.preview);
+  progress("done: " + o.preview + ", " + std::to_string(moments.size()) + " moments:");
+  for (const Moment& m : moments) {
+    intro::block::Settings at = content.settings;
+    at.end_tick = m.tick, at.fade_out_ticks = 0;
+    char tick[16];
+    std::snprintf(tick, sizeof tick, "%05Xh", static_cast<unsigned>(m.tick));
+    progress(std::string("  ") + tick + " at " + minutes(contentblock::running_seconds(at, content.module)) + ": " +
+             m.what);
+  }
   return 0;
 }
 
@@ -594,7 +739,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::vector<RecordedFile> earlier = read_release_record(o.out);
 
   next("writing INTRO.EXE with the content block");
-  const std::vector<std::uint8_t> block = contentblock::write_block(release_content(o, c, ours));
+  const contentblock::Content content = release_content(o, c, ours);
+  const std::vector<std::uint8_t> block = contentblock::write_block(content);
   const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
   const std::vector<std::uint8_t> exe = contentblock::release_executable(program, block, kit.program.string());
   const fs::path stage = c.build / "stage";
@@ -603,7 +749,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   fileio::write_file((stage / "INTRO.EXE").string(), exe);
 
   next(o.video ? "rendering the poster and intro.mp4" : "rendering the poster");
-  const Renders renders = render_release(kit, c.build, stage / "INTRO.EXE", o.video);
+  const Renders renders =
+      render_release(kit, c.build, stage / "INTRO.EXE", poster_tick(content), o.video, o.video_format);
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
@@ -614,10 +761,13 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
+  facts.running_seconds = c.running_seconds;
+  facts.to_song_end = c.settings.length_kind == intro::block::LengthKind::song;
+  facts.fades_out = c.settings.fade_out_ticks != 0;
   facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
   facts.cycles = c.frame.cycles_with_copies;
   facts.cycles_without_extended = c.frame.cycles_decoding;
-  facts.memory_with_copies_bytes = facts.memory_alone_bytes + framecost::copies_bytes();
+  facts.memory_with_copies_bytes = c.memory_with_copies;
   const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
   write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}}, diz);
@@ -659,15 +809,10 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
-  if (c.frame.cycles_decoding > 10000) {
-    progress("  note: without extended memory and with less than " + thousands(facts.memory_with_copies_bytes) +
-             " bytes of conventional memory there is no room for the decoded picture: decoded every frame it holds "
-             "every retrace only from cycles=fixed " +
-             std::to_string(c.frame.cycles_decoding) +
-             "; a picture of fewer details (larger areas of one colour, no --dither) decodes faster");
-  }
+  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
+  progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
            (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
   return 0;
@@ -691,7 +836,8 @@ int main(int argc, char** argv) {
     }
     const Kit kit = find_kit(own_file(argv[0]), SOURCE_DIR);
     const contentblock::Content ours = contentblock::read_content_file(kit.our_intro.string());
-    return options->check ? check_only(*options, kit, ours) : make(*options, kit, ours);
+    if (options->check) return check_only(*options, kit, ours);
+    return options->preview.empty() ? make(*options, kit, ours) : preview_only(*options, kit, ours);
   } catch (const Stopped& e) {
     // Its programs have ended and its folders are given back: now it ends
     // as the signal would have ended it.

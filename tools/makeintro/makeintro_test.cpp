@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,6 +14,8 @@
 #include "caption_rule.h"
 #include "picture_fit.h"
 #include "picture_reduce.h"
+#include "poster_moment.h"
+#include "preview.h"
 #include "release_folder.h"
 #include "release_text.h"
 #include "release_zip.h"
@@ -179,6 +182,88 @@ TEST(PictureReduce, BackgroundBecomesColourZeroAndTheRestAtMostTwelveColours) {
   }
 }
 
+// Our content with a picture whose colour 0 is the columns from `left` to
+// `right` alone, and the running length `end_tick` (with `fade` after it).
+contentblock::Content content_with(int left, int right, std::uint32_t end_tick, std::uint32_t fade = 0) {
+  contentblock::Content c;
+  c.picture = fileio::read_file(KESTO_SOURCE_DIR "/assets/background.bin");
+  c.blob_sprite = fileio::read_file(KESTO_SOURCE_DIR "/assets/blob.bin");
+  c.captions = {"ab"};
+  picture::IndexedPicture p;
+  p.palette[0] = picture::WHITE;
+  p.palette[1] = picture::BLACK;
+  p.pixels.assign(picture::PIXEL_COUNT, 1);
+  for (int y = 0; y < picture::HEIGHT; ++y) {
+    for (int x = left; x < right; ++x) p.pixels[static_cast<std::size_t>(y * picture::WIDTH + x)] = 0;
+  }
+  c.picture = picture::store_picture(p);
+  c.settings.end_tick = end_tick;
+  c.settings.fade_out_ticks = fade;
+  return c;
+}
+
+// Where the spiral's outer blob is at `tick`: its centre's column.
+int outer_blob_column(std::uint32_t tick) {
+  return 160 + 16 + static_cast<int>(std::lround(std::cos(((tick >> 6) + 25) / 2.0) * 75));
+}
+
+TEST(PosterMoment, TheSpiralWhereItShowsMostBeforeTheEnd) {
+  const struct {
+    int left, right;
+    std::uint32_t end_tick;
+    bool outer_blob_right;  // where the colour 0 is, for a spiral shown
+  } cases[] = {
+      {200, 320, 0xCA80, true},
+      {0, 130, 0xCA80, false},
+      {200, 320, 0x30000, true},  // a two-minute song
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    const std::uint32_t tick = poster_tick(content_with(c.left, c.right, c.end_tick));
+    EXPECT_GE(tick, 0x6000u);
+    EXPECT_LT(tick, c.end_tick);
+    EXPECT_EQ(outer_blob_column(tick) > 176, c.outer_blob_right) << std::hex << tick;
+  }
+  // The last steps before the end when there are only a few.
+  EXPECT_LT(poster_tick(content_with(200, 320, 0x60C0)), 0x60C0u);
+  // No spiral before the end: the first picture.
+  EXPECT_EQ(poster_tick(content_with(200, 320, 0x5000, 0x2000)), 0u);
+}
+
+TEST(PreviewMoments, EachPhaseAndCaptionBeforeTheEnd) {
+  const struct {
+    std::uint32_t end_tick, fade;
+    int captions;
+    std::set<std::string> moments;
+  } cases[] = {
+      {0xCA80, 0, 1, {"full picture", "fade-in", "full picture again", "blob spiral"}},
+      {0x30000, 0x1333, 1, {"full picture", "fade-in", "full picture again", "blob spiral", "fade-out"}},
+      {0x30000, 0x1333, 3,
+       {"full picture", "fade-in", "full picture again", "blob spiral", "caption 1", "caption 2", "caption 3",
+        "fade-out"}},
+      {0x3000, 0x1333, 1, {"full picture", "fade-out"}},  // 10 s: no fade-in, no spiral
+  };
+  for (const auto& c : cases) {
+    contentblock::Content content = content_with(100, 220, c.end_tick, c.fade);
+    content.captions.assign(static_cast<std::size_t>(c.captions), "ab");
+    const std::vector<Moment> moments = preview_moments(content);
+    std::set<std::string> got;
+    for (const Moment& m : moments) {
+      // The spiral's most visible moment may fall on a caption's.
+      std::istringstream names(m.what);
+      for (std::string name; std::getline(names >> std::ws, name, ',');) got.insert(name);
+    }
+    EXPECT_EQ(got, c.moments);
+    EXPECT_EQ(moments.back().what, c.fade != 0 ? "fade-out" : moments.back().what);
+    for (std::size_t k = 0; k < moments.size(); ++k) {
+      EXPECT_LT(moments[k].tick, c.end_tick + c.fade);
+      if (k > 0) {
+        EXPECT_GE(moments[k].tick, moments[k - 1].tick + 64) << moments[k].what;
+      }
+    }
+  }
+}
+
 TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
   ReleaseFacts f;
   f.title = "A title that is much longer than forty-five characters, really";
@@ -216,6 +301,34 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
       << readme;
   EXPECT_NE(readme.find("SET ULTRASND=240,3,3,5,5"), std::string::npos);
   EXPECT_NE(readme.find("2:05"), std::string::npos);
+}
+
+TEST(ReleaseText, TheTextsStateTheRunningTime) {
+  const struct {
+    bool to_song_end, fades_out;
+    double running;
+    const char* diz;
+    const char* readme;
+  } cases[] = {
+      {true, true, 123.0, "Length 2:03,", "plays \"s\" (2:00) to its end, fades out and ends: 2:03 in all. ESC ends"},
+      {false, false, 31.6, "Length 0:32,", "plays \"s\" (2:00) and ends after 0:32, or at once on ESC."},
+      {false, true, 48.0, "Length 0:48,", "and ends after 0:48, fading out over its last 3 seconds, or at once on ESC."},
+  };
+  for (const auto& c : cases) {
+    ReleaseFacts f;
+    f.title = "t";
+    f.song_title = std::string(1, 's');  // not = "s": GCC 12 warns of a bogus overlap there
+    f.song_seconds = 120;
+    f.running_seconds = c.running;
+    f.to_song_end = c.to_song_end;
+    f.fades_out = c.fades_out;
+    std::string words;  // the lines joined, as wrapping breaks them anywhere
+    for (const char ch : readme_txt(f)) {
+      if (ch != '\r') words += ch == '\n' ? ' ' : ch;
+    }
+    EXPECT_NE(file_id_diz(f).find(c.diz), std::string::npos) << file_id_diz(f);
+    EXPECT_NE(words.find(c.readme), std::string::npos) << words;
+  }
 }
 
 TEST(ReleaseText, ReadmeNamesTheCyclesTheContentNeeds) {
@@ -491,7 +604,8 @@ TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
     f.memory_bytes = 170000;
     f.memory_alone_bytes = 430000;
     f.card_kb = 256;
-    f.song_seconds = 138;
+    f.song_seconds = f.running_seconds = 138;
+    f.to_song_end = true;
     f.exe_bytes = 350000;
     const std::string diz = file_id_diz(f), readme = readme_txt(f);
     std::vector<std::string> diz_lines, readme_lines;

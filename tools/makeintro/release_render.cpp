@@ -15,9 +15,6 @@ namespace makeintro {
 
 namespace {
 
-// Hex ticks: the intro's first picture (the page's poster) and the blob
-// spiral behind the picture and caption (the release's).
-constexpr const char* POSTER_TICKS = "0,8000";
 constexpr int POSTER_SCALE = 4;
 // The page finds its content here, beside index.html.
 constexpr const char* PAGE_CONTENT = "INTRO.EXE";
@@ -28,12 +25,13 @@ std::uint64_t fnv(const std::vector<std::uint8_t>& bytes, std::uint64_t h = 0xcb
 }
 
 // What the renders are made from: the release's INTRO.EXE and the program
-// that renders it.
-std::string render_key(const Kit& kit, const fs::path& intro_exe) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%016llx %016llx\n",
+// that renders it, and the video's format.
+std::string render_key(const Kit& kit, const fs::path& intro_exe, const std::string& video_format) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%016llx %016llx %s\n",
                 static_cast<unsigned long long>(fnv(fileio::read_file(intro_exe.string()))),
-                static_cast<unsigned long long>(fnv(fileio::read_file(kit.render.string(), {256u << 20, "a program"}))));
+                static_cast<unsigned long long>(fnv(fileio::read_file(kit.render.string(), {256u << 20, "a program"}))),
+                video_format.c_str());
   return text;
 }
 
@@ -51,10 +49,11 @@ RgbImage enlarge(const RgbImage& frame) {
 
 }  // namespace
 
-Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, bool video) {
+Renders render_release(const Kit& kit, const fs::path& build, const fs::path& intro_exe, std::uint32_t poster_tick,
+                       bool video, const std::string& video_format) {
   const fs::path renders = build / "renders", key_file = renders / "key";
   Renders r{renders / "poster.png", renders / "first.png", renders / "intro.mp4"};
-  const std::string key = render_key(kit, intro_exe);
+  const std::string key = render_key(kit, intro_exe, video_format);
   std::error_code ec;
   const bool same = fs::exists(key_file, ec) && fileio::read_text_file(key_file.string()) == key &&
                     fs::exists(r.poster, ec) && fs::exists(r.first_picture, ec);
@@ -72,10 +71,14 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
     fileio::OutputFile truncate(log);
     truncate.commit();
   }
+  // The intro's first picture (the page's poster) and the release's poster.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(poster_tick));
+  const std::string ticks = poster_tick == 0 ? "0" : std::string("0,") + hex;
   std::vector<std::string> argv = {kit.render.string(), "--content", intro_exe.string(), "--out", frames.string(),
-                                   "--frames", POSTER_TICKS};
+                                   "--frames", ticks};
   const fs::path video_part = renders / "intro.part.mp4";
-  if (video) argv.insert(argv.end(), {"--video", video_part.string()});
+  if (video) argv.insert(argv.end(), {"--video", video_part.string(), "--video-format", video_format});
   if (run_logged(argv, log) != 0) throw std::runtime_error("intro-render failed; its output is in " + log);
   std::vector<fs::path> pngs;
   for (const auto& entry : fs::directory_iterator(frames)) {
@@ -83,9 +86,10 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   }
   // Named by their ticks: the first picture first.
   std::sort(pngs.begin(), pngs.end());
-  if (pngs.size() != 2) throw std::runtime_error("intro-render wrote no poster frames; see " + log);
+  // One frame when the poster is the first picture too.
+  if (pngs.size() != (poster_tick == 0 ? 1u : 2u)) throw std::runtime_error("intro-render wrote no poster frames; see " + log);
   fs::copy_file(pngs[0], r.first_picture, fs::copy_options::overwrite_existing);
-  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs[1].string())));
+  fileio::write_rgb_png(r.poster.string(), enlarge(fileio::read_png_rgb(pngs.back().string())));
   fs::remove_all(frames);
   if (video) {
     fs::rename(video_part, r.video);

@@ -1,11 +1,12 @@
 // What a release shows besides INTRO.EXE, made by the prebuilt programs from
 // the release's own INTRO.EXE: the poster (a frame of the blob spiral behind
-// the picture and caption, enlarged), the page's poster (the first picture)
+// the picture and caption, enlarged; poster_moment.h), the page's poster (the first picture)
 // and intro.mp4, all rendered by
 // intro-render and kept in the build folder, rendered again only when the
 // INTRO.EXE or intro-render changed; and the web page's files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,11 +24,12 @@ struct Renders {
   bool video_reused = false;
 };
 
-// Renders into `build`/renders (the poster always, the video when `video`).
+// Renders into `build`/renders (the poster always, at `poster_tick`; the
+// video when `video`).
 // The log of intro-render's run is `build`/render.log; a failed run throws
 // naming it.
 Renders render_release(const Kit& kit, const std::filesystem::path& build, const std::filesystem::path& intro_exe,
-                       bool video);
+                       std::uint32_t poster_tick, bool video, const std::string& video_format);
 
 // The page's files as the release's web/, its content the release's
 // INTRO.EXE (`intro_exe`; its index.html, naming it, is written beside it)

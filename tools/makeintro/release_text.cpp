@@ -124,6 +124,14 @@ void insert_before(std::string& html, const std::string& mark, const std::string
   html.insert(at, text);
 }
 
+// How long it runs, its ending, and ESC.
+std::string running_words(const ReleaseFacts& f) {
+  const std::string runs = minutes(f.running_seconds);
+  if (f.to_song_end) return "to its end, fades out and ends: " + runs + " in all. ESC ends it at once.";
+  return "and ends after " + runs + (f.fades_out ? ", fading out over its last 3 seconds" : "") +
+         ", or at once on ESC.";
+}
+
 }  // namespace
 
 DosText dos_text(const std::string& utf8) {
@@ -214,7 +222,7 @@ std::string file_id_diz(const ReleaseFacts& f) {
       "music on a wavetable card",
       "(SET ULTRASND=port,dma,dma,irq,irq)",
       cut("Song: " + (song.empty() ? std::string("untitled") : song), DIZ_COLUMNS),
-      cut("Length " + minutes(f.song_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
+      cut("Length " + minutes(f.running_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
   });
   return crlf_lines(lines);
 }
@@ -232,8 +240,8 @@ std::string readme_txt(const ReleaseFacts& f) {
   paragraph("An intro for MS-DOS: one self-contained executable, INTRO.EXE (" + std::to_string(f.exe_bytes) +
             " bytes), with its own 32-bit protected-mode runtime, a tracker-module player on a wavetable "
             "card's hardware voices and a VGA picture, caption and blob spiral. It plays \"" +
-            (song.empty() ? std::string("untitled") : song) + "\" (about " + minutes(f.song_seconds) +
-            ") and ends on ESC or after its timeline.");
+            (song.empty() ? std::string("untitled") : song) + "\" (" + minutes(f.song_seconds) + ") " +
+            running_words(f));
   lines.push_back("What it needs");
   lines.push_back("-------------");
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
@@ -262,7 +270,7 @@ std::string readme_txt(const ReleaseFacts& f) {
           : "";
   paragraph(
       "Enable the wavetable card in the configuration file ([gus] section: gus=true, gusbase=240, "
-      "irq1=5, irq2=5, dma1=3, dma2=3; DOSBox then sets ULTRASND itself) and give it cycles=fixed " +
+      "gusirq=5, gusdma=3; DOSBox then sets ULTRASND=240,3,3,5,5 itself) and give it cycles=fixed " +
       std::to_string(cycles) + " or more" + without +
       " for a new frame at every retrace. Then, in the folder of INTRO.EXE:");
   lines.push_back("    MOUNT C .");

@@ -23,6 +23,8 @@ struct ReleaseFacts {
   std::uint32_t memory_alone_bytes = 0;     // and on a machine without any
   std::uint32_t card_kb = 0;       // the card memory the song needs
   double song_seconds = 0;
+  double running_seconds = 0;  // how long the intro runs, its fade-out included
+  bool to_song_end = false, fades_out = false;
   std::uint32_t exe_bytes = 0;
   int cycles = 10000;               // DOSBox cycles=fixed for a new frame at every retrace
   int cycles_without_extended = 10000;  // where the picture is decoded every frame

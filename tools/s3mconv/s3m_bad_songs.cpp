@@ -42,7 +42,7 @@ std::vector<BadSong> bad_songs() {
   const std::string too_large = "is larger than 8 MB, the most a song file can be";
   return {
       {"truncated_header", from_bytes([](Bytes& b) { b.resize(0x50); }), "header: truncated"},
-      {"not_an_s3m", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "no S3M, MOD or XM signature"},
+      {"not_an_s3m", from_bytes([](Bytes& b) { b[0x2C] = 'X'; }), "not a song this converter knows"},
       {"truncated_tables", from_bytes([](Bytes& b) { b.resize(0x62); }), "header (order list and parapointers"},
       {"instrument_parapointer_into_the_header",
        from_bytes([&](Bytes& b) { write_u16(b, ins_ptr, 2); }), "instrument 1: bad parapointer"},

@@ -13,16 +13,23 @@ class IntroOutput extends AudioWorkletProcessor {
     this.started = false;  // a quantum with too few samples counts once sound has begun...
     this.ended = false;    // ...and until the page says no more will come
     this.quanta = 0;
+    this.released = false;  // the page is done with this output: it stops processing
     this.port.onmessage = ({ data }) => {
       if (data.samples) {
         this.chunks.push(data.samples);
         this.started = true;
       }
       if (data.end) this.ended = true;
+      if (data.release) {
+        this.released = true;
+        this.chunks = [];
+        this.port.onmessage = null;
+      }
     };
   }
 
   process(inputs, outputs) {
+    if (this.released) return false;
     const [left, right] = outputs[0];
     let i = 0;
     while (i < left.length && this.chunks.length) {

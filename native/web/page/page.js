@@ -73,10 +73,17 @@ poster.src = 'poster.png';
 // --- Runs. `next` is made ahead, so that Start shows the first frame soon.
 let current = null, next = null;
 
+// `run` (made ahead, or null) becomes the next run; the one it replaces is
+// let go.
+function replaceNext(run) {
+  if (next && next !== run && next !== current) next.release();
+  next = run;
+}
+
 function prepareNext() {
   const run = new Run(song);
-  next = run;
-  run.startUp().catch((e) => run.reportFailure(`cannot load the program: ${e.message || e}`));
+  replaceNext(run);
+  run.startUp().catch((e) => run.reportFailure(e.message || String(e)));
 }
 
 function showPictures(run) {
@@ -86,7 +93,8 @@ function showPictures(run) {
 }
 
 async function play(run) {
-  if (current && stats.state === 'running') current.abandon();
+  // The run before (playing, ended or stopped) is let go with all it holds.
+  if (current && current !== run) current.release();
   if (run === next) next = null;
   current = run;
   Object.assign(stats, { state: 'running', startedAt: performance.now(), firstPictureMs: null, picturesDrawn: 0,
@@ -149,7 +157,7 @@ stopButton.addEventListener('click', () => {
   const run = current;
   if (stats.state !== 'running' || !run?.program) return;
   run.program._web_key(ESC_USAGE, true);
-  setTimeout(() => run.program._web_key(ESC_USAGE, false), KEY_HOLD_MS);
+  setTimeout(() => run.program?._web_key(ESC_USAGE, false), KEY_HOLD_MS);
 });
 
 // --- Keys: the browser's key names to USB HID usages, which the program's
@@ -184,7 +192,7 @@ document.addEventListener('keyup', (e) => onKey(e, false));
 
 // --- Loading: the first instance tells our song's label and is the first run.
 prepareNext();
-next.ready.then((run) => {
+next.loaded().then((run) => {
   label(OUR_SONG, run.program);
   showSong();
   stats.state = 'ready';

@@ -65,13 +65,19 @@ class Run {
     this.sleeper = null;
     this.recorded = [];
     this.abandoned = false;
+    this.released = false;
     // A zero wait's turn: a message to ourselves.
     this.turn = new MessageChannel();
     this.turn.port1.onmessage = () => this.resume();
+    // An instance that cannot be made (no memory left for it) fails the run
+    // rather than leaving it waiting (loaded()).
+    let loadFailed;
+    this.failed = new Promise((_, reject) => { loadFailed = reject; });
+    this.failed.catch(() => {});  // handled where loaded() is awaited
     this.ready = createIntro({
       instantiateWasm: (imports, receive) => {
         compiled.then((module) => WebAssembly.instantiate(module, imports).then((i) => receive(i, module)))
-          .catch((e) => this.reportFailure(`cannot load the program: ${e.message || e}`));
+          .catch((e) => loadFailed(new Error(`cannot load the program: ${e.message || e}`)));
         return {};
       },
       handAudio: (samples, play) => this.handAudio(samples, play),
@@ -93,10 +99,15 @@ class Run {
     }));
   }
 
+  // The run once its instance is made, or its failure to make one.
+  loaded() {
+    return Promise.race([this.ready, this.failed]);
+  }
+
   // Runs the program's start-up, in silence up to its first frame, where it
   // waits for play(). Resolves then, or when the run ends before it.
   startUp() {
-    this.startedUp ??= this.ready.then(() => new Promise((resolve) => {
+    this.startedUp ??= this.loaded().then(() => new Promise((resolve) => {
       this.atFirstFrame = resolve;
       this.finished = this.program.ccall('web_run', 'number', ['number', 'boolean'], [stopTick, paced], { async: true });
       this.finished.then(resolve, resolve);
@@ -186,8 +197,28 @@ class Run {
     this.turn.port1.close();
     if (this.output) {
       this.output.port.onmessage = null;
+      this.output.port.postMessage({ release: true });
       this.output.disconnect();
     }
+  }
+
+  // The run is done with (refused, superseded, or followed by another): it
+  // lets go of all it holds, so that the instance and its memory (grown by
+  // a conversion, perhaps to a gigabyte) go with the next collection. An
+  // open message port with a handler, a pending timer or a live sound
+  // output would each keep the whole instance reachable.
+  release() {
+    if (this.released) return;
+    this.abandon();
+    this.released = true;
+    this.turn.port2.close();
+    this.turn = null;
+    this.program = null;
+    this.output = null;
+    this.waiting = [];
+    this.recorded = [];
+    this.go = null;
+    this.atFirstFrame = null;
   }
 
   drawLatest() {

@@ -49,12 +49,18 @@ function showMessages(lines) {
 function switchTo(chosen, run) {
   song = chosen;
   showSong();
-  next = run ?? new Run(chosen);
-  next.startUp().catch((e) => next.reportFailure(e.message || String(e)));
-  if (stats.runs > 0) startNow(next);
+  const taken = run ?? new Run(chosen);
+  replaceNext(taken);
+  taken.startUp().catch((e) => taken.reportFailure(e.message || String(e)));
+  if (stats.runs > 0) startNow(taken);
 }
 
+// Every choice (a file, or our song) counts; a conversion still under way
+// when a later choice comes is dropped.
+let choices = 0;
+
 async function takeFile(file) {
+  const choice = ++choices;
   const keeps = stats.runs > 0 ? 'The current song plays on.' : 'The song stays as it was.';
   if (file.size > MAX_SONG_BYTES) {
     showMessages([[`${file.name}: is larger than 8 MB, the most a song file can be`, 'refused'],
@@ -62,23 +68,36 @@ async function takeFile(file) {
     return;
   }
   showMessages([[`Converting ${file.name}…`]]);
-  const [bytes, run] = await Promise.all([file.arrayBuffer(), new Run(OUR_SONG).ready]);
-  const program = run.program;
-  const began = performance.now();
-  const converted = withBytes(program, new Uint8Array(bytes), '_web_convert');
-  stats.conversionMs = performance.now() - began;
-  const lines = cString(program, program._web_conversion_messages()).split('\n').filter((l) => l)
-    .map((l) => [`${file.name}: ${l}`, l.startsWith('warning: ') ? 'warning' : 'refused']);
-  if (!converted) {
-    showMessages([...lines, [`${file.name} cannot be played. ${keeps}`]]);
-    return;
+  // The conversion runs in an instance of its own, which then plays the
+  // song; refused or superseded, it is let go at once.
+  const run = new Run(OUR_SONG);
+  try {
+    const [bytes] = await Promise.all([file.arrayBuffer(), run.loaded()]);
+    if (choice !== choices) {
+      run.release();
+      return;
+    }
+    const program = run.program;
+    const began = performance.now();
+    const converted = withBytes(program, new Uint8Array(bytes), '_web_convert');
+    stats.conversionMs = performance.now() - began;
+    const lines = cString(program, program._web_conversion_messages()).split('\n').filter((l) => l)
+      .map((l) => [`${file.name}: ${l}`, l.startsWith('warning: ') ? 'warning' : 'refused']);
+    if (!converted) {
+      run.release();
+      showMessages([...lines, [`${file.name} cannot be played. ${keeps}`]]);
+      return;
+    }
+    const at = program._web_conversion_image();
+    const chosen = { image: program.HEAPU8.slice(at, at + program._web_conversion_length()), file: file.name };
+    withBytes(program, chosen.image, '_web_use_module');
+    label(chosen, program);
+    showMessages(lines);
+    switchTo(chosen, run);
+  } catch (e) {
+    run.release();
+    throw e;
   }
-  const at = program._web_conversion_image();
-  const chosen = { image: program.HEAPU8.slice(at, at + program._web_conversion_length()), file: file.name };
-  withBytes(program, chosen.image, '_web_use_module');
-  label(chosen, program);
-  showMessages(lines);
-  switchTo(chosen, run);
 }
 
 function onFile(file) {
@@ -90,6 +109,7 @@ songFile.addEventListener('change', () => {
   songFile.value = '';  // the same file again is a new choice
 });
 ourSongButton.addEventListener('click', () => {
+  ++choices;
   showMessages([]);
   switchTo(OUR_SONG, null);
 });

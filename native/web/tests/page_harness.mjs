@@ -73,3 +73,30 @@ export async function canvasNow(page) {
   });
   return { tick, rgba: Buffer.from(base64, 'base64') };
 }
+
+// A script for openPage's `before`: every WebAssembly memory the page makes
+// is followed by a weak reference, so that pageMemory can tell which the
+// page still holds.
+export function followMemories() {
+  const memories = [];
+  const instantiate = WebAssembly.instantiate;
+  WebAssembly.instantiate = async function (...args) {
+    const made = await instantiate.apply(this, args);
+    for (const e of Object.values((made.instance ?? made).exports)) {
+      if (e instanceof WebAssembly.Memory) memories.push(new WeakRef(e));
+    }
+    return made;
+  };
+  window.liveMemories = () => memories.map((r) => r.deref()?.buffer.byteLength).filter((n) => n !== undefined);
+}
+
+// The page's memory after a full collection: its JavaScript heap and the
+// WebAssembly memories still alive (the page opened with followMemories).
+export async function pageMemory(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  const memories = await page.evaluate(() => window.liveMemories());
+  return { bytes: usedSize + memories.reduce((a, b) => a + b, 0), memories: memories.length };
+}

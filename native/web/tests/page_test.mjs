@@ -5,17 +5,19 @@
 // spiral); the sound it computed is intro-render's WAV sample for sample; ESC
 // and Stop end the intro and the page says so; a song given through the file
 // control or dropped on the page plays as intro-render plays s3mconv's
-// --host-only image of it, and a file the converter refuses leaves the song
-// playing with the converter's own words on the page; the poster before
+// --host-only image of it, and every file the converter refuses (its own
+// table of bad songs among them) leaves the song playing with the
+// converter's own words on the page; 200 refusals, some superseded, leave
+// the page's memory within 10 % of that after one; the poster before
 // Start; the page on a phone and on a 4K screen, and its focus order.
 //   node page_test.mjs PAGE_DIR INTRO_RENDER S3MCONV SONGBUILD SOURCE_DIR
 // Exits 77 (skipped) when Chromium cannot start.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 
-import { canvasNow, launchBrowser, openPage, servePage } from './page_harness.mjs';
+import { canvasNow, followMemories, launchBrowser, openPage, pageMemory, servePage } from './page_harness.mjs';
 import { readRgbPng, readWavSamples } from './reference.mjs';
 
 const [pageDir, introRender, s3mconv, songbuild, sourceDir] = process.argv.slice(2).map((a) => resolve(a));
@@ -26,6 +28,9 @@ const AUDIO_SECONDS = 3;
 // The effects test module's tempo runs the timer faster than our song's:
 // tick 1000h comes before 3 s there.
 const SONG_STOP = 0x1400;
+// Refusals in a row the page takes in the same memory.
+const REFUSALS = 200;
+const SONG_FILE_LIMIT = 8 << 20;
 
 const hex = (n) => n.toString(16).toUpperCase().padStart(5, '0');
 const work = mkdtempSync(join(tmpdir(), 'page-test-'));
@@ -78,6 +83,18 @@ function s3mconvHostOnly(name) {
   return { image: run.status === 0 ? image : null, lines };
 }
 
+// What s3mconv --host-only says of the file `name` in the scratch folder,
+// which it must refuse.
+function s3mconvRefusal(name) {
+  const { image, lines } = s3mconvHostOnly(name);
+  if (image || !lines.length) throw new Error(`s3mconv converted ${name}`);
+  return lines;
+}
+
+// The page's messages are s3mconv's `lines` followed by a line that says
+// the song stays (`keeps`).
+const sameRefusal = (shown, lines, keeps) => shown.slice(0, -1).join('\n') === lines.join('\n') && keeps.test(shown.at(-1));
+
 // The songs: the effects test module, and the same with an effect the
 // player cannot carry (converted with a warning), made by songbuild.
 function songFile(name) {
@@ -94,6 +111,28 @@ function songFile(name) {
   }
   return file;
 }
+
+// Files the converter refuses, in the scratch folder, with their sizes: the
+// converter's own table of bad songs (s3m-bad-songs, beside s3mconv), a file
+// cut off inside the header and one that is no S3M at all.
+function refusedFiles() {
+  const list = join(work, 'refusals.txt');
+  if (!existsSync(list)) {
+    execFileSync(join(dirname(s3mconv), 's3m-bad-songs'), [work], { stdio: 'ignore' });
+    writeFileSync(join(work, 'truncated.s3m'), readFileSync(songFile('effects.s3m')).subarray(0, 100));
+    writeFileSync(join(work, 'picture.png'), readFileSync(join(pageDir, 'poster.png')));
+  }
+  const table = readFileSync(list, 'latin1').split('\n').filter((l) => l).map((l) => l.split('\t')[0]);
+  return [...table, 'truncated.s3m', 'picture.png'].map((name) => [name, statSync(join(work, name)).size]);
+}
+
+// Chooses the file `name` of the scratch folder through the file control.
+const choose = (page, name) => page.setInputFiles('#song-file', join(work, name));
+
+// Waits until the page shows what it says of file `name`.
+const answered = (page, name) =>
+  page.waitForFunction((n) => [...document.querySelectorAll('#messages li')].some((i) => i.textContent.startsWith(`${n}: `)),
+                       name, { timeout: 10000 });
 
 const messages = (page) => page.$$eval('#messages li', (items) => items.map((i) => i.textContent));
 const songLabel = (page) => page.textContent('#song');
@@ -261,22 +300,14 @@ const tests = {
   },
 
   async 'refused files leave the song playing, in the converter\'s words; warnings are shown too'(browser, origin, problems) {
-    const effects = readFileSync(songFile('effects.s3m'));
-    const refused = [
-      ['truncated.s3m', effects.subarray(0, 100)],           // cut off inside the header
-      ['picture.png', readFileSync(join(pageDir, 'poster.png'))],  // not an S3M at all
-    ];
     const page = await openPage(browser, origin, '/', problems);
     await start(page);
-    for (const [name, bytes] of refused) {
-      writeFileSync(join(work, name), bytes);
-      const { image, lines } = s3mconvHostOnly(name);
-      if (image || !lines.length) throw new Error(`s3mconv converted ${name}`);
-      await page.setInputFiles('#song-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
-      await page.waitForFunction((n) => [...document.querySelectorAll('#messages li')].some((i) => i.textContent.startsWith(`${n}: `)),
-                                 name, { timeout: 10000 });
+    for (const [name] of refusedFiles()) {
+      const lines = s3mconvRefusal(name);
+      await choose(page, name);
+      await answered(page, name);
       const shown = await messages(page);
-      if (shown.slice(0, -1).join('\n') !== lines.join('\n') || !/plays on/.test(shown.at(-1))) {
+      if (!sameRefusal(shown, lines, /plays on/)) {
         throw new Error(`for ${name} the page says\n    ${shown.join('\n    ')}\n  s3mconv says\n    ${lines.join('\n    ')}`);
       }
       const before = await page.evaluate(() => window.introTest.shownTick);
@@ -301,6 +332,35 @@ const tests = {
     if (!(await songLabel(page)).startsWith(await ourSongName(page))) {
       throw new Error(`after Our song: "${await songLabel(page)}"`);
     }
+    await page.context().close();
+  },
+
+  async 'every refused or superseded file lets go of what it made: 200 refusals leave the page\'s memory as one did'(browser, origin, problems) {
+    // The files the page reads (those over the song-file limit it refuses unread).
+    const refused = refusedFiles().filter(([, size]) => size < SONG_FILE_LIMIT).map(([name]) => [name, s3mconvRefusal(name)]);
+    const page = await openPage(browser, origin, '/', problems, {}, followMemories);
+    let after1 = null;
+    for (let i = 0; i < REFUSALS; ++i) {
+      const [name, lines] = refused[i % refused.length];
+      // Now and then a file chosen while the one before is still converting.
+      if (i % 10 === 5) await choose(page, refused[(i + 1) % refused.length][0]);
+      await choose(page, name);
+      await answered(page, name);
+      const shown = await messages(page);
+      if (!sameRefusal(shown, lines, /stays as it was/)) {
+        throw new Error(`refusal ${i + 1}, ${name}: the page says\n    ${shown.join('\n    ')}\n  s3mconv says\n    ${lines.join('\n    ')}`);
+      }
+      if (i === 0) after1 = await pageMemory(page);
+    }
+    const after = await pageMemory(page);
+    if (after.bytes > after1.bytes * 1.1) {
+      throw new Error(`after ${REFUSALS} refusals the page holds ${after.bytes} bytes (${after.memories} WebAssembly memories), ` +
+                      `after one ${after1.bytes} (${after1.memories})`);
+    }
+    // The page still takes a song and plays it.
+    await page.setInputFiles('#song-file', songFile('effects.s3m'));
+    await songTaken(page, 'effects.s3m', 0);
+    await start(page);
     await page.context().close();
   },
 
