@@ -81,6 +81,11 @@ TEST(intro_ending, LevelsFallEvenlyFromTheEndTick) {
     EXPECT_EQ(ending_level(c.tick, s), c.level) << std::hex << c.tick;
     EXPECT_EQ(ending_over(c.tick, s), c.over) << std::hex << c.tick;
   }
+  // A fade-out too long for 32-bit products keeps falling evenly.
+  s.end_tick = 0;
+  s.fade_out_ticks = 0xF0000000;
+  EXPECT_EQ(ending_level(0x78000000, s), 127);
+  EXPECT_EQ(ending_level(0xEFFFFFFF, s), 0);
   // Ours: no fade-out, the end at today's END_TICK.
   EXPECT_EQ(ending_level(0xFFFFFFFF, block::OUR_SETTINGS), 255);
   EXPECT_FALSE(ending_over(END_TICK - 1, block::OUR_SETTINGS));

@@ -35,6 +35,7 @@
 #include "poster_moment.h"
 #include "preview.h"
 #include "release_folder.h"
+#include "release_length.h"
 #include "release_render.h"
 #include "release_text.h"
 #include "release_zip.h"
@@ -441,47 +442,6 @@ std::string listed(const std::vector<std::string>& paths) {
 
 std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-// The release's running length: --length, else to the end of a song of
-// one's own, else our timeline.
-intro::block::Settings check_length(const Options& o, const contentblock::Content& ours,
-                                    const std::vector<std::uint8_t>& module) {
-  using intro::block::LengthKind;
-  const std::string length = !o.length.empty() ? o.length : o.song.empty() ? "intro" : "song";
-  intro::block::Settings settings = ours.settings;
-  if (length == "intro" || length == "song") {
-    contentblock::set_running_length(settings, module, length == "song" ? LengthKind::song : LengthKind::intro);
-    return settings;
-  }
-  std::size_t used = 0;
-  double seconds = 0;
-  try {
-    seconds = std::stod(length, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != length.size() || !(seconds > 0 && seconds <= contentblock::MAX_SONG_SECONDS)) {
-    throw Refusal("--length " + length + ": song, intro or a number of seconds above 0 and at most 600");
-  }
-  contentblock::set_running_length(settings, module, LengthKind::seconds, seconds);
-  return settings;
-}
-
-// "to the song's end (1:57), then a 3 s fade-out: 2:00 in all".
-std::string length_words(const intro::block::Settings& s, double song_seconds, double running) {
-  using intro::block::LengthKind;
-  const std::string fade = s.fade_out_ticks == 0 ? "" : ", then a 3 s fade-out";
-  switch (s.length_kind) {
-    case LengthKind::intro: return "our timeline, " + minutes(running) + " with this song";
-    case LengthKind::song:
-      return "to the song's end (" + minutes(std::min(song_seconds, contentblock::MAX_SONG_SECONDS)) + ")" +
-             (song_seconds > contentblock::MAX_SONG_SECONDS ? ", cut at 10 minutes" : "") + fade + ": " +
-             minutes(running) + " in all";
-    case LengthKind::seconds: break;
-  }
-  return minutes(running - 3) + " of the song" + (running - 3 > song_seconds ? " (played again from its start)" : "") +
-         fade + ": " + minutes(running) + " in all";
-}
-
 // Every input read and checked, in memory; the folders checked, nothing
 // written.
 struct Checked {
@@ -584,7 +544,11 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
   c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
   if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
   const std::vector<std::uint8_t>& module = o.song.empty() ? ours.module : c.song.converted.image;
-  c.settings = check_length(o, ours, module);
+  try {
+    c.settings = running_length(o.length, !o.song.empty(), ours.settings, module);
+  } catch (const std::invalid_argument& e) {
+    throw Refusal(e.what());
+  }
   c.running_seconds = contentblock::running_seconds(c.settings, module);
   progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   c.title = check_name("--title", o.title_given ? o.title : c.caption, DIZ_COLUMNS, "to name the release by");

@@ -17,6 +17,7 @@
 #include "poster_moment.h"
 #include "preview.h"
 #include "release_folder.h"
+#include "release_length.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "s3m_model.h"
@@ -261,6 +262,36 @@ TEST(PreviewMoments, EachPhaseAndCaptionBeforeTheEnd) {
         EXPECT_GE(moments[k].tick, moments[k - 1].tick + 64) << moments[k].what;
       }
     }
+  }
+}
+
+TEST(ReleaseLength, TheSongsEndForASongOfOnesOwnAndOurTimelineForOurs) {
+  using intro::block::LengthKind;
+  const auto module = fileio::read_file(KESTO_SOURCE_DIR "/assets/module.bin");  // 35 s at tempo 128
+  const struct {
+    const char* length;
+    bool own_song;
+    LengthKind kind;
+    double running;  // what running_seconds gives
+    const char* words;
+  } cases[] = {
+      {"", false, LengthKind::intro, 31.6, "our timeline, 0:32 with this song"},
+      {"", true, LengthKind::song, 38.1, "to the song's end (0:35), then a 3 s fade-out: 0:38 in all"},
+      {"intro", true, LengthKind::intro, 31.6, "our timeline, 0:32 with this song"},
+      {"20", true, LengthKind::seconds, 23, "0:20 of the song, then a 3 s fade-out: 0:23 in all"},
+      {"90.5", false, LengthKind::seconds, 93.5,
+       "1:31 of the song (played again from its start), then a 3 s fade-out: 1:34 in all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    const intro::block::Settings s = running_length(c.length, c.own_song, intro::block::OUR_SETTINGS, module);
+    EXPECT_EQ(s.length_kind, c.kind);
+    EXPECT_EQ(length_words(s, 35.2, c.running), c.words);
+  }
+  EXPECT_EQ(running_length("", false, intro::block::OUR_SETTINGS, module), intro::block::OUR_SETTINGS)
+      << "our release keeps its timeline";
+  for (const char* bad : {"0", "601", "song ", "1:30", "nan", "-3"}) {
+    EXPECT_THROW(running_length(bad, true, intro::block::OUR_SETTINGS, module), std::invalid_argument) << bad;
   }
 }
 

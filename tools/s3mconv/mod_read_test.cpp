@@ -262,7 +262,7 @@ TEST(ModRead, TakesTheWiderAndOlderLayouts) {
   // Its loop start in bytes, where words would run past the sample.
   Song bytes_loop = old;
   bytes_loop.samples = {mod_fixture::Sample{16, 12, 8, 0, 64}};
-  const Instrument looped = read(mod_fixture::write(bytes_loop)).instruments[0];  // a copy: the module is a temporary
+  const Instrument looped = read(mod_fixture::write(bytes_loop)).instruments[0];
   EXPECT_EQ(looped.loop_begin, 12u);
   EXPECT_EQ(looped.loop_end, 28u);
   bytes_loop.signature = "M.K.";  // and in files made from those

@@ -51,8 +51,7 @@ std::string all_warnings(const Warnings& w) {
 std::string error_of_options(const std::vector<std::uint8_t>& bytes, const ConvertOptions& options) {
   try {
     Warnings w;
-    // As every tool reads a song: through the format dispatch.
-    convert_module(read_song(bytes, w), w, options);
+    convert_module(read_song(bytes, w), w, options);  // as every taker reads a song
   } catch (const ConvertError& e) {
     return e.what();
   }
