@@ -11,7 +11,7 @@ PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev
           emscripten node-acorn chromium
           pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg libsoxr-dev time
           qemu-system-x86 mtools dosfstools
-          libimagequant-dev libzip-dev libjpeg-dev)
+          dpkg-dev libzip-dev libjpeg-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

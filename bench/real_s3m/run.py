@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Real-world songs against our converter, INTRO.EXE and the reference
-player: the S3M and MOD files of the Debian packages in PACKAGES (fetched
+player: the S3M, MOD and XM files of the Debian packages in PACKAGES (fetched
 into /tmp with apt-get download when missing, only their songs of the format
 unpacked; they are not ours and never go into the tree).
 
@@ -25,11 +25,11 @@ silent; the reference: the S3M with their notes kept at volume 0), its level in 
 a channel silent in ours where the reference plays shows by itself.
 
 usage: bench/real_s3m/run.py [--build DIR] [--work DIR] [--seconds N] [--jobs N] [--no-dos]
-                             [--formats s3m,mod] [FILE ...]
+                             [--formats s3m,mod,xm] [FILE ...]
   --no-dos  leave out INTRO.EXE and DOSBox (the comparison with the reference only)
-  --formats the packages' songs of these formats (default s3m,mod), each with its summary
+  --formats the packages' songs of these formats (default s3m,mod,xm), each with its summary
   --jobs    songs compared at once (processes; 4 by default)
-  FILE      other S3M or MOD files instead of the packages' (read where they are)
+  FILE      other S3M, MOD or XM files instead of the packages' (read where they are)
 """
 import argparse
 import array
@@ -52,13 +52,16 @@ import audio_compare  # noqa: E402
 sys.path.insert(0, os.path.join(ROOT, "bench", "ab"))
 import s3m as s3m_walk  # noqa: E402
 import mod as mod_walk  # noqa: E402
+import xm as xm_walk  # noqa: E402
 
 # Debian packages that ship songs (game music, each written by its own
-# tracker): 17 S3M songs in all, and 21 files named .mod (one of them an XM).
+# tracker): 17 S3M songs in all, 21 files named .mod (one of them an XM) and
+# 20 XM songs.
 PACKAGES = {
     "s3m": ["bb", "pachi-data", "gweled", "madbomber-data", "njam-data", "penguin-command", "pingus-data",
             "vectoroids", "monsterz-data"],
     "mod": ["tecnoballz-data", "circuslinux-data", "bomberclone-data"],
+    "xm": ["pekka-kana-2-data", "bomberclone-data"],
 }
 FETCH_DIR = "/tmp/kesto-real-s3m"
 FRAME = 2048
@@ -223,7 +226,9 @@ def our_times(s3m, reference_times, seconds):
     """Where on our timeline each reference time falls: both players' tick
     times along the played path (tempo changes and pattern delays followed),
     linear within a tick, and at the last ticks' ratio after the path ends."""
-    module = (mod_walk.Module if mod_walk.is_mod(open(s3m, "rb").read()) else s3m_walk.Module)(s3m)
+    data = open(s3m, "rb").read()
+    reader = xm_walk.Module if xm_walk.is_xm(data) else mod_walk.Module if mod_walk.is_mod(data) else s3m_walk.Module
+    module = reader(s3m)
     rows = s3m_walk.played_rows(module, seconds + 1)
     ticks = [t for r in rows for t in r.ticks]
     ref = [t[0] for t in ticks]
@@ -496,10 +501,11 @@ def channels_alone(bin_dir, s3m, image, work, seconds):
     data = open(s3m, "rb").read()
     whole = open(image, "rb").read()
     is_mod = mod_walk.is_mod(data)
-    played = mod_walk.played_channels(data) if is_mod else [c for c in range(32) if data[0x40 + c] < 16]
+    walk = xm_walk if xm_walk.is_xm(data) else mod_walk if is_mod else None
+    played = walk.played_channels(data) if walk else [c for c in range(32) if data[0x40 + c] < 16]
     out = []
     for keep in played:
-        solo_data = (mod_walk.solo if is_mod else solo)(data, keep)
+        solo_data = (walk.solo if walk else solo)(data, keep)
         cwork = os.path.join(work, "channel%02d" % (keep + 1))
         os.makedirs(cwork, exist_ok=True)
         path = os.path.join(cwork, "solo" + os.path.splitext(s3m)[1].lower())
@@ -613,7 +619,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--no-dos", action="store_true")
-    p.add_argument("--formats", default="s3m,mod")
+    p.add_argument("--formats", default="s3m,mod,xm")
     p.add_argument("files", nargs="*")
     args = p.parse_args()
     for tool in ("s3mconv", "module-render", "intro-render"):

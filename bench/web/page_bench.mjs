@@ -1,6 +1,7 @@
 // The web page against its targets, in the system Chromium (headless) with
 // the page served from localhost, over whole runs of the intro:
-//   - the page's files together at most 1 MB;
+//   - the page's files together at most 1 MB, without those of "Make your
+//     own" (loaded only when it is opened);
 //   - the first frame on the canvas within 200 ms of pressing Start;
 //   - the browser's CPU use while the intro plays at most 25 % of one core
 //     (all of Chromium's processes: page, compositing, sound);
@@ -45,7 +46,10 @@ function treeCpuSeconds() {
   return total;
 }
 
-const files = readdirSync(pageDir).map((f) => [f, statSync(join(pageDir, f)).size]);
+// The kit and what it makes releases of (native/web/page/make-own.js).
+const KIT_FILES = ['kit.js', 'kit.wasm', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m'];
+const files = readdirSync(pageDir).filter((f) => !KIT_FILES.includes(f))
+  .map((f) => [f, statSync(join(pageDir, f)).size]);
 const bytes = files.reduce((n, [, size]) => n + size, 0);
 console.log(`page files: ${files.map(([f, s]) => `${f} ${s}`).join(', ')}`);
 
@@ -57,7 +61,7 @@ if (!browser) {
 // The real-world songs of 250 KB and more, and ours.
 function songs() {
   const fetched = execFileSync('python3', ['-c',
-    'import sys; sys.path.insert(0, sys.argv[1]); import run; print("\\n".join(run.fetch()))', join(ROOT, 'bench/real_s3m')],
+    'import sys; sys.path.insert(0, sys.argv[1]); import run; print("\\n".join(run.fetch(\"s3m\")))', join(ROOT, 'bench/real_s3m')],
     { encoding: 'utf8' }).split('\n').filter((f) => f && statSync(f).size >= MIN_SONG_BYTES);
   return [...fetched, join(ROOT, 'assets/src/song.s3m')];
 }

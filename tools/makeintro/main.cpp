@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,19 +35,18 @@
 #include "preview.h"
 #include "release_folder.h"
 #include "release_length.h"
+#include "release_content.h"
 #include "release_render.h"
 #include "release_text.h"
 #include "release_zip.h"
 #include "render.h"
 #include "s3m_read.h"
-#include "song_read.h"
 #include "settings.h"
 #include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
 #include "tools/contentblock/running_length.h"
-#include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
 
@@ -64,7 +62,7 @@ constexpr const char* USAGE =
     "INTRO.EXE, intro.mp4, poster.png, web/, FILE_ID.DIZ, README.TXT and NAME.ZIP.\n"
     "Every input is checked first; on any problem nothing is written.\n"
     "\n"
-    "  --song FILE           the music, S3M or MOD (default: our song)\n"
+    "  --song FILE           the music, S3M, MOD or XM (default: our song)\n"
     "  --picture FILE        a PNG or JPEG of any size, fitted into 320 x 200 and\n"
     "                        reduced to 12 drawing colours plus the background\n"
     "  --fit crop|letterbox  fill the frame and cut the overhang (default), or fit\n"
@@ -115,12 +113,7 @@ struct Options {
   int tolerance = 24;
   int year = 0;  // 0: this year
   bool dither = false, caption_given = false, title_given = false, author_given = false, group_given = false,
-       year_given = false, video = true, web = true, check = false;
-};
-
-// A refusal of one input: "make-intro: WHAT: REASON", exit 1.
-struct Refusal : std::runtime_error {
-  using std::runtime_error::runtime_error;
+       video = true, web = true, check = false;
 };
 
 int parse_int(const std::string& option, const std::string& value, int low, int high) {
@@ -191,7 +184,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
     else if (arg == "--group")
       o.group = value, o.group_given = true;
     else if (arg == "--year")
-      o.year = parse_int(arg, value, 1000, 9999), o.year_given = true;
+      o.year = parse_int(arg, value, 1000, 9999);
     else if (arg == "--out")
       o.out = value;
     else if (arg == "--build-dir")
@@ -213,75 +206,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
-// `text` as a terminal shows it safely on one line: control characters (a
-// newline, an ESC, their UTF-8 forms of U+0080 to U+009F) as \xNN.
-std::string shown(const std::string& text) {
-  std::string out;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    const bool c1 = c == 0xC2 && k + 1 < text.size() && static_cast<unsigned char>(text[k + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(text[k + 1]) >= 0x80;
-    if (c < 0x20 || c == 0x7F || c1) {
-      const int count = c1 ? 2 : 1;
-      for (int n = 0; n < count; ++n) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(text[k + n]));
-        out += escape;
-      }
-      k += count - 1;
-    } else {
-      out += text[k];
-    }
-  }
-  return out;
-}
-
 void progress(const std::string& line) {
   std::printf("make-intro: %s\n", shown(line).c_str());
   std::fflush(stdout);
 }
 
-std::string minutes(double seconds) {
-  const long s = std::lround(seconds);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-  return text;
-}
-
 // --- The checks: everything in memory, nothing written. ---
-
-struct Song {
-  s3m::ConvertedModule converted;
-  double seconds = 0;
-  double worst_cents = 0;
-  std::string worst_instrument;
-};
-
-// Converted for the room INTRO.EXE has with the rest of the content, as
-// s3mconv converts for it (with our content the same room and the same bytes).
-Song check_song(const std::string& path, std::int64_t room, const std::string& room_detail) {
-  Song song;
-  try {
-    s3m::Warnings warnings;
-    const s3m::Module module = s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
-    s3m::ConvertOptions options;
-    options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
-    options.room_detail = room_detail;
-    song.converted = s3m::convert_module(module, warnings, options);
-    // The image's own play time: what the page shows for the same song.
-    song.seconds = s3m::song_seconds(song.converted.image);
-    for (const std::string& w : warnings.plain) progress("  " + path + ": warning: " + w);
-  } catch (const s3m::ConvertError& e) {
-    throw Refusal(path + ": " + e.what());
-  }
-  for (const s3m::InstrumentRecord& i : song.converted.instruments) {
-    if (i.worst_note >= 0 && std::fabs(i.worst_cents) > std::fabs(song.worst_cents)) {
-      song.worst_cents = i.worst_cents;
-      song.worst_instrument = i.name;
-    }
-  }
-  return song;
-}
 
 std::vector<std::uint8_t> check_font(const std::string& font, const Kit& kit, const contentblock::Content& ours) {
   const std::string settings_path = kit.glyph_settings.string();
@@ -299,128 +229,6 @@ std::vector<std::uint8_t> check_font(const std::string& font, const Kit& kit, co
     throw Refusal(font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
   }
   return glyphsheet::hsi_image(pixels);
-}
-
-std::string check_caption(const Options& o, const std::vector<std::uint8_t>& glyph_sheet,
-                          const contentblock::Content& ours, int& width) {
-  const std::string text = o.caption_given ? o.caption : ours.captions.at(0);
-  std::string folded;
-  try {
-    folded = fold_caption(text);
-  } catch (const std::runtime_error& e) {
-    throw Refusal("--caption \"" + text + "\": " + e.what());
-  }
-  width = caption_width(folded, glyph_widths(glyph_sheet));
-  if (width > CAPTION_ROOM) {
-    throw Refusal("--caption \"" + folded + "\": " + std::to_string(width) + " pixels at its widest spacing, " +
-                  std::to_string(width - CAPTION_ROOM) + " pixels too wide for the " + std::to_string(CAPTION_ROOM) +
-                  " from column " + std::to_string(CAPTION_START_COLUMN) + (o.font.empty() ? "" : " in " + o.font));
-  }
-  return folded;
-}
-
-struct Picture {
-  std::vector<std::uint8_t> stored;
-  std::string summary;
-};
-
-Picture check_picture(const Options& o, const contentblock::Content& ours, bool quiet = false) {
-  if (o.picture.empty()) return {ours.picture, "our picture"};
-  std::optional<picture::Rgb> background;
-  if (!o.background.empty()) {
-    background = parse_colour(o.background);
-    if (!background) throw Refusal("--background " + o.background + ": not a colour (#RRGGBB or R,G,B)");
-  }
-  const RgbImage image = read_picture(o.picture);
-  if (const std::string problem = check_fit(image, o.fit); !problem.empty()) throw Refusal(o.picture + ": " + problem);
-  // A cropped picture's background is judged on what is shown; a
-  // letterboxed one's bars take it from the whole picture's border.
-  if (!background && o.fit == Fit::letterbox) background = border_colour(image);
-  RgbImage fitted = fit_picture(image, o.fit, background.value_or(picture::WHITE));
-  if (!background) background = border_colour(fitted);
-  ReducedPicture reduced;
-  Picture out;
-  try {
-    reduced = reduce_picture(fitted, {*background, o.tolerance, o.dither});
-    out.stored = picture::store_picture(reduced.picture);
-  } catch (const picture::PictureError& e) {
-    throw Refusal(o.picture + ": " + e.what());
-  }
-  char text[200];
-  std::snprintf(text, sizeof text, "%d x %d, background #%02X%02X%02X on %.1f%% of the pixels, %d drawing colours%s",
-                image.width, image.height, background->r, background->g, background->b,
-                100.0 * double(reduced.background_pixels) / double(picture::PIXEL_COUNT), reduced.drawing_colours,
-                o.dither ? ", dithered" : "");
-  out.summary = text;
-  if (reduced.background_pixels == 0 && !quiet) {
-    progress("  " + o.picture + ": note: no pixel is near the background colour, so the blob spiral stays hidden");
-  }
-  return out;
-}
-
-// A name as given (UTF-8) and as DOS shows it.
-struct Name {
-  std::string given, dos;
-};
-
-// --title, --author or --group: UTF-8 without control characters, with a
-// letter or digit DOS can show, at most `columns` wide both as given and in
-// DOS's plain letters. What DOS cannot show is left out of the DOS texts,
-// with a note.
-Name check_name(const std::string& option, const std::string& value, std::size_t columns, const char* purpose) {
-  std::string text = value;
-  // Blanks at either end are no part of a name (nor shown on the DIZ's line).
-  text.erase(0, text.find_first_not_of(' '));
-  text.erase(text.find_last_not_of(' ') + 1);
-  if (const std::size_t bad = bad_utf8_at(text); bad != std::string::npos) {
-    throw Refusal(option + ": byte " + std::to_string(bad + 1) +
-                  " is a control character or not UTF-8 (give the text in UTF-8, as a terminal types it)");
-  }
-  const DosText dos = dos_text(text);
-  std::string dropped;
-  for (const std::string& c : dos.dropped) dropped += (dropped.empty() ? "" : " ") + c;
-  if (!value.empty() &&
-      std::none_of(dos.text.begin(), dos.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
-    throw Refusal(option + " \"" + value + "\": has no letter or digit " + purpose +
-                  (dropped.empty() ? "" : " in DOS's letters (" + dropped + " have no plain form there)"));
-  }
-  const std::size_t length = utf8_length(text);
-  if (length == 0 || length > columns || dos.text.size() > columns) {
-    throw Refusal(option + ": " + std::to_string(length) + " characters" +
-                  (dos.text.size() != length && length <= columns
-                       ? ", " + std::to_string(dos.text.size()) + " in DOS's plain letters"
-                       : "") +
-                  "; 1 to " + std::to_string(columns) + (columns == DIZ_COLUMNS ? " (a FILE_ID.DIZ line)" : ""));
-  }
-  if (!dropped.empty()) {
-    progress("  " + option + ": note: " + dropped + (dos.dropped.size() == 1 ? " has" : " have") +
-             " no plain-letter form; FILE_ID.DIZ, README.TXT and INTRO.EXE leave " +
-             (dos.dropped.size() == 1 ? "it" : "them") + " out (the page keeps " +
-             (dos.dropped.size() == 1 ? "it" : "them") + ")");
-  }
-  return {text, dos.text};
-}
-
-// The longest author or group name: the two with "by ", " / " and the year
-// still fit the DIZ's two credit lines.
-constexpr std::size_t NAME_COLUMNS = 36;
-
-int this_year() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
-// What INTRO.EXE places in conventional memory besides its module, of the
-// content (without extended memory): the picture, the glyph sheet and the
-// blob sprite, each rounded to 16 bytes as placed.
-std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& glyphs,
-                                 const std::vector<std::uint8_t>& sprite) {
-  const auto placed = [](const std::vector<std::uint8_t>& piece) {
-    return static_cast<std::int64_t>((piece.size() + 15) / 16 * 16);
-  };
-  return placed(picture) + placed(glyphs) + placed(sprite);
 }
 
 // Paths as "a, b, web/ (12 files)": a folder's files by their count.
@@ -444,122 +252,27 @@ std::vector<std::uint8_t> text_bytes(const std::string& text) { return {text.beg
 
 // Every input read and checked, in memory; the folders checked, nothing
 // written.
-struct Checked {
-  std::string song_path;
-  Song song;
-  std::vector<std::uint8_t> glyph_sheet;
-  std::string caption;
-  Picture pic;
-  Name title, author, group;
-  int year = 0;
-  std::string zip_name;
-  // The song's name: its file's title, or the file's name when it has none.
-  Name song_name;
+struct Checked : CheckedContent {
   fs::path build;
-  std::int64_t room = 0, growth = 0;
-  contentblock::MemoryNeed need{};
-  framecost::FrameCost frame{};
-  int caption_columns = 0;
-  intro::block::Settings settings{};
-  double running_seconds = 0;
-  std::uint32_t memory_with_copies = 0;  // conventional memory that holds the decoded picture too
 };
 
-// The DIZ lines the credit takes.
-std::size_t credit_lines(const Checked& c) {
-  ReleaseFacts f;
-  f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
-  return diz_credit_lines(f).size();
-}
-
-// Where the picture, decoded every frame (no room for its decoded copy),
-// misses retraces at cycles=fixed 10000: the setting it needs then, and what
-// would hold them.
-std::string frame_note(const Options& o, const Checked& c, const contentblock::Content& ours) {
-  constexpr int USUAL = 10000;  // what a 386DX-40 gives
-  if (c.frame.cycles_decoding <= USUAL) return "";
-  std::string help;
-  if (o.dither) {
-    Options plain = o;
-    plain.dither = false;
-    const int cycles = framecost::frame_cost(check_picture(plain, ours, true).stored, c.caption_columns).cycles_decoding;
-    help = "; without --dither it would need " + std::to_string(cycles);
-  }
-  return "note: at cycles=fixed " + std::to_string(USUAL) +
-         " the picture misses retraces where it is decoded every frame (without extended memory and with less than " +
-         thousands(c.memory_with_copies) + " bytes of conventional memory); it needs cycles=fixed " +
-         std::to_string(c.frame.cycles_decoding) + " there" + help +
-         ". A picture of larger areas of one colour (less detail, less noise) decodes faster";
+ContentInputs content_inputs(const Options& o) {
+  ContentInputs in;
+  in.song = o.song, in.picture = o.picture, in.background = o.background;
+  in.caption = o.caption, in.title = o.title, in.font = o.font;
+  in.fit = o.fit, in.tolerance = o.tolerance, in.dither = o.dither;
+  in.caption_given = o.caption_given, in.title_given = o.title_given;
+  in.author = o.author, in.group = o.group, in.year = o.year;
+  in.author_given = o.author_given, in.group_given = o.group_given;
+  in.length = o.length;
+  return in;
 }
 
 Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   Checked c;
-  c.glyph_sheet = check_font(o.font, kit, ours);
-  int caption_px = 0;
-  c.caption = check_caption(o, c.glyph_sheet, ours, caption_px);
-  progress("  caption: \"" + c.caption + "\", " + std::to_string(caption_px) + " of " + std::to_string(CAPTION_ROOM) +
-           " pixels at its widest" + (o.font.empty() ? "" : ", glyphs from " + o.font));
-  c.pic = check_picture(o, ours);
-  progress("  picture: " + (o.picture.empty() ? std::string("ours") : o.picture + ": " + c.pic.summary) + ", " +
-           thousands(c.pic.stored.size()) + " bytes stored");
-  int caption_columns = 0;
-  const std::array<int, 26> widths = glyph_widths(c.glyph_sheet);
-  for (const char ch : c.caption) caption_columns += ch == ' ' ? 0 : widths[static_cast<std::size_t>(ch - 'a')];
-  c.caption_columns = caption_columns;
-  c.frame = framecost::frame_cost(c.pic.stored, caption_columns);
-  progress("  " + framecost::summary(c.frame));
-  // INTRO.EXE's room for the module (s3mconv's, beside our content) shrinks
-  // by what the other content adds.
-  c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
-             other_content_bytes(ours.picture, ours.glyph_sheet, ours.blob_sprite);
-  c.room = static_cast<std::int64_t>(s3m::intro_room().image_room) - c.growth;
-  c.song_path = o.song.empty() ? kit.song.string() : o.song;
-  const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
-                                  " bytes) and glyph sheet (" + thousands(c.glyph_sheet.size()) +
-                                  " bytes) in conventional memory (DOS gives a program " +
-                                  thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
-  c.song = check_song(c.song_path, c.room, room_detail);
-  const std::string song_title = plain_ascii(c.song.converted.title);
-  if (song_title.empty()) {
-    const std::string stem = fs::path(c.song_path).stem().string();
-    c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
-  } else {
-    c.song_name = {song_title, song_title};
-  }
-  const std::size_t image = c.song.converted.image.size();
-  progress("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (song_title.empty() ? " (its file's name)" : "") + ", " +
-           std::to_string(c.song.converted.channel_count) +
-           (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
-           "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
-           " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) +
-           " to spare), about " + minutes(c.song.seconds));
-  // With extended memory the content and the buffers go there; without,
-  // they follow the program.
-  c.need = contentblock::memory_need(static_cast<std::uint32_t>(image),
-                                     static_cast<std::uint32_t>(other_content_bytes(c.pic.stored, c.glyph_sheet,
-                                                                                    ours.blob_sprite)));
-  progress("  " + contentblock::memory_note(c.need));
-  const std::optional<std::uint32_t> program_bytes = fileio::dos_load_bytes(fileio::read_file(kit.program.string()));
-  if (!program_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
-  c.memory_with_copies = *program_bytes + c.need.content_bytes + framecost::copies_bytes();
-  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
-  const std::vector<std::uint8_t>& module = o.song.empty() ? ours.module : c.song.converted.image;
-  try {
-    c.settings = running_length(o.length, !o.song.empty(), ours.settings, module);
-  } catch (const std::invalid_argument& e) {
-    throw Refusal(e.what());
-  }
-  c.running_seconds = contentblock::running_seconds(c.settings, module);
-  progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
-  c.title = check_name("--title", o.title_given ? o.title : c.caption, DIZ_COLUMNS, "to name the release by");
-  if (o.author_given) c.author = check_name("--author", o.author, NAME_COLUMNS, "to credit");
-  if (o.group_given) c.group = check_name("--group", o.group, NAME_COLUMNS, "to credit");
-  c.year = o.year_given ? o.year : this_year();
-  if (const std::size_t lines = credit_lines(c); lines > 2) {
-    throw Refusal("--author and --group: \"" + credit_line(c.author.dos, c.group.dos, c.year) + "\" takes " +
-                  std::to_string(lines) + " FILE_ID.DIZ lines of " + std::to_string(DIZ_COLUMNS) + "; 2 at most");
-  }
-  c.zip_name = archive_name(c.title.dos);
+  static_cast<CheckedContent&>(c) =
+      check_content(content_inputs(o), check_font(o.font, kit, ours), ours, kit.song.string(),
+                    fileio::read_file(kit.program.string()), kit.program.string(), progress);
   c.build = o.build_dir.empty() ? kit.build_dir : fs::absolute(o.build_dir);
   if (!o.preview.empty()) {
     // A preview writes no release: its file alone.
@@ -582,48 +295,6 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
                 : ", " + credit_line(c.author.given, c.group.given, c.year)) +
            ", archive " + c.zip_name + ", into " + o.out);
   return c;
-}
-
-// A release with anything of one's own in it, content or credit, is theirs;
-// of our content alone it is ours, name and all.
-bool own_release(const Options& o) {
-  return !o.song.empty() || !o.picture.empty() || !o.font.empty() || o.caption_given || o.title_given ||
-         o.author_given || o.group_given || o.year_given;
-}
-
-// Who our own release credits, as the text our INTRO.EXE carries says.
-constexpr const char* OUR_GROUP = "the realmode crew";
-constexpr int OUR_YEAR = 2026;
-
-// What the texts say of the release: its title, credit and song.
-ReleaseFacts release_facts(const Options& o, const Checked& c) {
-  ReleaseFacts f;
-  f.title = c.title.dos;
-  f.song_title = c.song_name.dos;
-  if (own_release(o)) {
-    f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
-  } else {
-    f.group = OUR_GROUP, f.year = OUR_YEAR;
-  }
-  return f;
-}
-
-// The release's content: ours, with every piece given in its place; a
-// release of one's own has its title (the page's), ends by printing it and
-// carries its credit.
-contentblock::Content release_content(const Options& o, const Checked& c, const contentblock::Content& ours) {
-  contentblock::Content content = ours;
-  if (!o.song.empty()) content.module = c.song.converted.image;
-  content.picture = c.pic.stored;
-  content.glyph_sheet = c.glyph_sheet;
-  if (o.caption_given) content.captions = {c.caption};
-  if (own_release(o)) {
-    content.title = c.title.dos;
-    content.exit_line = c.title.dos;
-    content.credits = credits_text(release_facts(o, c));
-  }
-  content.settings = c.settings;
-  return content;
 }
 
 int check_only(const Options& o, const Kit& kit, const contentblock::Content& ours) {
@@ -652,7 +323,7 @@ int preview_only(const Options& o, const Kit& kit, const contentblock::Content& 
   progress("[1/3] checking the inputs (--preview: only " + o.preview + " is written)");
   const Checked c = check_inputs(o, kit, ours);
   progress("[2/3] rendering the intro's moments");
-  const contentblock::Content content = release_content(o, c, ours);
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
   const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
   const TemporaryFolder work;
   const fs::path exe = work.path / "INTRO.EXE";
@@ -703,10 +374,9 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::vector<RecordedFile> earlier = read_release_record(o.out);
 
   next("writing INTRO.EXE with the content block");
-  const contentblock::Content content = release_content(o, c, ours);
-  const std::vector<std::uint8_t> block = contentblock::write_block(content);
-  const std::vector<std::uint8_t> program = fileio::read_file(kit.program.string());
-  const std::vector<std::uint8_t> exe = contentblock::release_executable(program, block, kit.program.string());
+  const contentblock::Content content = release_content(content_inputs(o), c, ours);
+  const ReleaseFiles made = release_files(content, c, fileio::read_file(kit.program.string()), kit.program.string());
+  const std::vector<std::uint8_t>& exe = made.exe;
   const fs::path stage = c.build / "stage";
   fs::remove_all(stage);
   fs::create_directories(stage);
@@ -718,21 +388,8 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   if (renders.video_reused) progress("  intro.mp4: the content is unchanged, so is the video");
 
   next("writing FILE_ID.DIZ, README.TXT and the archive");
-  ReleaseFacts facts = release_facts(o, c);
-  const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(exe);
-  if (!load_bytes) throw std::runtime_error(kit.program.string() + ": not an MZ executable");
-  facts.memory_bytes = *load_bytes;
-  facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
-  facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
-  facts.song_seconds = c.song.seconds;
-  facts.running_seconds = c.running_seconds;
-  facts.to_song_end = c.settings.length_kind == intro::block::LengthKind::song;
-  facts.fades_out = c.settings.fade_out_ticks != 0;
-  facts.exe_bytes = static_cast<std::uint32_t>(exe.size());
-  facts.cycles = c.frame.cycles_with_copies;
-  facts.cycles_without_extended = c.frame.cycles_decoding;
-  facts.memory_with_copies_bytes = c.memory_with_copies;
-  const std::string diz = file_id_diz(facts), readme = readme_txt(facts);
+  const std::string& diz = made.diz;
+  const std::string& readme = made.readme;
   write_zip((stage / c.zip_name).string(),
             {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}}, diz);
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
@@ -750,7 +407,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   if (o.video) files.push_back({"intro.mp4", renders.video});
   if (web) {
     std::function<std::string(std::string)> words;
-    if (own_release(o)) {
+    if (c.own) {
       words = [&](std::string html) {
         return release_page_html(std::move(html), {c.title.given,
                                                    credit_line(c.author.given, c.group.given, c.year),
@@ -770,10 +427,10 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("done: " + o.out);
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
-  progress("  memory: " + thousands(facts.memory_bytes) + " bytes of conventional memory with extended memory, " +
-           thousands(facts.memory_alone_bytes) + " without; card memory " + std::to_string(facts.card_kb) + " KB");
+  progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
+           thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
-  if (const std::string note = frame_note(o, c, ours); !note.empty()) progress("  " + note);
+  if (const std::string note = frame_note(content_inputs(o), c, ours); !note.empty()) progress("  " + note);
   char pitch[64];
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));

@@ -35,6 +35,7 @@ struct Place {
     part("pattern", pattern);
     part("row", row);
     part("channel", channel);
+    if (out.empty()) part("instrument", instrument);  // a place in no pattern: an instrument's own
     return out;
   }
   // "order 5 (pattern 3), row 12, channel 4, instrument 2", a musician's.

@@ -1,4 +1,4 @@
-// s3mconv (also songconv): converts a song (S3M or MOD) into the player's
+// s3mconv (also songconv): converts a song (S3M, MOD or XM) into the player's
 // ModuleImage.
 #include <iostream>
 #include <string>
@@ -18,11 +18,12 @@ namespace {
 constexpr fileio::InputLimit SONG_FILE{s3m::SONG_FILE_BYTES, s3m::SONG_FILE};
 
 constexpr const char* USAGE =
-    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|INPUT.mod [OUTPUT.bin]\n"
+    "usage: s3mconv [--info] [--quiet] [--host-only] INPUT.s3m|.mod|.xm [OUTPUT.bin]\n"
     "\n"
     "Converts a tracker song, told by its contents: an S3M module (unpacked 8-bit\n"
-    "samples; 16-bit and stereo ones are converted with a warning) or a MOD (4 to\n"
-    "32 channels, or 15 samples without a signature), into the player's module\n"
+    "samples; 16-bit and stereo ones are converted with a warning), a MOD (4 to\n"
+    "32 channels, or 15 samples without a signature) or an XM (what the player\n"
+    "lacks, such as envelopes, followed by commands row by row), into the module\n"
     "image, playing as the song's own tracker means it: a 24-byte title,\n"
     "a u32 body length and the body with channel settings, instrument records\n"
     "placed in card DRAM, the order list, delta-coded samples and packed patterns.\n"

@@ -2,6 +2,7 @@
 
 #include "mod_read.h"
 #include "s3m_read.h"
+#include "xm_read.h"
 
 namespace s3m {
 
@@ -10,9 +11,8 @@ std::string refusal_of(const DetectedFormat& format) {
     case SongFormat::s3m:
     case SongFormat::mod:
     case SongFormat::soundtracker:
+    case SongFormat::xm:
       return "";
-    case SongFormat::xm:  // until its reader is in read_song below
-      return "an XM module: not yet supported: save it as S3M or MOD in your tracker";
     case SongFormat::it:  // the place for its reader, as for XM
     case SongFormat::other:
       return format.description + ": " + format.advice;
@@ -34,6 +34,7 @@ Module read_song(std::span<const std::uint8_t> file, Warnings& warnings) {
     case SongFormat::soundtracker:
       return read_mod(file, 15, warnings);
     case SongFormat::xm:
+      return read_xm(file, warnings);
     case SongFormat::it:
     case SongFormat::other:
     case SongFormat::unknown:

@@ -25,7 +25,8 @@ const compiled = fetch('intro.wasm')
   .then((bytes) => WebAssembly.compile(bytes));
 
 // A release's page names its content (its INTRO.EXE) in a meta tag; ours
-// has none and shows the content built in.
+// has none and shows the content built in. A release made in the page
+// (make-own.js) plays its own INTRO.EXE, the song's `content`.
 const contentName = document.querySelector('meta[name="intro-content"]')?.content;
 const content = contentName ? fetch(contentName)
   .then((response) => {
@@ -86,10 +87,11 @@ class Run {
       waitForStart: (wake) => this.waitForStart(wake),
       restartClockAt: (frames) => this.restartClockAt(frames),
       reportFailure: (message) => this.reportFailure(message),
-    }).then((program) => content.then((bytes) => {
+    }).then((program) => (forSong.content ? Promise.resolve(forSong.content) : content).then((bytes) => {
       this.program = program;
       if (bytes && !withBytes(program, bytes, '_web_use_content')) {
-        this.reportFailure(`${contentName}: ${cString(program, program._web_conversion_messages())}`);
+        this.reportFailure(`${forSong.content ? forSong.file : contentName}: ` +
+                           cString(program, program._web_conversion_messages()));
       }
       if (forSong.image) withBytes(program, forSong.image, '_web_use_module');
       return this;

@@ -1,0 +1,125 @@
+// A release's content from its inputs, every one checked with the message a
+// user gets for it, and the release's three files made from it. make-intro
+// and the page's kit (compiled to WebAssembly) both make their releases here,
+// so the same inputs give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "convert.h"
+#include "frame_cost.h"
+#include "picture_fit.h"
+#include "tools/contentblock/content_block_file.h"
+#include "tools/contentblock/memory_fit.h"
+
+namespace makeintro {
+
+// A refusal of one input: "make-intro: WHAT: REASON", exit 1.
+struct Refusal : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What is said along the way: warnings, notes and the summary of each input.
+using Say = std::function<void(const std::string&)>;
+
+// The inputs of a release's content; what is left empty (or not given) is ours.
+struct ContentInputs {
+  std::string song;     // an S3M or MOD file; empty: `our_song`, whose module image is ours
+  std::string picture;  // a PNG or JPEG file; empty: ours
+  std::string background;
+  std::string caption, title;
+  std::string author, group;  // who made it, credited when given
+  int year = 0;               // the release's year; 0: this year
+  std::string font;    // only named in messages: the glyph sheet is made from it beforehand
+  std::string length;  // song, intro or seconds; empty: song with a song of one's own, else intro
+  Fit fit = Fit::crop;
+  int tolerance = 24;
+  bool dither = false, caption_given = false, title_given = false, author_given = false, group_given = false;
+};
+
+// A release with anything of one's own in it, content or credit, is theirs;
+// of our content alone it is ours, name and all.
+bool own_release(const ContentInputs& in);
+
+// The year a release is made in when no year is given: the local clock's.
+int this_year();
+
+// A name as given (UTF-8) and as DOS shows it.
+struct Name {
+  std::string given, dos;
+};
+
+struct Song {
+  s3m::ConvertedModule converted;
+  double seconds = 0;
+  double worst_cents = 0;
+  std::string worst_instrument;
+};
+
+struct Picture {
+  std::vector<std::uint8_t> stored;
+  std::string summary;
+};
+
+struct CheckedContent {
+  std::string song_path;
+  Song song;
+  std::vector<std::uint8_t> glyph_sheet;
+  std::string caption;
+  Picture pic;
+  Name title, author, group;
+  int year = 0;
+  std::string zip_name;
+  // The song's name: its file's title, or the file's name when it has none.
+  Name song_name;
+  bool own = false;  // own_release of the inputs
+  std::int64_t room = 0, growth = 0;
+  contentblock::MemoryNeed need{};
+  framecost::FrameCost frame{};
+  int caption_columns = 0;
+  intro::block::Settings settings{};
+  double running_seconds = 0;
+  std::uint32_t memory_with_copies = 0;  // conventional memory that holds the decoded picture too
+};
+
+// Every input read and checked, in memory; throws Refusal for the first one
+// that cannot go into a release. `program` is the prebuilt INTRO.EXE without
+// content, named `program_name` in messages.
+CheckedContent check_content(const ContentInputs& in, const std::vector<std::uint8_t>& glyph_sheet,
+                             const contentblock::Content& ours, const std::string& our_song,
+                             const std::vector<std::uint8_t>& program, const std::string& program_name,
+                             const Say& say);
+
+// Where the picture, decoded every frame (no room for its decoded copy),
+// misses retraces at cycles=fixed 10000: the setting it needs then, and what
+// would hold them; empty when it holds them.
+std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours);
+
+
+// The release's content: ours, with every piece given in its place; a
+// release of one's own has its title (the page's), ends by printing it and
+// carries its credit.
+contentblock::Content release_content(const ContentInputs& in, const CheckedContent& c,
+                                      const contentblock::Content& ours);
+
+struct ReleaseFiles {
+  std::vector<std::uint8_t> exe;  // INTRO.EXE: `program` with the content block behind it
+  std::string diz, readme;        // FILE_ID.DIZ and README.TXT
+  std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0, memory_with_copies_bytes = 0;
+};
+
+// `content` is release_content's.
+ReleaseFiles release_files(const contentblock::Content& content, const CheckedContent& c,
+                           const std::vector<std::uint8_t>& program, const std::string& program_name);
+
+// `text` as a terminal shows it safely on one line: control characters as \xNN.
+std::string shown(const std::string& text);
+
+// "M:SS".
+std::string minutes(double seconds);
+
+}  // namespace makeintro
