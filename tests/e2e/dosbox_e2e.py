@@ -69,6 +69,8 @@ REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these cases
 
 BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
+# What INTRO.EXE prints as it ends: ours "realmode", a release of one's own its title (--exit-line).
+EXIT_LINE = "realmode"
 FAULT_RE = re.compile(
     r"!! KESTO ERROR : UNEXPECTED INTERRUPT #[0-9A-F] AT [0-9A-F]{4}:[0-9A-F]{8} - EXECUTION ABORTED !!")
 
@@ -869,8 +871,9 @@ def run_case(name, bin_dir, work, timeout):
     elif program == "fatal":
         check_fatal_report(case, out, rc)
         check_fatal_sound(case, read_dosbox_audio(work) if sc.machine == "dosbox" else read_qemu_wav(work))
-    else:  # exit, intro: nothing but the banner and exit_realmode's line
-        case.check("output is the banner and realmode", out == BANNER + "\r\nrealmode\r\n", repr(out))
+    else:  # exit, intro: nothing but the banner and the exit line
+        line = "realmode" if program == "exit" else EXIT_LINE
+        case.check(f"output is the banner and {line}", out == f"{BANNER}\r\n{line}\r\n", repr(out))
         case.check("exit code 0", rc == "0", repr(rc))
     check_state(case, sc.machine, host, sc.chosen, before, after, any("DENY" in c for c in sc.setup))
     if sc.real_pc:
@@ -904,12 +907,14 @@ DEFAULT_TIMEOUT = {"dosbox": 90, "qemu": 180}
 
 
 def main():
+    global EXIT_LINE
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
     parser.add_argument("--work", help="scratch folder for this case (recreated)")
     parser.add_argument("--timeout", type=int, help="seconds before the emulator is killed (default: DOSBox 90, "
                         "QEMU 180: TCG slows down on a loaded machine, a whole intro has taken 70 s)")
     parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--exit-line", default=EXIT_LINE, help="the line INTRO.EXE ends with (default: ours)")
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
     if args.list:
@@ -919,6 +924,7 @@ def main():
         parser.error("--bin, --work and CASE are required")
     if args.case not in SCENARIOS:
         parser.error(f"unknown case {args.case} (see --list)")
+    EXIT_LINE = args.exit_line
     try:
         case = run_case(args.case, args.bin, args.work, args.timeout or DEFAULT_TIMEOUT[SCENARIOS[args.case].machine])
     except Skip as skip:

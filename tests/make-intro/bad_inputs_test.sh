@@ -76,6 +76,13 @@ expect out_under_a_file "--out $work/a-file/release: $work/a-file is not a folde
 expect title_too_long "--title: 50 characters; 1 to 45" --title "$(printf 'x%.0s' {1..50})"
 expect title_blank '--title " ": has no letter or digit' --title " "
 expect title_no_letter '--title "-- ": has no letter or digit' --title "-- "
+expect title_latin1 "--title: byte 4 is a control character or not UTF-8" --title $'Caf\xe9'
+expect title_no_dos_letter "has no letter or digit to name the release by in DOS's letters" --title "東京"
+expect title_long_in_dos "--title: 45 characters, 46 in DOS's plain letters; 1 to 45" --title "Æ$(printf 'x%.0s' {1..44})"
+expect author_no_letter '--author "- -": has no letter or digit to credit' --author "- -"
+expect group_control "--group: byte 2 is a control character" --group $'a\tb'
+expect group_too_long "--group: 37 characters; 1 to 36" --group "$(printf 'g%.0s' {1..37})"
+expect year_short "--year 99: not a whole number from 1000 to 9999" --year 99
 expect tolerance_empty "--tolerance needs a value, got an empty one" --tolerance=
 expect song_empty "--song needs a value, got an empty one" --song=
 expect build_dir_empty "--build-dir needs a value, got an empty one" --build-dir=
@@ -133,6 +140,12 @@ checked jpeg_pipe "x 300, background" --picture <(cat "$work/photo.jpg")
 checked song_pipe "\"Lantern Drift\", 6 channels, 167,621-byte module image of the" --song <(cat "$source/assets/src/song.s3m")
 checked font_pipe "glyphs from /dev/fd/" --font <(cat "$font") --caption "piped"
 checked device_title "archive CON_.ZIP" --title "Con"
+checked device_title_plain "archive LPT1_.ZIP" --title "Lpt¹1"
+# A song whose file has no title is named after the file.
+{ head -c 28 /dev/zero; tail -c +29 "$source/assets/src/song.s3m"; } >"$work/night drive.s3m"
+checked untitled_song "song: $work/night drive.s3m: \"night drive\" (its file's name)" --song "$work/night drive.s3m"
+checked utf8_title "title: \"Café Nuit\" (\"Cafe Nuit\" in the DOS texts), by Zoë / Kästner, 2027, archive CAFENUIT.ZIP" \
+  --title "Café Nuit" --author "Zoë" --group "Kästner" --year 2027
 
 # A release folder whose record of make-intro's files is damaged: refused
 # before anything is written, the folder as it was.

@@ -4,7 +4,9 @@ fixture tool, a caption and our song, then
 - the release holds every file (intro.mp4 an MP4 file in the upload format), and the archive INTRO.EXE, FILE_ID.DIZ and
   README.TXT exactly as written beside it, under 8.3 names;
 - FILE_ID.DIZ and README.TXT keep their conventions (ASCII, CR LF, at most
-  10 lines of 45 columns; 80 columns) and name the title and the song;
+  10 lines of 45 columns; 80 columns) and name the title (its letters with
+  diacritics plain), the credit and the song; the archive's comment is the
+  DIZ; the page keeps the title as given, INTRO.EXE carries the credit;
   DOSBox started with README.TXT's own [gus] lines finds the card;
 - its INTRO.EXE in DOSBox shows intro-render's frames of the same content in
   the full picture, the fade-in and the blob spiral, and its caption's glyphs
@@ -27,7 +29,9 @@ import subprocess
 import sys
 import zipfile
 
-CAPTION, TITLE = "Sunny Hill", "Sunny Hill by the test"
+CAPTION, TITLE, DOS_TITLE = "Sunny Hill", "Sünny Hill – a test", "Sunny Hill - a test"
+AUTHOR, GROUP, YEAR = "Zoë Tester", "Kästner Crew", "1999"
+CREDIT, DOS_CREDIT = f"by {AUTHOR} / {GROUP}, {YEAR}", f"by Zoe Tester / Kastner Crew, {YEAR}"
 ARCHIVE = "SUNNYHIL.ZIP"
 SONG_TITLE = "Lantern Drift"  # assets/src/song.s3m
 SKIPPED = 77
@@ -63,11 +67,13 @@ def check_texts(release):
         widest = max(len(l) for l in lines)
         check(f"{name} lines are at most {columns} columns", widest <= columns, f"{widest}")
     diz_lines = text_lines(diz) or [""]
-    check("FILE_ID.DIZ starts with the title", diz_lines[0] == TITLE, repr(diz_lines[0]))
+    check("FILE_ID.DIZ starts with the title", diz_lines[0] == DOS_TITLE, repr(diz_lines[0]))
+    check("FILE_ID.DIZ credits the author and group", diz_lines[1:2] == [DOS_CREDIT], repr(diz_lines))
     check("FILE_ID.DIZ names the song", any(SONG_TITLE in l for l in diz_lines), repr(diz_lines))
     check("FILE_ID.DIZ says what it needs", any("386" in l for l in diz_lines) and any("KB" in l for l in diz_lines))
     text = readme.decode("ascii", "replace")
-    for needed in ["SET ULTRASND=240,3,3,5,5", "DOSBox", "conventional memory", "INTRO"]:
+    for needed in ["SET ULTRASND=240,3,3,5,5", "DOSBox", "conventional memory", "INTRO", DOS_CREDIT,
+                   "made with realmode"]:
         check(f"README.TXT mentions {needed}", needed in text)
 
 
@@ -90,6 +96,8 @@ def check_archive(release):
         return
     with zipfile.ZipFile(path) as z:
         check("the archive is sound", z.testzip() is None)
+        check("the archive's comment is FILE_ID.DIZ",
+              z.comment == open(os.path.join(release, "FILE_ID.DIZ"), "rb").read(), repr(z.comment))
         names = z.namelist()
         check("the archive holds INTRO.EXE, FILE_ID.DIZ and README.TXT", names == ["INTRO.EXE", "FILE_ID.DIZ", "README.TXT"],
               repr(names))
@@ -114,7 +122,8 @@ def main():
 
     song = os.path.join(args.source, "assets/src/song.s3m")
     made = subprocess.run([args.make_intro, "--picture", photo, "--caption", CAPTION, "--title", TITLE, "--song", song,
-                           "--out", release, "--build-dir", build], capture_output=True, text=True)
+                           "--author", AUTHOR, "--group", GROUP, "--year", YEAR, "--out", release, "--build-dir", build],
+                          capture_output=True, text=True)
     print(made.stdout, end="")
     if not check("make-intro made the release", made.returncode == 0, made.stderr.strip()):
         return 1
@@ -135,6 +144,11 @@ def main():
     check_texts(release)
     check_memory_figures(release, made.stdout, os.path.join(args.bin, "mzpack"))
     check_archive(release)
+    page = open(os.path.join(release, "web/index.html"), encoding="utf-8").read()
+    for needed in [f"<title>{TITLE}</title>", f"<h1>{TITLE}</h1>", CREDIT, "made with realmode"]:
+        check(f"the page has {needed}", needed in page)
+    exe = open(os.path.join(release, "INTRO.EXE"), "rb").read()
+    check("INTRO.EXE carries the credit", f"{DOS_TITLE} (c) {YEAR} Zoe Tester / Kastner Crew".encode() in exe)
     keys = subprocess.run([sys.executable, os.path.join(args.source, "tests/e2e/dosbox_card_keys.py"), "--bin", args.bin,
                            "--readme", os.path.join(release, "README.TXT")], capture_output=True, text=True)
     print(keys.stdout, end="")
@@ -157,7 +171,8 @@ def main():
             shutil.copy(os.path.join(args.bin, helper), bin_dir)
     harness = os.path.join(args.source, "tests/e2e/dosbox_e2e.py")
     for case, what in [("xms-intro-screens", "in DOSBox"), ("qemu-xms-intro", "on FreeDOS under QEMU")]:
-        run = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, case), case],
+        run = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, case),
+                              "--exit-line", DOS_TITLE, case],
                              capture_output=True, text=True)
         print(run.stdout, end="")
         if run.returncode == SKIPPED:

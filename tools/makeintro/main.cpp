@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,7 +93,12 @@ constexpr const char* USAGE =
     "  --caption-style S     boxes (each glyph's box drawn; the default) or\n"
     "                        letters (the ink alone, with a dark edge)\n"
     "  --font FILE.ttf       the caption's font (default: ours)\n"
-    "  --title TEXT          the release's title (default: the caption)\n"
+    "  --title TEXT          the release's title (default: the caption), in any\n"
+    "                        script: the page shows it as given, the DOS texts and\n"
+    "                        INTRO.EXE in plain letters (Caf\xc3\xa9 as Cafe)\n"
+    "  --author NAME         who made it: FILE_ID.DIZ, README.TXT, the page and the\n"
+    "  --group NAME          text INTRO.EXE carries credit them\n"
+    "  --year YEAR           the release's year (default: this year)\n"
     "  --length song|intro|SECONDS  how long the intro runs: to the song's end\n"
     "                        (at most 10 minutes) and a 3 s fade-out, our 32 s\n"
     "                        timeline, or that many seconds and the fade-out\n"
@@ -116,7 +122,8 @@ constexpr const char* USAGE =
 constexpr const char* SOURCE_DIR = KESTO_SOURCE_DIR;
 
 struct Options {
-  std::string song, picture, background, caption, font, title, out = "out/release", build_dir, length, preview;
+  std::string song, picture, background, caption, font, title, author, group, out = "out/release", build_dir, length,
+      preview;
   std::string video_format = "upload";  // intro-render's --video-format
   std::string background_colour, blob_colour, captions_file;
   std::vector<std::string> captions;
@@ -126,7 +133,9 @@ struct Options {
   bool row_given = false, style_given = false;
   Fit fit = Fit::crop;
   int tolerance = 24;
-  bool dither = false, caption_given = false, title_given = false, video = true, web = true, check = false;
+  int year = 0;  // 0: this year
+  bool dither = false, caption_given = false, title_given = false, author_given = false, group_given = false,
+       video = true, web = true, check = false;
 };
 
 int parse_int(const std::string& option, const std::string& value, int low, int high) {
@@ -165,7 +174,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       value = args[++k];
     }
     // Only words may be empty (and are then checked as words).
-    const bool text = arg == "--caption" || arg == "--title";
+    const bool text = arg == "--caption" || arg == "--title" || arg == "--author" || arg == "--group";
     if (!flag && !text && value.empty()) throw Refusal(arg + " needs a value, got an empty one");
     if (arg == "--help")
       return std::nullopt;
@@ -214,6 +223,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.font = value;
     else if (arg == "--title")
       o.title = value, o.title_given = true;
+    else if (arg == "--author")
+      o.author = value, o.author_given = true;
+    else if (arg == "--group")
+      o.group = value, o.group_given = true;
+    else if (arg == "--year")
+      o.year = parse_int(arg, value, 1000, 9999);
     else if (arg == "--out")
       o.out = value;
     else if (arg == "--build-dir")
@@ -300,6 +315,8 @@ ContentInputs content_inputs(const Options& o) {
   in.blobs = o.blobs, in.caption_row = o.caption_row, in.caption_style = o.caption_style;
   in.fit = o.fit, in.tolerance = o.tolerance, in.dither = o.dither;
   in.caption_given = o.caption_given, in.title_given = o.title_given;
+  in.author = o.author, in.group = o.group, in.year = o.year;
+  in.author_given = o.author_given, in.group_given = o.group_given;
   in.length = o.length;
   return in;
 }
@@ -324,7 +341,12 @@ Checked check_inputs(const Options& o, const Kit& kit, const contentblock::Conte
     for (const ReleaseFile& f : page_files(kit, {})) planned.push_back(f.path);
   }
   refuse_replacing_others(o.out, planned, read_release_record(o.out));
-  progress("  title: \"" + c.title + "\", archive " + c.zip_name + ", into " + o.out);
+  progress("  title: \"" + c.title.given + "\"" +
+           (c.title.dos != c.title.given ? " (\"" + c.title.dos + "\" in the DOS texts)" : "") +
+           (c.author.given.empty() && c.group.given.empty()
+                ? ""
+                : ", " + credit_line(c.author.given, c.group.given, c.year)) +
+           ", archive " + c.zip_name + ", into " + o.out);
   return c;
 }
 
@@ -422,7 +444,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   const std::string& diz = made.diz;
   const std::string& readme = made.readme;
   write_zip((stage / c.zip_name).string(),
-            {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}});
+            {{"INTRO.EXE", exe}, {"FILE_ID.DIZ", text_bytes(diz)}, {"README.TXT", text_bytes(readme)}}, diz);
   fileio::write_text_file((stage / "FILE_ID.DIZ").string(), diz);
   fileio::write_text_file((stage / "README.TXT").string(), readme);
 
@@ -437,7 +459,15 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   files.push_back({"poster.png", renders.poster});
   if (o.video) files.push_back({"intro.mp4", renders.video});
   if (web) {
-    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture);
+    std::function<std::string(std::string)> words;
+    if (c.own) {
+      words = [&](std::string html) {
+        return release_page_html(std::move(html), {c.title.given,
+                                                   credit_line(c.author.given, c.group.given, c.year),
+                                                   plain_ascii(c.song.converted.title).empty() ? c.song_name.given : ""});
+      };
+    }
+    const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture, words);
     files.insert(files.end(), page.begin(), page.end());
   }
   const ReleaseUpdate update = write_release(out, files, earlier, throw_if_stopped);

@@ -357,7 +357,7 @@ TEST(ReleaseText, TheTextsStateTheRunningTime) {
   for (const auto& c : cases) {
     ReleaseFacts f;
     f.title = "t";
-    f.song_title = "s";
+    f.song_title = std::string(1, 's');  // not = "s": GCC 12 warns of a bogus overlap there
     f.song_seconds = 120;
     f.running_seconds = c.running;
     f.to_song_end = c.to_song_end;
@@ -567,4 +567,137 @@ TEST_F(ReleaseFolder, ADamagedRecordIsRefusedNamingItsLine) {
   ASSERT_EQ(read_release_record(root_).size(), 1u);
   EXPECT_EQ(read_release_record(root_)[0].fingerprint, 0xffu);
   EXPECT_TRUE(read_release_record(root_ / "none").empty());
+}
+
+TEST(ReleaseText, DosTextKeepsLatinLettersPlainAndNamesWhatItLeavesOut) {
+  struct Case {
+    const char* given;
+    const char* dos;
+    std::vector<std::string> dropped;
+  };
+  const Case cases[] = {
+      {"Caf\xc3\xa9 Nuit", "Cafe Nuit", {}},
+      {"Stra\xc3\x9f" "e", "Strasse", {}},
+      {"\xc3\x86r\xc3\xb8sk\xc3\xb8" "bing", "AEroskobing", {}},
+      {"\xc5\x81\xc3\xb3" "d\xc5\xba \xc5\x92uvre", "Lodz OEuvre", {}},
+      {"\xe2\x80\x9cHafen\xe2\x80\x9d \xe2\x80\x93 Nacht\xe2\x80\xa6", "\"Hafen\" - Nacht...", {}},
+      {"\xe6\x9d\xb1\xe4\xba\xac Night", "Night", {"\xe6\x9d\xb1", "\xe4\xba\xac"}},
+      {"a \xf0\x9f\x8e\xb5 b", "a b", {"\xf0\x9f\x8e\xb5"}},
+      {"bad \xff byte", "bad byte", {"\xff"}},
+  };
+  for (const Case& c : cases) {
+    const DosText d = dos_text(c.given);
+    EXPECT_EQ(d.text, c.dos) << c.given;
+    EXPECT_EQ(d.dropped, c.dropped) << c.given;
+  }
+}
+
+TEST(ReleaseText, Utf8IsCheckedForControlCharactersAndDamage) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {"Caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x8e\xb5", std::string::npos},
+      {"caf\xe9", 3},                // Latin-1, not UTF-8
+      {"a\nb", 1},                   // a control character
+      {"ab\x7f", 2},                 // DEL
+      {"x\xc2\x85", 1},              // C1's NEL
+      {"\xc0\xaf", 0},               // overlong
+      {"\xed\xa0\x80", 0},           // a surrogate
+      {"ok\xe2\x80", 2},             // cut short
+  };
+  for (const auto& [text, at] : cases) EXPECT_EQ(bad_utf8_at(text), at) << text;
+  EXPECT_EQ(utf8_length("Caf\xc3\xa9 \xe6\x9d\xb1"), 6u);
+}
+
+// The texts of releases of one's own, each through the path make-intro takes:
+// names in UTF-8, their DOS forms in the texts.
+TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
+  struct Case {
+    const char* title;
+    const char* author;
+    const char* group;
+    int year;
+    std::vector<std::string> credit;  // FILE_ID.DIZ's lines under the title
+    const char* archive;
+    const char* carried;  // the credits INTRO.EXE carries
+  };
+  const Case cases[] = {
+      {"Caf\xc3\xa9 Nuit", "J\xc3\xbcrgen Wei\xc3\x9f", "Nachtschicht", 2027,
+       {"by Jurgen Weiss / Nachtschicht, 2027"}, "CAFENUIT.ZIP", "Cafe Nuit (c) 2027 Jurgen Weiss / Nachtschicht"},
+      {"Con", "", "Nul Crew", 1994, {"by Nul Crew, 1994"}, "CON_.ZIP", "Con (c) 1994 Nul Crew"},
+      {"LPT1 \xe2\x80\x93 \xc3\x86r\xc3\xb8", "A", "", 2027, {"by A, 2027"}, "LPT1AERO.ZIP", "LPT1 - AEro (c) 2027 A"},
+      {"lpt1", "", "", 2030, {"2030"}, "LPT1_.ZIP", "lpt1 (c) 2030"},
+      {"\xc3\x89t\xc3\xa9", "", "", 0, {}, "ETE.ZIP", "Ete"},
+      {"Long Names", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh", 2027,
+       {"by Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd /", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh, 2027"},
+       "LONGNAME.ZIP",
+       "Long Names (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd / Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh"},
+  };
+  const std::string zip =
+      (std::filesystem::temp_directory_path() / ("makeintro_credit_" + std::to_string(::getpid()) + ".zip")).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ReleaseFacts f;
+    f.title = dos_text(c.title).text;
+    f.author = dos_text(c.author).text;
+    f.group = dos_text(c.group).text;
+    f.year = c.year;
+    f.song_title = "nightdrive";
+    f.memory_bytes = 170000;
+    f.memory_alone_bytes = 430000;
+    f.card_kb = 256;
+    f.song_seconds = f.running_seconds = 138;
+    f.to_song_end = true;
+    f.exe_bytes = 350000;
+    const std::string diz = file_id_diz(f), readme = readme_txt(f);
+    std::vector<std::string> diz_lines, readme_lines;
+    for (const auto& [text, lines, columns] : {std::tuple{&diz, &diz_lines, 45u}, {&readme, &readme_lines, 80u}}) {
+      for (std::size_t at = 0; at < text->size();) {
+        const std::size_t end = text->find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF:\n" << *text;
+        const std::string line = text->substr(at, end - at);
+        EXPECT_LE(line.size(), columns) << line;
+        for (const char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << line;
+        lines->push_back(line);
+        at = end + 2;
+      }
+    }
+    EXPECT_LE(diz_lines.size(), 10u) << diz;
+    EXPECT_EQ(diz_lines.at(0), f.title);
+    EXPECT_EQ(std::vector<std::string>(diz_lines.begin() + 1, diz_lines.begin() + 1 + c.credit.size()), c.credit);
+    EXPECT_NE(diz.find("Song: nightdrive"), std::string::npos) << diz;
+    EXPECT_NE(diz.find("Length 2:18"), std::string::npos) << diz;
+    EXPECT_EQ(readme_lines.at(0), f.title);
+    // The credit under the title, in as many lines as 80 columns need.
+    std::string credit, under_title;
+    for (const std::string& l : c.credit) credit += (credit.empty() ? "" : " ") + l;
+    for (std::size_t k = 2; k < readme_lines.size() && !readme_lines[k].empty(); ++k) {
+      under_title += (under_title.empty() ? "" : " ") + readme_lines[k];
+    }
+    EXPECT_EQ(under_title, credit) << readme;
+    EXPECT_EQ(readme_lines.back(), "made with realmode");
+    EXPECT_EQ(archive_name(f.title), c.archive);
+    EXPECT_EQ(credits_text(f), c.carried);
+    write_zip(zip, {{"FILE_ID.DIZ", {diz.begin(), diz.end()}}}, diz);
+    EXPECT_EQ(read_zip_comment(zip), diz);
+  }
+  write_zip(zip, {{"A", {}}});
+  EXPECT_EQ(read_zip_comment(zip), "") << "no comment unless one is given";
+  std::filesystem::remove(zip);
+}
+
+TEST(ReleaseText, ThePageOfOnesOwnReleaseTakesTheirWordsAsGiven) {
+  const std::string ours =
+      "<head>\n<meta charset=\"utf-8\">\n<title>realmode</title>\n</head>\n<body>\n<main>\n  <h1>realmode</h1>\n"
+      "  <p id=\"about\">...</p>\n</main>\n</body>\n";
+  const std::string page =
+      release_page_html(ours, {"Caf\xc3\xa9 <Nuit> & \"Co\"", "by J\xc3\xbcrgen, 2027", "night drive"});
+  const std::string title = "Caf\xc3\xa9 &lt;Nuit&gt; &amp; &quot;Co&quot;";
+  for (const std::string& needed :
+       {"<title>" + title + "</title>", "<h1>" + title + "</h1>", "<meta name=\"intro-title\" content=\"" + title + "\">",
+        std::string("<p id=\"credit\">by J\xc3\xbcrgen, 2027</p>"), std::string("<meta name=\"intro-song\" content=\"night drive\">"),
+        std::string("<footer class=\"hint\">made with realmode</footer>\n</main>")}) {
+    EXPECT_NE(page.find(needed), std::string::npos) << needed << "\n" << page;
+  }
+  for (const char* ours_only : {"<title>realmode", "<h1>realmode"}) EXPECT_EQ(page.find(ours_only), std::string::npos);
+  EXPECT_EQ(release_page_html(ours, {"T", "", ""}).find("intro-song"), std::string::npos);
+  EXPECT_THROW(release_page_html("<title>x</title></main>", {"T", "", ""}), std::runtime_error);
 }

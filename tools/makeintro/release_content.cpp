@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "background_picture.h"
@@ -177,26 +179,71 @@ int caption_row_of(intro::block::CaptionRow row) {
   return 6;
 }
 
-std::string check_title(const ContentInputs& in, const std::string& caption) {
-  std::string title = in.title_given ? in.title : caption;
-  // Blanks at either end are no part of a title (nor shown on the DIZ's line).
-  title.erase(0, title.find_first_not_of(' '));
-  title.erase(title.find_last_not_of(' ') + 1);
-  if (in.title_given && !in.title.empty() &&
-      std::none_of(title.begin(), title.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
-    throw Refusal("--title \"" + in.title + "\": has no letter or digit to name the release by");
+// --title, --author or --group: UTF-8 without control characters, with a
+// letter or digit DOS can show, at most `columns` wide both as given and in
+// DOS's plain letters. What DOS cannot show is left out of the DOS texts,
+// with a note.
+Name check_name(const std::string& option, const std::string& value, std::size_t columns, const char* purpose,
+                const Say& say) {
+  std::string text = value;
+  // Blanks at either end are no part of a name (nor shown on the DIZ's line).
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (const std::size_t bad = bad_utf8_at(text); bad != std::string::npos) {
+    throw Refusal(option + ": byte " + std::to_string(bad + 1) +
+                  " is a control character or not UTF-8 (give the text in UTF-8, as a terminal types it)");
   }
-  if (title.empty() || title.size() > DIZ_COLUMNS) {
-    throw Refusal("--title: " + std::to_string(title.size()) + " characters; 1 to " + std::to_string(DIZ_COLUMNS) +
-                  " (a FILE_ID.DIZ line)");
+  const DosText dos = dos_text(text);
+  std::string dropped;
+  for (const std::string& c : dos.dropped) dropped += (dropped.empty() ? "" : " ") + c;
+  if (!value.empty() &&
+      std::none_of(dos.text.begin(), dos.text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    throw Refusal(option + " \"" + value + "\": has no letter or digit " + purpose +
+                  (dropped.empty() ? "" : " in DOS's letters (" + dropped + " have no plain form there)"));
   }
-  for (std::size_t k = 0; k < title.size(); ++k) {
-    const auto b = static_cast<unsigned char>(title[k]);
-    if (b < 0x20 || b >= 0x7F) {
-      throw Refusal("--title: character " + std::to_string(k + 1) + " is not printable ASCII");
-    }
+  const std::size_t length = utf8_length(text);
+  if (length == 0 || length > columns || dos.text.size() > columns) {
+    throw Refusal(option + ": " + std::to_string(length) + " characters" +
+                  (dos.text.size() != length && length <= columns
+                       ? ", " + std::to_string(dos.text.size()) + " in DOS's plain letters"
+                       : "") +
+                  "; 1 to " + std::to_string(columns) + (columns == DIZ_COLUMNS ? " (a FILE_ID.DIZ line)" : ""));
   }
-  return title;
+  if (!dropped.empty()) {
+    say("  " + option + ": note: " + dropped + (dos.dropped.size() == 1 ? " has" : " have") +
+        " no plain-letter form; FILE_ID.DIZ, README.TXT and INTRO.EXE leave " +
+        (dos.dropped.size() == 1 ? "it" : "them") + " out (the page keeps " +
+        (dos.dropped.size() == 1 ? "it" : "them") + ")");
+  }
+  return {text, dos.text};
+}
+
+// The longest author or group name: the two with "by ", " / " and the year
+// still fit the DIZ's two credit lines.
+constexpr std::size_t NAME_COLUMNS = 36;
+
+// The DIZ lines the credit takes.
+std::size_t credit_lines(const CheckedContent& c) {
+  ReleaseFacts f;
+  f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
+  return diz_credit_lines(f).size();
+}
+
+// Who our own release credits, as the text our INTRO.EXE carries says.
+constexpr const char* OUR_GROUP = "the realmode crew";
+constexpr int OUR_YEAR = 2026;
+
+// What the texts say of the release: its title, credit and song.
+ReleaseFacts release_facts(const CheckedContent& c) {
+  ReleaseFacts f;
+  f.title = c.title.dos;
+  f.song_title = c.song_name.dos;
+  if (c.own) {
+    f.author = c.author.dos, f.group = c.group.dos, f.year = c.year;
+  } else {
+    f.group = OUR_GROUP, f.year = OUR_YEAR;
+  }
+  return f;
 }
 
 // What INTRO.EXE places in conventional memory besides its module, of the
@@ -211,6 +258,18 @@ std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const
 }
 
 }  // namespace
+
+bool own_release(const ContentInputs& in) {
+  return !in.song.empty() || !in.picture.empty() || !in.font.empty() || in.caption_given || in.title_given ||
+         in.author_given || in.group_given || in.year != 0;
+}
+
+int this_year() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
 
 std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours) {
   constexpr int USUAL = USUAL_CYCLES;
@@ -285,8 +344,16 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
                                   " bytes) in conventional memory (DOS gives a program " +
                                   thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
   c.song = check_song(c.song_path, c.room, room_detail, say);
+  const std::string song_title = plain_ascii(c.song.converted.title);
+  if (song_title.empty()) {
+    const std::string stem = std::filesystem::path(c.song_path).stem().string();
+    c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
+  } else {
+    c.song_name = {song_title, song_title};
+  }
   const std::size_t image = c.song.converted.image.size();
-  say("  song: " + c.song_path + ": \"" + plain_ascii(c.song.converted.title) + "\", " +
+  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (song_title.empty() ? " (its file's name)" : "") +
+      ", " +
       std::to_string(c.song.converted.channel_count) +
       (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
       "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
@@ -310,8 +377,16 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
   }
   c.running_seconds = contentblock::running_seconds(c.settings, module);
   say("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
-  c.title = check_title(in, c.captions.at(0));
-  c.zip_name = archive_name(c.title);
+  c.title = check_name("--title", in.title_given ? in.title : c.captions.at(0), DIZ_COLUMNS, "to name the release by", say);
+  if (in.author_given) c.author = check_name("--author", in.author, NAME_COLUMNS, "to credit", say);
+  if (in.group_given) c.group = check_name("--group", in.group, NAME_COLUMNS, "to credit", say);
+  c.year = in.year != 0 ? in.year : this_year();
+  if (const std::size_t lines = credit_lines(c); lines > 2) {
+    throw Refusal("--author and --group: \"" + credit_line(c.author.dos, c.group.dos, c.year) + "\" takes " +
+                  std::to_string(lines) + " FILE_ID.DIZ lines of " + std::to_string(DIZ_COLUMNS) + "; 2 at most");
+  }
+  c.zip_name = archive_name(c.title.dos);
+  c.own = own_release(in);
   return c;
 }
 
@@ -330,8 +405,11 @@ contentblock::Content release_content(const ContentInputs& in, const CheckedCont
   if (const std::optional<picture::Rgb> blob = colour_option("--blob-colour", in.blob_colour)) {
     content.settings.blob_colour = {blob->r, blob->g, blob->b};
   }
-  const bool own = !in.song.empty() || !in.picture.empty() || !in.font.empty() || in.caption_given || in.title_given;
-  if (own) content.title = c.title;
+  if (own_release(in)) {
+    content.title = c.title.dos;
+    content.exit_line = c.title.dos;
+    content.credits = credits_text(release_facts(c));
+  }
   return content;
 }
 
@@ -340,9 +418,7 @@ ReleaseFiles release_files(const contentblock::Content& content, const CheckedCo
   ReleaseFiles files;
   const std::vector<std::uint8_t> block = contentblock::write_block(content);
   files.exe = contentblock::release_executable(program, block, program_name);
-  ReleaseFacts facts;
-  facts.title = c.title;
-  facts.song_title = c.song.converted.title;
+  ReleaseFacts facts = release_facts(c);
   const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(files.exe);
   if (!load_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
   facts.memory_bytes = *load_bytes;

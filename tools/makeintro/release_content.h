@@ -37,6 +37,8 @@ struct ContentInputs {
   std::vector<std::string> captions;
   std::string captions_file;  // one a line, in place of `captions`
   std::string title;
+  std::string author, group;  // who made it, credited when given
+  int year = 0;               // the release's year; 0: this year
   std::string font;    // only named in messages: the glyph sheet is made from it beforehand
   std::string length;  // song, intro or seconds; empty: song with a song of one's own, else intro
   std::optional<Blobs> blobs;  // empty: chosen per picture
@@ -44,7 +46,19 @@ struct ContentInputs {
   intro::block::CaptionStyle caption_style = intro::block::CaptionStyle::boxes;
   Fit fit = Fit::crop;
   int tolerance = 24;
-  bool dither = false, caption_given = false, title_given = false;
+  bool dither = false, caption_given = false, title_given = false, author_given = false, group_given = false;
+};
+
+// A release with anything of one's own in it, content or credit, is theirs;
+// of our content alone it is ours, name and all.
+bool own_release(const ContentInputs& in);
+
+// The year a release is made in when no year is given: the local clock's.
+int this_year();
+
+// A name as given (UTF-8) and as DOS shows it.
+struct Name {
+  std::string given, dos;
 };
 
 struct Song {
@@ -67,7 +81,12 @@ struct CheckedContent {
   std::vector<std::uint8_t> glyph_sheet;
   std::vector<std::string> captions;
   Picture pic;
-  std::string title, zip_name;
+  Name title, author, group;
+  int year = 0;
+  std::string zip_name;
+  // The song's name: its file's title, or the file's name when it has none.
+  Name song_name;
+  bool own = false;  // own_release of the inputs
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
   framecost::FrameCost frame{};
@@ -96,9 +115,9 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
 std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours);
 
 
-// The release's content: ours, with every piece given in its place and the
-// release's title (the page's). A release of our content alone is ours, name
-// and all. The exit line and the credits stay ours.
+// The release's content: ours, with every piece given in its place; a
+// release of one's own has its title (the page's), ends by printing it and
+// carries its credit.
 contentblock::Content release_content(const ContentInputs& in, const CheckedContent& c,
                                       const contentblock::Content& ours);
 

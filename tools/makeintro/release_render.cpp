@@ -100,7 +100,8 @@ Renders render_release(const Kit& kit, const fs::path& build, const fs::path& in
   return r;
 }
 
-std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe, const fs::path& first_picture) {
+std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe, const fs::path& first_picture,
+                                    const std::function<std::string(std::string)>& words) {
   std::error_code ec;
   if (!fs::is_directory(kit.page, ec)) {
     throw std::runtime_error(kit.page.string() + ": the web page is missing (--no-web leaves it out)");
@@ -116,6 +117,11 @@ std::vector<ReleaseFile> page_files(const Kit& kit, const fs::path& intro_exe, c
   const std::size_t at = html.find(charset);
   if (at == std::string::npos) throw std::runtime_error((kit.page / "index.html").string() + ": has no <meta charset>");
   html.insert(at + charset.size(), std::string("<meta name=\"intro-content\" content=\"") + PAGE_CONTENT + "\">\n");
+  try {
+    if (words) html = words(std::move(html));
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error((kit.page / "index.html").string() + ": " + e.what());
+  }
   fileio::write_text_file(index.string(), html);
   for (ReleaseFile& f : files) {
     if (f.path == "web/index.html") f.source = index;

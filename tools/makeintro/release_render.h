@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "kit.h"
@@ -32,8 +34,10 @@ Renders render_release(const Kit& kit, const std::filesystem::path& build, const
 // The page's files as the release's web/, its content the release's
 // INTRO.EXE (`intro_exe`; its index.html, naming it, is written beside it)
 // and its poster the release's first picture; with `intro_exe` empty the
-// paths alone, to see what the release would replace.
+// paths alone, to see what the release would replace. `words`, when given,
+// puts the release's own words into its index.html.
 std::vector<ReleaseFile> page_files(const Kit& kit, const std::filesystem::path& intro_exe,
-                                    const std::filesystem::path& first_picture = {});
+                                    const std::filesystem::path& first_picture = {},
+                                    const std::function<std::string(std::string)>& words = {});
 
 }  // namespace makeintro

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace makeintro {
@@ -43,6 +44,86 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   return out;
 }
 
+// The plain letters of U+00C0..U+017F (Latin-1's letters and Latin
+// Extended-A); "" for the one sign among them with no ASCII form.
+constexpr const char* LATIN[] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",  // U+00C0
+    "D", "N", "O", "O", "O", "O", "O", "x", "O", "U", "U", "U", "U", "Y", "TH", "ss",  // U+00D0
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  // U+00E0
+    "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "th", "y",  // U+00F0
+    "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",  // U+0100
+    "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",  // U+0110
+    "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",  // U+0120
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",  // U+0130
+    "l", "L", "l", "N", "n", "N", "n", "N", "n", "'n", "N", "n", "O", "o", "O", "o",  // U+0140
+    "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",  // U+0150
+    "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",  // U+0160
+    "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",  // U+0170
+};
+
+// The ASCII form of one character other than printable ASCII; nullptr when
+// it has none.
+const char* ascii_form(char32_t c) {
+  if (c >= 0xC0 && c < 0x180) return *LATIN[c - 0xC0] != '\0' ? LATIN[c - 0xC0] : nullptr;
+  switch (c) {
+    case 0xA0: case 0x2002: case 0x2003: case 0x2009: return " ";
+    case 0xA9: return "(c)";
+    case 0xAE: return "(R)";
+    case 0xAB: case 0xBB: case 0x201C: case 0x201D: case 0x201E: return "\"";
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return "'";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: return "-";
+    case 0x2026: return "...";
+    default: return nullptr;
+  }
+}
+
+// The character at `text[at]` and its length in bytes; length 0 where the
+// bytes are not UTF-8 (a stray continuation, a cut or overlong sequence, a
+// surrogate, past U+10FFFF).
+std::pair<char32_t, std::size_t> decode(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || at + length > text.size()) return {0, 0};
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return {0, 0};
+    c = c << 6 | (byte(at + k) & 0x3F);
+  }
+  constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return {0, 0};
+  return {c, length};
+}
+
+std::string html_escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// `html` with the text between `open` and the next `close` replaced.
+void replace_between(std::string& html, const std::string& open, const std::string& close, const std::string& text) {
+  const std::size_t at = html.find(open);
+  const std::size_t end = at == std::string::npos ? at : html.find(close, at + open.size());
+  if (end == std::string::npos) throw std::runtime_error("the page has no " + open + "..." + close);
+  html.replace(at + open.size(), end - at - open.size(), text);
+}
+
+void insert_before(std::string& html, const std::string& mark, const std::string& text) {
+  const std::size_t at = html.find(mark);
+  if (at == std::string::npos) throw std::runtime_error("the page has no " + mark);
+  html.insert(at, text);
+}
+
 // How long it runs, its ending, and ESC.
 std::string running_words(const ReleaseFacts& f) {
   const std::string runs = minutes(f.running_seconds);
@@ -52,6 +133,67 @@ std::string running_words(const ReleaseFacts& f) {
 }
 
 }  // namespace
+
+DosText dos_text(const std::string& utf8) {
+  DosText out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto [c, length] = decode(utf8, at);
+    const std::size_t used = length == 0 ? 1 : length;
+    if (c >= 0x20 && c < 0x7F) {
+      out.text += static_cast<char>(c);
+    } else if (const char* form = length == 0 ? nullptr : ascii_form(c)) {
+      out.text += form;
+    } else {
+      out.dropped.push_back(utf8.substr(at, used));
+    }
+    at += used;
+  }
+  // Blanks as one space, none at either end (a dropped word leaves none).
+  std::string text;
+  for (const char c : out.text) {
+    if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+    text += c;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  out.text = text;
+  return out;
+}
+
+std::size_t bad_utf8_at(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [c, length] = decode(text, at);
+    if (length == 0 || c < 0x20 || (c >= 0x7F && c < 0xA0)) return at;
+    at += length;
+  }
+  return std::string::npos;
+}
+
+std::size_t utf8_length(const std::string& text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+std::string credit_line(const std::string& author, const std::string& group, int year) {
+  std::string names = author;
+  if (!group.empty()) names += (names.empty() ? "" : " / ") + group;
+  const std::string when = year > 0 ? std::to_string(year) : "";
+  if (names.empty()) return when;
+  return "by " + names + (when.empty() ? "" : ", " + when);
+}
+
+std::vector<std::string> diz_credit_lines(const ReleaseFacts& f) {
+  return wrap(credit_line(f.author, f.group, f.year), DIZ_COLUMNS);
+}
+
+std::string credits_text(const ReleaseFacts& f) {
+  std::string names = f.author;
+  if (!f.group.empty()) names += (names.empty() ? "" : " / ") + f.group;
+  std::string text = plain_ascii(f.title);
+  if (f.year > 0) text += " (c) " + std::to_string(f.year);
+  if (!names.empty()) text += (f.year > 0 ? " " : " by ") + names;
+  return text;
+}
 
 std::string plain_ascii(const std::string& text) {
   std::string out;
@@ -67,9 +209,13 @@ std::string plain_ascii(const std::string& text) {
 
 std::string file_id_diz(const ReleaseFacts& f) {
   const std::string song = plain_ascii(f.song_title);
-  std::vector<std::string> lines = {
-      cut(plain_ascii(f.title), DIZ_COLUMNS),
-      "",
+  std::vector<std::string> lines = {cut(plain_ascii(f.title), DIZ_COLUMNS)};
+  std::vector<std::string> credit = diz_credit_lines(f);
+  if (credit.size() > 2) credit.resize(2);  // make-intro refuses a longer credit
+  lines.insert(lines.end(), credit.begin(), credit.end());
+  // The blank line only where the credit leaves room for it.
+  if (credit.size() < 2) lines.push_back("");
+  lines.insert(lines.end(), {
       "An MS-DOS intro for 386 and later PCs",
       "Needs VGA and " + kilobytes(f.memory_bytes) + " free conventional",
       "memory (" + kilobytes(f.memory_alone_bytes) + " without extended memory);",
@@ -77,14 +223,16 @@ std::string file_id_diz(const ReleaseFacts& f) {
       "(SET ULTRASND=port,dma,dma,irq,irq)",
       cut("Song: " + (song.empty() ? std::string("untitled") : song), DIZ_COLUMNS),
       cut("Length " + minutes(f.running_seconds) + ", " + std::to_string(f.exe_bytes) + " bytes", DIZ_COLUMNS),
-  };
+  });
   return crlf_lines(lines);
 }
 
 std::string readme_txt(const ReleaseFacts& f) {
   const std::string title = cut(plain_ascii(f.title), README_COLUMNS);
   const std::string song = plain_ascii(f.song_title);
-  std::vector<std::string> lines = {title, std::string(title.size(), '='), ""};
+  std::vector<std::string> lines = {title, std::string(title.size(), '=')};
+  for (const std::string& l : wrap(credit_line(f.author, f.group, f.year), README_COLUMNS)) lines.push_back(l);
+  lines.push_back("");
   const auto paragraph = [&](const std::string& text) {
     for (const std::string& l : wrap(text, README_COLUMNS)) lines.push_back(l);
     lines.push_back("");
@@ -128,6 +276,8 @@ std::string readme_txt(const ReleaseFacts& f) {
   lines.push_back("    MOUNT C .");
   lines.push_back("    C:");
   lines.push_back("    INTRO");
+  lines.push_back("");
+  lines.push_back("made with realmode");
   return crlf_lines(lines);
 }
 
@@ -146,6 +296,21 @@ std::string archive_name(const std::string& title) {
                         name[3] >= '1' && name[3] <= '9';
   if (numbered || name == "CON" || name == "NUL" || name == "AUX" || name == "PRN") name += '_';
   return name + ".ZIP";
+}
+
+std::string release_page_html(std::string html, const PageWords& words) {
+  const std::string title = html_escaped(words.title);
+  replace_between(html, "<title>", "</title>", title);
+  replace_between(html, "<h1>", "</h1>", title);
+  if (!words.credit.empty()) {
+    const std::size_t heading = html.find("</h1>") + 5;
+    html.insert(heading, "\n  <p id=\"credit\">" + html_escaped(words.credit) + "</p>");
+  }
+  insert_before(html, "</main>", "  <footer class=\"hint\">made with realmode</footer>\n");
+  std::string meta = "<meta name=\"intro-title\" content=\"" + title + "\">\n";
+  if (!words.song_name.empty()) meta += "<meta name=\"intro-song\" content=\"" + html_escaped(words.song_name) + "\">\n";
+  insert_before(html, "<title>", meta);
+  return html;
 }
 
 }  // namespace makeintro

@@ -23,10 +23,16 @@ std::string open_reason(int code) {
 
 }  // namespace
 
-void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
+void write_zip(const std::string& path, const std::vector<ZipEntry>& entries, const std::string& comment) {
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) throw fileio::FileError(path, open_reason(code));
+  if (comment.size() > 0xFFFF ||
+      (!comment.empty() && zip_set_archive_comment(archive, comment.data(), static_cast<zip_uint16_t>(comment.size())) != 0)) {
+    const std::string reason = comment.size() > 0xFFFF ? "a comment longer than an archive holds" : zip_reason(archive);
+    zip_discard(archive);
+    throw fileio::FileError(path, reason);
+  }
   const std::time_t now = std::time(nullptr);
   for (const ZipEntry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
@@ -68,6 +74,16 @@ std::vector<ZipEntry> read_zip(const std::string& path) {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+std::string read_zip_comment(const std::string& path) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+  if (archive == nullptr) throw fileio::FileError(path, open_reason(code));
+  std::unique_ptr<zip_t, decltype(&zip_discard)> owner(archive, zip_discard);
+  int length = 0;
+  const char* comment = zip_get_archive_comment(archive, &length, ZIP_FL_ENC_RAW);
+  return comment == nullptr ? std::string() : std::string(comment, static_cast<std::size_t>(length));
 }
 
 }  // namespace makeintro

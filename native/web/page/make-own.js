@@ -136,7 +136,8 @@ function withButtonsBusy(work) {
 kitDownload.addEventListener('click', () => withButtonsBusy(async () => {
   const release = await makeRelease();
   if (!release) return;
-  const zip = releaseZip(release.files);
+  // FILE_ID.DIZ is the archive's comment too, as in make-intro's archive.
+  const zip = releaseZip(release.files, release.files.find((f) => f.name === 'FILE_ID.DIZ').bytes);
   window.introTest.kitZip = { name: release.zipName, bytes: zip };
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));

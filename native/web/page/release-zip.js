@@ -19,9 +19,10 @@ function crc32(bytes) {
   return (c ^ 0xFFFFFFFF) >>> 0;
 }
 
-// `entries`: [{ name, bytes: Uint8Array }], names in ASCII. Returns the
-// archive's bytes.
-function releaseZip(entries, when = new Date()) {
+// `entries`: [{ name, bytes: Uint8Array }], names in ASCII; `comment`: the
+// archive's comment (bytes), which DOS unpackers show. Returns the archive's
+// bytes.
+function releaseZip(entries, comment = new Uint8Array(0), when = new Date()) {
   const time = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
   const date = ((Math.max(when.getFullYear(), 1980) - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate();
   const parts = [], central = [];
@@ -57,12 +58,14 @@ function releaseZip(entries, when = new Date()) {
     offset += local.length + nameBytes.length + bytes.length;
   }
   const centralSize = central.reduce((n, p) => n + p.length, 0);
-  const end = header(22, (v) => {
+  const end = header(22 + comment.length, (v) => {
     v.setUint32(0, 0x06054B50, true);
     v.setUint16(8, entries.length, true);
     v.setUint16(10, entries.length, true);
     v.setUint32(12, centralSize, true);
     v.setUint32(16, offset, true);
+    v.setUint16(20, comment.length, true);
+    new Uint8Array(v.buffer).set(comment, 22);
   });
   const all = [...parts, ...central, end];
   const out = new Uint8Array(all.reduce((n, p) => n + p.length, 0));

@@ -15,9 +15,16 @@ function minutes(seconds) {
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 }
 
+// A release's page names the release, and its song where the song's file
+// has no title (make-intro writes both); ours names neither.
+const meta = (name) => document.querySelector(`meta[name="${name}"]`)?.content;
+const releaseTitle = meta('intro-title'), releaseSong = meta('intro-song');
+const OUR_SONG_NAME = releaseTitle ? 'The intro\'s song' : 'Our song';
+ourSongButton.textContent = OUR_SONG_NAME;
+
 function showSong() {
-  const title = song.title || song.file || 'untitled';
-  const whose = song === OUR_SONG ? 'Our song' : `Your song (${song.file})`;
+  const title = song.title || (song === OUR_SONG ? releaseSong : song.file) || 'untitled';
+  const whose = song === OUR_SONG ? OUR_SONG_NAME : `Your song (${song.file})`;
   $('song').textContent = `${whose}: “${title}”, ${minutes(song.seconds)}`;
   ourSongButton.disabled = song === OUR_SONG;
 }

@@ -139,6 +139,10 @@ const tests = {
       const entries = zipEntries(got.zip);
       const names = [...entries.keys()].join(', ');
       if (names !== 'INTRO.EXE, FILE_ID.DIZ, README.TXT') throw new Error(`${name}: the page's ZIP holds ${names}`);
+      const endAt = got.zip.lastIndexOf(Buffer.from([0x50, 0x4B, 0x05, 0x06]));
+      const comment = got.zip.subarray(endAt + 22);
+      if (endAt < 0 || got.zip.readUInt16LE(endAt + 20) !== comment.length) throw new Error(`${name}: the page's ZIP has no end record before its comment`);
+      if (!comment.equals(entries.get('FILE_ID.DIZ'))) throw new Error(`${name}: the page's ZIP comment is not its FILE_ID.DIZ`);
       for (const [file, bytes] of entries) {
         const theirs = readFileSync(join(expected.out, file));
         if (!theirs.equals(bytes)) {

@@ -136,6 +136,10 @@ const answered = (page, name) =>
 
 const messages = (page) => page.$$eval('#messages li', (items) => items.map((i) => i.textContent));
 const songLabel = (page) => page.textContent('#song');
+// A release's page (make-intro names its title in a meta tag) calls its song
+// the intro's; ours calls it ours.
+const ourSongName = (page) => page.evaluate(() =>
+  (document.querySelector('meta[name="intro-title"]') ? 'The intro\'s song' : 'Our song'));
 
 // Waits until the page has taken the song (its label names the file) and
 // the page's run count is `runs`.
@@ -245,8 +249,14 @@ const tests = {
     await page.waitForFunction(() => document.getElementById('song').textContent !== '');
     const about = await page.textContent('#about');
     if (!/DOS intro/.test(about) || !/emulated PC/.test(about)) throw new Error(`the page says "${about}"`);
-    const label = await songLabel(page);
-    if (!/^Our song: “.+”, \d+:\d\d$/.test(label)) throw new Error(`under the picture: "${label}"`);
+    const label = await songLabel(page), ours = await ourSongName(page);
+    if (!label.startsWith(`${ours}: “`) || !/”, \d+:\d\d$/.test(label)) throw new Error(`under the picture: "${label}"`);
+    const button = await page.textContent('#our-song');
+    if (button !== ours) throw new Error(`the song button says "${button}"`);
+    // A release's page is headed and titled by the release's own title.
+    const names = await page.evaluate(() => [document.querySelector('meta[name="intro-title"]')?.content ?? 'realmode',
+                                             document.title, document.querySelector('h1').textContent]);
+    if (names[1] !== names[0] || names[2] !== names[0]) throw new Error(`titled ${names.slice(1)} for "${names[0]}"`);
     // The poster stays drawn: the program runs only after Start.
     await page.waitForTimeout(300);
     const { rgba } = await canvasNow(page);
@@ -306,7 +316,9 @@ const tests = {
       if (state.state !== 'running' || state.runs !== 1 || !(state.tick > before)) {
         throw new Error(`after ${name} the intro is ${state.state} (run ${state.runs}, tick ${state.tick} after ${before})`);
       }
-      if (!(await songLabel(page)).startsWith('Our song')) throw new Error(`after ${name}: "${await songLabel(page)}"`);
+      if (!(await songLabel(page)).startsWith(await ourSongName(page))) {
+        throw new Error(`after ${name}: "${await songLabel(page)}"`);
+      }
     }
     const warned = songFile('warned.s3m');
     const { lines } = s3mconvHostOnly('warned.s3m');
@@ -317,7 +329,9 @@ const tests = {
     if (shown.join('\n') !== lines.join('\n')) throw new Error(`the page says ${shown}, s3mconv ${lines}`);
     await page.click('#our-song');
     await page.waitForFunction(() => window.introStats.runs === 3, null, { timeout: 10000 });
-    if (!(await songLabel(page)).startsWith('Our song')) throw new Error(`after Our song: "${await songLabel(page)}"`);
+    if (!(await songLabel(page)).startsWith(await ourSongName(page))) {
+      throw new Error(`after Our song: "${await songLabel(page)}"`);
+    }
     await page.context().close();
   },
 
