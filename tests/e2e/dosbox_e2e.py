@@ -797,6 +797,10 @@ def check_qemu_screens(case, screens, work, bin_dir):
           + f" fade levels {levels}")
     for phase in ("full_picture", "fade_in", "blob_spiral"):
         case.check(f"{phase} seen as the host draws it", phase in order)
+    # A release that fades out at its end dims after the spiral: those screens
+    # read as fade levels, after every phase.
+    while len(order) > 1 and order[-1] == "fade_in" and "blob_spiral" in order[:-1]:
+        order.pop()
     ranks = [("full_picture", "fade_in", "blob_spiral").index(p) for p in order]
     # The full picture comes back after the fade; only the blob spiral ends it.
     case.check("phases in the timeline's order", ranks and ranks[0] == 0 and ranks[-1] == 2 and
