@@ -154,10 +154,10 @@ bool content_sprite_is_ours() {
   return sprite_is_ours;
 }
 
-}  // namespace
-
-void add_blobs_behind() {
-  BlobCorner corners[BLOB_COUNT + 1];
+// Each blob's corner, reading tick_count once per blob in the order 25 down
+// to 1; true where the unchecked additions are known to keep the sums below
+// 100h (our sprite, within the proven steps, the blobs at most a step apart).
+bool place_blobs(BlobCorner* corners) {
   std::uint32_t first_step = ~0u;
   std::uint32_t last_step = 0;
   for (int i = BLOB_COUNT; i >= 1; --i) {
@@ -167,8 +167,15 @@ void add_blobs_behind() {
     if (step > last_step) last_step = step;
     corners[i] = blob_corner(tick, i);
   }
-  const bool proven = content_sprite_is_ours() && first_step >= BLOB_PROVEN_FIRST_STEP &&
-                      last_step <= BLOB_PROVEN_LAST_STEP && last_step - first_step <= 1;
+  return content_sprite_is_ours() && first_step >= BLOB_PROVEN_FIRST_STEP && last_step <= BLOB_PROVEN_LAST_STEP &&
+         last_step - first_step <= 1;
+}
+
+}  // namespace
+
+void add_blobs_behind() {
+  BlobCorner corners[BLOB_COUNT + 1];
+  const bool proven = place_blobs(corners);
   for (int i = BLOB_COUNT; i >= 1; --i) {
     // Rows below 199 are not on screen, and the frame has no spare rows.
     const int rows = corners[i].row + BLOB_SIZE <= SCREEN_HEIGHT ? BLOB_SIZE : SCREEN_HEIGHT - corners[i].row;
@@ -192,18 +199,8 @@ void draw_blobs_with(const std::uint8_t* sprite) {
 
 void draw_blobs() {
   BlobCorner* const corners = drawn_corners;
-  std::uint32_t first_step = ~0u;
-  std::uint32_t last_step = 0;
-  for (int i = BLOB_COUNT; i >= 1; --i) {
-    const std::uint32_t tick = player::tick_count;
-    const std::uint32_t step = tick >> BLOB_TICK_SHIFT;
-    if (step < first_step) first_step = step;
-    if (step > last_step) last_step = step;
-    corners[i] = blob_corner(tick, i);
-  }
   // The unchecked additions only where the sums are known to stay below 100h.
-  if (!content_sprite_is_ours() || first_step < BLOB_PROVEN_FIRST_STEP || last_step > BLOB_PROVEN_LAST_STEP ||
-      last_step - first_step > 1) {
+  if (!place_blobs(corners)) {
     add_sprites(content().blob_sprite, corners);
     return;
   }
