@@ -1,5 +1,5 @@
 # The host targets under AddressSanitizer and UBSan, in a build directory of
-# their own (README, "Sanitizer build"):
+# their own (docs/testing.md, "Sanitizer build"):
 #   cmake --preset sanitize && cmake --build --preset sanitize -j && ctest --preset sanitize -j
 # Targets with the FREESTANDING property (the DOS build's objects, dos/) never
 # get the flags: they run on our own runtime, which has no sanitizer runtime.

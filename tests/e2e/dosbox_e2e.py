@@ -680,7 +680,7 @@ def run_on_qemu(case, sc, work, timeout, exe, commands):
     if dos_dir is None:
         raise Skip(f"no folder holds the DOS machine's files ({', '.join(qemu_pc.DOS_FILES)}, side by side): "
                    "looked in " + ", ".join(looked) + "; put them in one of these or name their folder in "
-                   "DOS_MACHINE_DIR (the README says where to get them)")
+                   "DOS_MACHINE_DIR (docs/testing.md says where to get them)")
     image = os.path.join(work, "floppy.img")
     files = [os.path.join(work, f) for f in set([exe] + HELPERS["qemu"])]
     qemu_pc.make_floppy(image, dos_dir, sc.host, commands, files)
