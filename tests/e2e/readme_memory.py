@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The README's memory figure for INTRO.EXE is the block DOS's loaders need
+"""The memory figure docs/intro-exe.md states for INTRO.EXE is the block DOS's loaders need
 to start the INTRO.EXE built here (mzpack need), in bytes and in KB rounded
 up; the end-to-end cells "...-block-fit" and "...-block-short" hold the
 loaders to that same count.
 
-usage: readme_memory.py README.md MZPACK INTRO.EXE
+usage: readme_memory.py DOC.md MZPACK INTRO.EXE
 """
 import re
 import subprocess
