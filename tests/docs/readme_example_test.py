@@ -4,9 +4,9 @@ home folder of its own that holds the song and the photo it names: the
 command block under the README's example marker, with `./run --make --`
 standing for the make-intro the build made (./run would set up and build
 first) and a build folder of the test's own added so that other runs of
-make-intro do not share it. It must make the release, and the folder must
-hold every file the sentence after the example names, the archive the
-entries and comment it says it has.
+make-intro do not share it. It must make the release, counting its steps to the last before
+"done", and the folder must hold every file the sentence after the example
+names, the archive the entries and comment it says it has.
 
 usage: readme_example_test.py README.md MAKE_INTRO FIXTURES OUR_SONG.s3m WORK
 """
@@ -80,6 +80,14 @@ def main():
     if made.returncode != 0:
         print(made.stderr, end="")
         print(f"FAIL {readme}: the example exits {made.returncode}: {command}")
+        return 1
+
+    # The progress count ends at its last step, then "done".
+    steps = re.findall(r"\[(\d+)/(\d+)\]", made.stdout)
+    done = made.stdout.rfind("make-intro: done")
+    if not steps or steps[-1][0] != steps[-1][1] or done < made.stdout.rfind("[" + "/".join(steps[-1]) + "]"):
+        print(made.stdout, end="")
+        print(f"FAIL {readme}: the example's progress does not count to its last step and then say done")
         return 1
 
     # "`~/harbour` then holds `INTRO.EXE`, `NAME.ZIP` (A, B and C, ...), ... `web/`, a page ..."
