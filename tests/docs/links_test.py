@@ -4,13 +4,15 @@ the tree, and a link's #anchor a heading of the file it names (as the
 repository's web view makes anchors: lower case, punctuation dropped, spaces
 to hyphens). Paths in backticks that start at one of the tree's own folders
 (`tools/framecost`, `bench/dos/framerate.sh`) must exist too, so a file moved
-or renamed does not leave the text pointing at nothing.
+or renamed does not leave the text pointing at nothing; and every build
+target they name (`--target NAME`, target `NAME`) is one the build has.
 
-usage: links_test.py SOURCE_DIR
+usage: links_test.py SOURCE_DIR BUILD_DIR
 """
 import glob
 import os
 import re
+import subprocess
 import sys
 
 LINK = re.compile(r"(?<!!)\[[^\]]*\]\(([^)\s]+)\)")
@@ -69,17 +71,32 @@ def check_paths(source, text):
     return problems
 
 
+def build_targets(build):
+    listing = subprocess.run(["cmake", "--build", build, "--target", "help"], capture_output=True, text=True,
+                             check=True).stdout
+    return set(re.findall(r"^\.\.\. (\S+)", listing, re.M))
+
+
+def check_targets(text, targets):
+    named = re.findall(r"--target (\w+)", text) + re.findall(r"\btarget `(\w+)`", text)
+    return [f"target {t}: the build has no such target" for t in named if t not in targets]
+
+
 def main():
-    source = os.path.abspath(sys.argv[1])
+    source, build = (os.path.abspath(a) for a in sys.argv[1:3])
+    targets = build_targets(build)
+    if "all" not in targets:
+        print(f"FAIL cmake --build {build} --target help lists no targets (a generator other than Makefiles?)")
+        return 1
     failed = 0
     for doc in documents(source):
         text = open(doc, encoding="utf-8").read()
-        for p in check_links(source, doc, text) + check_paths(source, text):
+        for p in check_links(source, doc, text) + check_paths(source, text) + check_targets(text, targets):
             print(f"FAIL {os.path.relpath(doc, source)}: {p}")
             failed += 1
     if failed:
         return 1
-    print(f"ok   every link and tree path in README.md and docs/ exists")
+    print(f"ok   every link, tree path and build target in README.md and docs/ exists")
     return 0
 
 
