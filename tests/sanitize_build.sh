@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sanitizer preset as the README gives it: configures, builds and runs
+# The sanitizer preset as docs/testing.md gives it: configures, builds and runs
 # its tests (every one but the DOSBox ones) in build/sanitize, so that the
 # preset keeps building with the compiler we have. A second run builds only
 # what changed.

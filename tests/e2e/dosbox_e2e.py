@@ -352,7 +352,7 @@ AUDIO_FILE = "AUDIO.RAW"
 
 def memory_needed_bytes(bin_dir, exe_path):
     """The block DOS needs to give the executable to start it, PSP included,
-    as its loaders count it (mzpack need: the figure the README and
+    as its loaders count it (mzpack need: the figure docs/intro-exe.md and
     make-intro's texts state)."""
     result = subprocess.run([os.path.join(bin_dir, "mzpack"), "need", exe_path], capture_output=True, text=True)
     if result.returncode != 0:
