@@ -25,9 +25,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver, from the committed lock file (Node.js and npm come
-# with the machine).
+# The browser tests' driver, from the committed lock file. npm is Debian's own
+# package only where the machine's Node.js did not bring it.
 if [ ! -d native/web/tests/node_modules/playwright-core ]; then
+  if ! command -v npm >/dev/null; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
+  fi
   echo "setup: installing the browser tests' npm packages" >&2
   npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
 fi
