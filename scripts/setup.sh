@@ -31,6 +31,11 @@ if [ ! -d native/web/tests/node_modules/playwright-core ]; then
   echo "setup: installing the browser tests' npm packages" >&2
   npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
 fi
+# The page's kit's ZIP deflater, likewise.
+if [ ! -d native/web/kit/node_modules/fflate ]; then
+  echo "setup: installing the page kit's npm packages" >&2
+  npm ci --prefix native/web/kit --no-audit --no-fund --loglevel=error
+fi
 
 # SETUP_QUIET=1 (./run): the build's output goes to build/setup.log, shown
 # only when the build fails.
