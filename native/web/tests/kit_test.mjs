@@ -31,10 +31,11 @@ writeFileSync(join(work, 'bad.s3m'), Buffer.alloc(200, 0x41));
 writeFileSync(join(work, 'bad.ttf'), 'not a font\n');
 // A song whose image needs more room than INTRO.EXE has for it.
 execFileSync(fixtures, ['big-song', join(work, 'big.s3m'), '450000'], { stdio: 'ignore' });
-// A font of others, from where Debian's fonts-dejavu-core puts it.
-const SERIF = '/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf';
-writeFileSync(join(work, 'serif.ttf'), readFileSync(SERIF));
-writeFileSync(join(work, 'condensed.ttf'), readFileSync(SERIF.replace('Serif-Bold', 'SansCondensed')));
+// Fonts of others, from where Debian's fonts-dejavu-core puts them: one
+// wider than ours, one that still fits our caption.
+const FONTS = '/usr/share/fonts/truetype/dejavu';
+writeFileSync(join(work, 'serif.ttf'), readFileSync(join(FONTS, 'DejaVuSerif-Bold.ttf')));
+writeFileSync(join(work, 'sans.ttf'), readFileSync(join(FONTS, 'DejaVuSans.ttf')));
 // Captions as make-intro's --captions reads them: one a line, blank lines
 // and the spaces around a caption left out.
 const CAPTIONS = 'first words\n\n  more!  \r\n(3) + last';
@@ -146,8 +147,8 @@ const RELEASES = [
     args: ['--picture', 'picture.png', '--caption', 'over it', '--blobs', 'over', '--blob-colour', '255,128,0',
            '--background-colour', '#102030', '--tolerance', '60', '--author', 'someone'] },
   { name: 'blobs behind by choice, our caption in a font of its own, a group alone',
-    inputs: { picture: 'photo.jpg', blobs: 'behind', font: 'condensed.ttf', group: 'Kit Crew' },
-    args: ['--picture', 'photo.jpg', '--blobs', 'behind', '--font', 'condensed.ttf', '--group', 'Kit Crew'] },
+    inputs: { picture: 'photo.jpg', blobs: 'behind', font: 'sans.ttf', group: 'Kit Crew' },
+    args: ['--picture', 'photo.jpg', '--blobs', 'behind', '--font', 'sans.ttf', '--group', 'Kit Crew'] },
 ];
 
 const REFUSALS = [
