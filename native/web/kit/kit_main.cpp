@@ -111,7 +111,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
     // As make-intro: our sheet where the captions and the font are ours, else
     // the font's sheet of every character a caption may hold (our font's
     // made with the page, by the same renderer).
-    const std::vector<std::uint8_t> glyphs = !inputs.font.empty() ? makeintro::caption_glyph_sheet(GLYPH_SETTINGS, inputs.font)
+    const std::vector<std::uint8_t> glyphs = !inputs.font.empty()
+                                                 ? makeintro::caption_glyph_sheet(GLYPH_SETTINGS, inputs.font)
                                              : inputs.caption_given ? fileio::read_file(CAPTION_GLYPHS)
                                                                     : ours.glyph_sheet;
     const makeintro::CheckedContent checked =
