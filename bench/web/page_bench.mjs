@@ -11,8 +11,9 @@
 //     (fetched into /tmp by bench/real_s3m/run.py's fetch; not ours, never
 //     in the tree), each within 1 s whatever its size, and our own song.
 // And, without targets: the kit's files, the time from opening "Make your
-// own" until it is ready, and the time a release of our content takes from
-// "Download release" to its ZIP.
+// own" until it is ready, and the time a release takes from "Download
+// release" to its ZIP: of our content, and of our content with a caption in
+// a font of its own (Debian's DejaVu Sans, rendered by the kit).
 //   node page_bench.mjs PAGE_DIR [RUNS]
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -104,14 +105,22 @@ try {
     await page.click('#make-own');
     await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 60000 });
     const ready = performance.now() - opened;
-    const download = page.waitForEvent('download', { timeout: 60000 });
-    const pressed = performance.now();
-    await page.click('#kit-download');
-    await download;
-    const release = performance.now() - pressed;
-    kits.push({ ready, release, problems });
+    const releaseMs = async () => {
+      await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 60000 });
+      const download = page.waitForEvent('download', { timeout: 60000 });
+      const pressed = performance.now();
+      await page.click('#kit-download');
+      await download;
+      return performance.now() - pressed;
+    };
+    const release = await releaseMs();
+    await page.setInputFiles('#kit-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf');
+    await page.fill('#kit-captions', 'its own font');
+    const fontRelease = await releaseMs();
+    kits.push({ ready, release, fontRelease, problems });
     console.log(`kit ${run + 1}: ready ${ready.toFixed(0)} ms after opening, a release of our content in ` +
-                `${release.toFixed(0)} ms${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
+                `${release.toFixed(0)} ms, with a font of its own ${fontRelease.toFixed(0)} ms` +
+                `${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
     await page.context().close();
   }
 
@@ -146,6 +155,7 @@ const verdicts = [
 ];
 for (const [what, value, ok] of verdicts) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${value}`);
 console.log(`kit: ${kitBytes} bytes; ready after opening at worst ${Math.max(...kits.map((k) => k.ready)).toFixed(0)} ms, ` +
-            `a release at worst ${Math.max(...kits.map((k) => k.release)).toFixed(0)} ms`);
+            `a release at worst ${Math.max(...kits.map((k) => k.release)).toFixed(0)} ms, with a font of its own ` +
+            `${Math.max(...kits.map((k) => k.fontRelease)).toFixed(0)} ms`);
 process.exit(verdicts.every(([, , ok]) => ok) && [...results, ...conversions, ...kits].every((r) => !r.problems.length)
   ? 0 : 1);
