@@ -1,14 +1,14 @@
 #!/bin/sh
-# Debian's C sources of the picture decoders and the colour quantiser, for the
-# page's kit (built with Emscripten) and make-intro's quantiser (the same
-# build of it in both): fetched into DIR with apt-get source
+# Debian's C sources of the picture decoders, the colour quantiser and the
+# font renderer, for the page's kit (built with Emscripten) and make-intro's
+# quantiser and glyph rendering (the same build of them in both): fetched into DIR with apt-get source
 # through a deb-src list and apt state of DIR's own, so the system's sources
 # stay as they are. Does nothing for a package already there.
 set -eu
 dir=$1
 mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
 cd "$dir"
-packages="zlib libpng1.6 libjpeg-turbo libimagequant"
+packages="zlib libpng1.6 libjpeg-turbo libimagequant freetype"
 missing=
 for p in $packages; do
   ls -d "$dir"/src-$p >/dev/null 2>&1 || missing="$missing $p"

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core dosbox xvfb xdotool valgrind openmpt123
+          libfreetype-dev fonts-dejavu-core fonts-dejavu-extra dosbox xvfb xdotool valgrind openmpt123
           clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev
           emscripten node-acorn chromium
           pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg libsoxr-dev time
@@ -36,6 +36,11 @@ if [ ! -d native/web/tests/node_modules/playwright-core ]; then
   fi
   echo "setup: installing the browser tests' npm packages" >&2
   npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
+fi
+# The page's kit's ZIP deflater, likewise.
+if [ ! -d native/web/kit/node_modules/fflate ]; then
+  echo "setup: installing the page kit's npm packages" >&2
+  npm ci --prefix native/web/kit --no-audit --no-fund --loglevel=error
 fi
 
 # SETUP_QUIET=1 (./run): the build's output goes to build/setup.log, shown

@@ -10,6 +10,10 @@
 //     files of 250 KB and more from the Debian packages bb and pachi-data
 //     (fetched into /tmp by bench/real_s3m/run.py's fetch; not ours, never
 //     in the tree), each within 1 s whatever its size, and our own song.
+// And, without targets: the kit's files, the time from opening "Make your
+// own" until it is ready, and the time a release takes from "Download
+// release" to its ZIP: of our content, and of our content with a caption in
+// a font of its own (Debian's DejaVu Sans, rendered by the kit).
 //   node page_bench.mjs PAGE_DIR [RUNS]
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -47,11 +51,15 @@ function treeCpuSeconds() {
 }
 
 // The kit and what it makes releases of (native/web/page/make-own.js).
-const KIT_FILES = ['kit.js', 'kit.wasm', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m', 'our-caption-glyphs.hsi'];
-const files = readdirSync(pageDir).filter((f) => !KIT_FILES.includes(f))
-  .map((f) => [f, statSync(join(pageDir, f)).size]);
+const KIT_FILES = ['kit.js', 'kit.wasm', 'fflate.js', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m',
+                   'our-glyph-settings.txt', 'our-caption-glyphs.hsi'];
+const sized = (names) => names.map((f) => [f, statSync(join(pageDir, f)).size]);
+const files = sized(readdirSync(pageDir).filter((f) => !KIT_FILES.includes(f)));
+const kitFiles = sized(KIT_FILES);
 const bytes = files.reduce((n, [, size]) => n + size, 0);
+const kitBytes = kitFiles.reduce((n, [, size]) => n + size, 0);
 console.log(`page files: ${files.map(([f, s]) => `${f} ${s}`).join(', ')}`);
+console.log(`kit files: ${kitFiles.map(([f, s]) => `${f} ${s}`).join(', ')}; ${kitBytes} bytes`);
 
 const { browser, reason } = await launchBrowser();
 if (!browser) {
@@ -67,7 +75,7 @@ function songs() {
 }
 
 const server = await servePage(pageDir);
-const results = [], conversions = [];
+const results = [], conversions = [], kits = [];
 try {
   for (let run = 0; run < RUNS; ++run) {
     const problems = [];
@@ -86,6 +94,33 @@ try {
     console.log(`run ${run + 1}: first frame ${stats.firstPictureMs.toFixed(0)} ms, ${wall.toFixed(1)} s played, ` +
                 `CPU ${(100 * cpu / wall).toFixed(1)} % of one core, ${stats.picturesDrawn} pictures drawn, ` +
                 `${stats.underruns} underruns${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
+    await page.context().close();
+  }
+
+  // The kit: opened on a fresh page, then a release of our content.
+  for (let run = 0; run < RUNS; ++run) {
+    const problems = [];
+    const page = await openPage(browser, server.origin, '/', problems);
+    const opened = performance.now();
+    await page.click('#make-own');
+    await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 60000 });
+    const ready = performance.now() - opened;
+    const releaseMs = async () => {
+      await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 60000 });
+      const download = page.waitForEvent('download', { timeout: 60000 });
+      const pressed = performance.now();
+      await page.click('#kit-download');
+      await download;
+      return performance.now() - pressed;
+    };
+    const release = await releaseMs();
+    await page.setInputFiles('#kit-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf');
+    await page.fill('#kit-captions', 'its own font');
+    const fontRelease = await releaseMs();
+    kits.push({ ready, release, fontRelease, problems });
+    console.log(`kit ${run + 1}: ready ${ready.toFixed(0)} ms after opening, a release of our content in ` +
+                `${release.toFixed(0)} ms, with a font of its own ${fontRelease.toFixed(0)} ms` +
+                `${problems.length ? `, problems: ${problems.join('; ')}` : ''}`);
     await page.context().close();
   }
 
@@ -119,4 +154,8 @@ const verdicts = [
    conversions.length > 0 && conversions.every((c) => c.ms <= TARGET_CONVERSION_MS)],
 ];
 for (const [what, value, ok] of verdicts) console.log(`${ok ? 'met   ' : 'MISSED'} ${what}: ${value}`);
-process.exit(verdicts.every(([, , ok]) => ok) && [...results, ...conversions].every((r) => !r.problems.length) ? 0 : 1);
+console.log(`kit: ${kitBytes} bytes; ready after opening at worst ${Math.max(...kits.map((k) => k.ready)).toFixed(0)} ms, ` +
+            `a release at worst ${Math.max(...kits.map((k) => k.release)).toFixed(0)} ms, with a font of its own ` +
+            `${Math.max(...kits.map((k) => k.fontRelease)).toFixed(0)} ms`);
+process.exit(verdicts.every(([, , ok]) => ok) && [...results, ...conversions, ...kits].every((r) => !r.problems.length)
+  ? 0 : 1);

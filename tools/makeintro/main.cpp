@@ -19,12 +19,11 @@
 #include <vector>
 
 #include "background_picture.h"
-#include "caption_rule.h"
+#include "caption_glyphs.h"
 #include "child_process.h"
 #include "convert.h"
 #include "folders.h"
 #include "frame_cost.h"
-#include "hsi.h"
 #include "intro_room.h"
 #include "kit.h"
 #include "module_room.h"
@@ -41,10 +40,7 @@
 #include "release_render.h"
 #include "release_text.h"
 #include "release_zip.h"
-#include "render.h"
 #include "s3m_read.h"
-#include "settings.h"
-#include "sheet.h"
 #include "song_length.h"
 #include "tools/contentblock/content_block_file.h"
 #include "tools/contentblock/memory_fit.h"
@@ -138,21 +134,6 @@ struct Options {
        video = true, web = true, check = false;
 };
 
-int parse_int(const std::string& option, const std::string& value, int low, int high) {
-  std::size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (value.empty() || used != value.size() || v < low || v > high) {
-    throw Refusal(option + " " + value + ": not a whole number from " + std::to_string(low) + " to " +
-                  std::to_string(high));
-  }
-  return v;
-}
-
 // Returns nullopt after --help.
 std::optional<Options> parse_options(const std::vector<std::string>& args) {
   Options o;
@@ -195,10 +176,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
       o.picture = value;
     else if (arg == "--background")
       o.background = value;
-    else if (arg == "--caption") {
-      if (o.captions.size() == MAX_CAPTIONS) throw Refusal("--caption: at most " + std::to_string(MAX_CAPTIONS) + " captions");
+    else if (arg == "--caption")
       o.captions.push_back(value), o.caption_given = true;
-    } else if (arg == "--captions")
+    else if (arg == "--captions")
       o.captions_file = value, o.caption_given = true;
     else if (arg == "--background-colour")
       o.background_colour = value;
@@ -228,7 +208,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
     else if (arg == "--group")
       o.group = value, o.group_given = true;
     else if (arg == "--year")
-      o.year = parse_int(arg, value, 1000, 9999);
+      o.year = whole_number(arg, value, 1000, 9999);
     else if (arg == "--out")
       o.out = value;
     else if (arg == "--build-dir")
@@ -238,7 +218,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args) {
     else if (arg == "--preview")
       o.preview = value;
     else if (arg == "--tolerance")
-      o.tolerance = parse_int(arg, value, 0, 255);
+      o.tolerance = whole_number(arg, value, 0, 255);
     else if (arg == "--fit") {
       if (value != "crop" && value != "letterbox") throw Refusal("--fit " + value + ": crop or letterbox");
       o.fit = value == "crop" ? Fit::crop : Fit::letterbox;
@@ -259,27 +239,10 @@ void progress(const std::string& line) {
 // --- The checks: everything in memory, nothing written. ---
 
 // Ours where the captions and the font are; else the sheet with every
-// character a caption may hold (its own space among them) from the font.
+// character a caption may hold from the font.
 std::vector<std::uint8_t> check_font(const Options& o, const Kit& kit, const contentblock::Content& ours) {
-  const std::string settings_path = kit.glyph_settings.string();
   if (o.font.empty() && !o.caption_given) return ours.glyph_sheet;
-  glyphsheet::Settings settings;
-  std::string error;
-  if (!glyphsheet::parse_settings(fileio::read_text_file(settings_path), settings_path, settings, error)) {
-    throw Refusal(error);
-  }
-  if (!o.font.empty()) {
-    settings.font_path = o.font;
-  } else if (fs::path(settings.font_path).is_relative()) {
-    settings.font_path = (fs::path(settings_path).parent_path() / settings.font_path).string();
-  }
-  const std::string font = settings.font_path;
-  std::vector<std::uint8_t> pixels;
-  bool font_failed = false;
-  if (!glyphsheet::render_caption_sheet(settings, pixels, error, font_failed)) {
-    throw Refusal(font_failed ? error : font + " at pixel size " + std::to_string(settings.pixel_size) + ": " + error);
-  }
-  return glyphsheet::hsi_image(pixels);
+  return caption_glyph_sheet(kit.glyph_settings.string(), o.font);
 }
 
 // Paths as "a, b, web/ (12 files)": a folder's files by their count.

@@ -65,6 +65,7 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
 std::vector<std::string> check_captions(const ContentInputs& in, const std::vector<std::uint8_t>& glyph_sheet,
                                         const contentblock::Content& ours, std::vector<int>& widths) {
   std::vector<std::string> texts = in.captions;
+  if (texts.size() > MAX_CAPTIONS) throw Refusal("--caption: at most " + std::to_string(MAX_CAPTIONS) + " captions");
   if (!in.captions_file.empty()) {
     texts = caption_lines(fileio::read_text_file(in.captions_file));
     if (texts.empty()) throw Refusal(in.captions_file + ": holds no caption");
@@ -258,6 +259,21 @@ std::int64_t other_content_bytes(const std::vector<std::uint8_t>& picture, const
 }
 
 }  // namespace
+
+int whole_number(const std::string& option, const std::string& value, int low, int high) {
+  std::size_t used = 0;
+  int v = 0;
+  try {
+    v = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (value.empty() || used != value.size() || v < low || v > high) {
+    throw Refusal(option + " " + value + ": not a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high));
+  }
+  return v;
+}
 
 bool own_release(const ContentInputs& in) {
   return !in.song.empty() || !in.picture.empty() || !in.font.empty() || in.caption_given || in.title_given ||

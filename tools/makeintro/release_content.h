@@ -25,6 +25,9 @@ struct Refusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// `value` of `option` as a whole number from `low` to `high`.
+int whole_number(const std::string& option, const std::string& value, int low, int high);
+
 // What is said along the way: warnings, notes and the summary of each input.
 using Say = std::function<void(const std::string&)>;
 

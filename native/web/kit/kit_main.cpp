@@ -1,8 +1,9 @@
 // The page's kit: a release made in the browser exactly as make-intro makes
 // it (tools/makeintro/release_content.h). The page puts the visitor's files in
-// /in and the prebuilt program, our release and our song in /kit of the kit's
-// memory file system (with our font's sheet of every caption character), names the inputs with kit_set and calls kit_make, which
-// writes INTRO.EXE, FILE_ID.DIZ and README.TXT into /release.
+// /in and the prebuilt program, our release, our song, our glyph settings and
+// our font's sheet of every caption character in /kit of the kit's memory
+// file system, names the inputs with kit_set and calls kit_make, which writes
+// INTRO.EXE, FILE_ID.DIZ and README.TXT into /release.
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "caption_glyphs.h"
+#include "caption_rule.h"
 #include "release_content.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
@@ -20,39 +23,69 @@ constexpr const char* PROGRAM = "/kit/intro-program.exe";
 constexpr const char* OUR_INTRO = "/kit/our-intro.exe";
 constexpr const char* OUR_SONG = "/kit/our-song.s3m";
 constexpr const char* CAPTION_GLYPHS = "/kit/our-caption-glyphs.hsi";
+constexpr const char* GLYPH_SETTINGS = "/kit/our-glyph-settings.txt";
 constexpr const char* RELEASE = "/release";
 
 makeintro::ContentInputs inputs;
+std::string year, tolerance;  // as given: checked by kit_make, as make-intro checks its options
 std::string messages, zip_name, song_title;
 double song_seconds = 0;
 
 }  // namespace
 
-// Sets one input: song, picture (file names in /in; empty: ours), caption,
-// title (text; given even when empty), fit (crop or letterbox), dither
-// ("1" or ""), background (a colour; empty: the picture's border's), length
-// (song, intro or seconds; empty: make-intro's default).
-// "reset" makes every input ours again. Returns false for an unknown name.
+// Sets one input, as make-intro's option of the same name takes it: song,
+// picture, font (file names in /in; empty: ours); captions (one a line, as
+// --captions reads its file; none: ours), title, author, group (text; given
+// even when empty); year, tolerance (text; empty: make-intro's default); fit
+// (crop or letterbox), blobs (behind, over or empty: the picture's choice),
+// caption-row (top, middle or bottom), caption-style (boxes or letters),
+// dither ("1" or ""); background, background-colour, blob-colour (colours;
+// empty: make-intro's default); length (song, intro or seconds; empty:
+// make-intro's default). "reset" makes every input ours again. Returns false
+// for an unknown name or a value no field of the page gives.
 extern "C" EMSCRIPTEN_KEEPALIVE bool kit_set(const char* name, const char* value) {
+  using intro::block::CaptionRow;
+  using intro::block::CaptionStyle;
   const std::string n = name, v = value;
   if (n == "reset") {
-    inputs = {};
+    inputs = {}, year.clear(), tolerance.clear();
   } else if (n == "song") {
     inputs.song = v;
   } else if (n == "picture") {
     inputs.picture = v;
-  } else if (n == "caption") {
-    inputs.captions = {v}, inputs.caption_given = true;
+  } else if (n == "font") {
+    inputs.font = v;
+  } else if (n == "captions") {
+    inputs.captions = makeintro::caption_lines(v), inputs.caption_given = !inputs.captions.empty();
   } else if (n == "title") {
     inputs.title = v, inputs.title_given = true;
+  } else if (n == "author") {
+    inputs.author = v, inputs.author_given = true;
+  } else if (n == "group") {
+    inputs.group = v, inputs.group_given = true;
+  } else if (n == "year") {
+    year = v;
+  } else if (n == "tolerance") {
+    tolerance = v;
   } else if (n == "fit" && (v == "crop" || v == "letterbox")) {
     inputs.fit = v == "crop" ? makeintro::Fit::crop : makeintro::Fit::letterbox;
+  } else if (n == "blobs" && (v.empty() || v == "behind" || v == "over")) {
+    inputs.blobs = v.empty() ? std::nullopt
+                             : std::optional(v == "behind" ? makeintro::Blobs::behind : makeintro::Blobs::over);
+  } else if (n == "caption-row" && (v == "top" || v == "middle" || v == "bottom")) {
+    inputs.caption_row = v == "top" ? CaptionRow::top : v == "middle" ? CaptionRow::middle : CaptionRow::bottom;
+  } else if (n == "caption-style" && (v == "boxes" || v == "letters")) {
+    inputs.caption_style = v == "boxes" ? CaptionStyle::boxes : CaptionStyle::letters;
   } else if (n == "dither") {
     inputs.dither = !v.empty();
   } else if (n == "length") {
     inputs.length = v;
   } else if (n == "background") {
     inputs.background = v;
+  } else if (n == "background-colour") {
+    inputs.background_colour = v;
+  } else if (n == "blob-colour") {
+    inputs.blob_colour = v;
   } else {
     return false;
   }
@@ -71,11 +104,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
   try {
     // The visitor's files are named as they gave them.
     if (chdir("/in") != 0) throw std::runtime_error("the kit has no input folder");
+    if (!year.empty()) inputs.year = makeintro::whole_number("--year", year, 1000, 9999);
+    if (!tolerance.empty()) inputs.tolerance = makeintro::whole_number("--tolerance", tolerance, 0, 255);
     const contentblock::Content ours = contentblock::read_content_file(OUR_INTRO);
     const std::vector<std::uint8_t> program = fileio::read_file(PROGRAM);
-    // As make-intro: our sheet where the caption is ours, else our font's
-    // sheet of every character a caption may hold.
-    const std::vector<std::uint8_t> glyphs = inputs.caption_given ? fileio::read_file(CAPTION_GLYPHS) : ours.glyph_sheet;
+    // As make-intro: our sheet where the captions and the font are ours, else
+    // the font's sheet of every character a caption may hold (our font's
+    // made with the page, by the same renderer).
+    const std::vector<std::uint8_t> glyphs = !inputs.font.empty()
+                                                 ? makeintro::caption_glyph_sheet(GLYPH_SETTINGS, inputs.font)
+                                             : inputs.caption_given ? fileio::read_file(CAPTION_GLYPHS)
+                                                                    : ours.glyph_sheet;
     const makeintro::CheckedContent checked =
         makeintro::check_content(inputs, glyphs, ours, OUR_SONG, program, PROGRAM, say);
     const makeintro::ReleaseFiles files =

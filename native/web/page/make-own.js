@@ -1,10 +1,11 @@
-// "Make your own": the visitor's picture, caption, title and song made into a
-// release by the kit (kit.js and kit.wasm: make-intro's own content making in
+// "Make your own": the visitor's picture, captions, font, title, credits and
+// song made into a release by the kit (kit.js and kit.wasm: make-intro's own content making in
 // WebAssembly, native/web/kit/), which gives the same INTRO.EXE, FILE_ID.DIZ
 // and README.TXT as make-intro for the same inputs. The kit, the prebuilt
 // program and our release are loaded only when the panel is first opened;
 // nothing leaves the browser. Preview plays the release in the page's own
-// player; Download release saves its ZIP.
+// player; Download release saves its ZIP, deflated by fflate (loaded with the
+// kit).
 'use strict';
 
 const kitPanel = $('kit'), makeOwnButton = $('make-own');
@@ -27,19 +28,17 @@ function loadScript(name) {
   });
 }
 
-// The kit with the prebuilt program, our release, our song and our font's
-// sheet of every caption character in its /kit.
+// The kit with what it makes every release from in its /kit: the prebuilt
+// program, our release, our song, our glyph settings and our font's sheet of
+// every caption character.
+const KIT_FILES = ['intro-program.exe', 'our-intro.exe', 'our-song.s3m', 'our-glyph-settings.txt',
+                   'our-caption-glyphs.hsi'];
 function loadKit() {
   kit ??= (async () => {
-    await loadScript('kit.js');
-    const [module, program, ours, ourSong, captionGlyphs] = await Promise.all(
-      [createKit(), fetchBytes('intro-program.exe'), fetchBytes('our-intro.exe'), fetchBytes('our-song.s3m'),
-       fetchBytes('our-caption-glyphs.hsi')]);
+    await Promise.all([loadScript('kit.js'), loadScript('fflate.js')]);
+    const [module, ...files] = await Promise.all([createKit(), ...KIT_FILES.map(fetchBytes)]);
     for (const dir of ['/kit', '/in', '/release']) module.FS.mkdirTree(dir);
-    module.FS.writeFile('/kit/intro-program.exe', program);
-    module.FS.writeFile('/kit/our-intro.exe', ours);
-    module.FS.writeFile('/kit/our-song.s3m', ourSong);
-    module.FS.writeFile('/kit/our-caption-glyphs.hsi', captionGlyphs);
+    KIT_FILES.forEach((name, i) => module.FS.writeFile(`/kit/${name}`, files[i]));
     return module;
   })();
   return kit;
@@ -96,26 +95,33 @@ async function makeRelease() {
   for (const name of module.FS.readdir('/in')) if (name !== '.' && name !== '..') module.FS.unlink(`/in/${name}`);
   const set = (name, value) => module.ccall('kit_set', 'boolean', ['string', 'string'], [name, value]);
   set('reset', '');
-  const song = $('kit-song').files[0];
-  if (kitPicture && song && kitPicture.name === song.name) {
-    showKitMessages([[`${song.name}: the picture and the song need names of their own`, 'refused']]);
-    return null;
+  const song = $('kit-song').files[0], font = $('kit-font').files[0];
+  const given = [['picture', kitPicture], ['song', song], ['font', font]].filter(([, file]) => file);
+  for (const [what, file] of given) {
+    if (given.some(([other, f]) => other !== what && f.name === file.name)) {
+      showKitMessages([[`${file.name}: the picture, the song and the font need names of their own`, 'refused']]);
+      return null;
+    }
   }
-  for (const [what, file] of [['picture', kitPicture], ['song', song]]) {
-    if (!file) continue;
+  for (const [what, file] of given) {
     module.FS.writeFile(`/in/${file.name}`, new Uint8Array(await file.arrayBuffer()));
     set(what, file.name);
   }
-  set('fit', $('kit-fit').value);
-  set('background', $('kit-background').value);
+  for (const name of ['fit', 'blobs', 'caption-row', 'caption-style']) set(name, $(`kit-${name}`).value);
+  for (const name of ['background', 'background-colour', 'blob-colour', 'tolerance', 'year', 'length']) {
+    set(name, $(`kit-${name}`).value.trim());
+  }
   set('dither', $('kit-dither').checked ? '1' : '');
-  set('length', $('kit-length').value.trim());
-  // An empty field leaves ours (the caption) or the caption (the title).
-  if ($('kit-caption').value !== '') set('caption', $('kit-caption').value);
-  if ($('kit-title').value !== '') set('title', $('kit-title').value);
+  // Blank lines are no captions, as in a captions file; none leaves ours.
+  set('captions', $('kit-captions').value);
+  // An empty field leaves the first caption (the title) or no credit.
+  for (const name of ['title', 'author', 'group']) if ($(`kit-${name}`).value !== '') set(name, $(`kit-${name}`).value);
   const made = module.ccall('kit_make', 'boolean', [], []);
   const lines = module.UTF8ToString(module._kit_messages()).split('\n').filter((l) => l);
-  showKitMessages(lines.map((l, i) => [l.trim(), !made && i === lines.length - 1 ? 'refused' : '']));
+  // A release that plays only with extended memory is marked, as make-intro's
+  // summary and texts say it.
+  showKitMessages(lines.map((l, i) => [l.trim(), !made && i === lines.length - 1 ? 'refused'
+                                                 : l.includes('INTRO.EXE: needs extended memory') ? 'marked' : '']));
   if (!made) return null;
   const files = ['INTRO.EXE', 'FILE_ID.DIZ', 'README.TXT'].map((name) => (
     { name, bytes: module.FS.readFile(`/release/${name}`) }));
@@ -137,7 +143,8 @@ kitDownload.addEventListener('click', () => withButtonsBusy(async () => {
   const release = await makeRelease();
   if (!release) return;
   // FILE_ID.DIZ is the archive's comment too, as in make-intro's archive.
-  const zip = releaseZip(release.files, release.files.find((f) => f.name === 'FILE_ID.DIZ').bytes);
+  const zip = releaseZip(release.files, release.files.find((f) => f.name === 'FILE_ID.DIZ').bytes,
+                         (bytes) => fflate.deflateSync(bytes, { level: 9 }));
   window.introTest.kitZip = { name: release.zipName, bytes: zip };
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([zip], { type: 'application/zip' }));

@@ -1,6 +1,7 @@
-// A release's ZIP archive, made in the browser: its files stored as they are
-// (a DOS machine's unzip of any age reads them), with their CRC-32s and the
-// time they were made.
+// A release's ZIP archive, made in the browser as make-intro makes its own:
+// each file deflated (fflate's raw deflate at level 9, loaded with the kit),
+// with its CRC-32 and the time it was made, and the archive's comment, which
+// no ZIP library of the browser writes.
 'use strict';
 
 const CRC_TABLE = (() => {
@@ -20,9 +21,9 @@ function crc32(bytes) {
 }
 
 // `entries`: [{ name, bytes: Uint8Array }], names in ASCII; `comment`: the
-// archive's comment (bytes), which DOS unpackers show. Returns the archive's
-// bytes.
-function releaseZip(entries, comment = new Uint8Array(0), when = new Date()) {
+// archive's comment (bytes), which DOS unpackers show; `deflate`: bytes to
+// their raw deflate stream. Returns the archive's bytes.
+function releaseZip(entries, comment, deflate, when = new Date()) {
   const time = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
   const date = ((Math.max(when.getFullYear(), 1980) - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate();
   const parts = [], central = [];
@@ -32,25 +33,26 @@ function releaseZip(entries, comment = new Uint8Array(0), when = new Date()) {
     fill(new DataView(bytes.buffer));
     return bytes;
   };
-  for (const { name, bytes } of entries) {
+  for (const { name, bytes: file } of entries) {
     const nameBytes = new TextEncoder().encode(name);
-    const crc = crc32(bytes);
+    const crc = crc32(file);
+    const bytes = deflate(file);
     // The fields a local header and a central directory entry share, from
-    // "version needed" on: version 1.0, no flags, stored.
+    // "version needed" on: version 2.0 (deflate), no flags, deflated.
     const common = (v, at) => {
-      v.setUint16(at, 10, true);
-      v.setUint16(at + 4, 0, true);
+      v.setUint16(at, 20, true);
+      v.setUint16(at + 4, 8, true);
       v.setUint16(at + 6, time, true);
       v.setUint16(at + 8, date, true);
       v.setUint32(at + 10, crc, true);
       v.setUint32(at + 14, bytes.length, true);
-      v.setUint32(at + 18, bytes.length, true);
+      v.setUint32(at + 18, file.length, true);
       v.setUint16(at + 22, nameBytes.length, true);
     };
     const local = header(30, (v) => { v.setUint32(0, 0x04034B50, true); common(v, 4); });
     central.push(header(46, (v) => {
       v.setUint32(0, 0x02014B50, true);
-      v.setUint16(4, 10, true);  // made by: MS-DOS, version 1.0
+      v.setUint16(4, 20, true);  // made by: MS-DOS, version 2.0
       common(v, 6);
       v.setUint32(42, offset, true);
     }), nameBytes);

@@ -1,20 +1,23 @@
 // The page's "Make your own" in Chromium against make-intro: for the same
-// picture (PNG and JPEG), caption, title and song (made by our tools) the ZIP the page makes
-// holds make-intro's INTRO.EXE, FILE_ID.DIZ and README.TXT byte for byte; a
-// bad picture and a bad song are refused with make-intro's words; the preview
-// plays the release in the page's player as intro-render shows it.
+// inputs (pictures PNG and JPEG and songs made by our tools, a system TTF
+// font, captions, credits, every picture and caption setting) the deflated
+// ZIP the page makes holds make-intro's INTRO.EXE, FILE_ID.DIZ and README.TXT
+// byte for byte, with FILE_ID.DIZ as its comment; bad inputs are refused with
+// make-intro's words; the preview plays the release in the page's player as
+// intro-render shows it.
 //
-//   node kit_test.mjs PAGE_DIR MAKE_INTRO INTRO_RENDER PICDRAW SONGBUILD SOURCE_DIR
+//   node kit_test.mjs PAGE_DIR MAKE_INTRO INTRO_RENDER PICDRAW SONGBUILD SOURCE_DIR FIXTURES
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { inflateRawSync } from 'node:zlib';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
-import { canvasNow, launchBrowser, openPage, servePage } from './page_harness.mjs';
+import { canvasNow, openPage, runPageTests } from './page_harness.mjs';
 import { readRgbPng } from './reference.mjs';
 
-const [pageDir, makeIntro, introRender, picdraw, songbuild, sourceDir] = process.argv.slice(2).map((a) => resolve(a));
-const SKIPPED = 77;
+const [pageDir, makeIntro, introRender, picdraw, songbuild, sourceDir, fixtures] =
+  process.argv.slice(2).map((a) => resolve(a));
 const work = mkdtempSync(join(tmpdir(), 'kit-test-'));
 const hex = (n) => n.toString(16).toUpperCase().padStart(5, '0');
 
@@ -25,6 +28,18 @@ execFileSync(songbuild, [join(sourceDir, 'tests/effects/effects.song'), join(wor
 execFileSync('ffmpeg', ['-loglevel', 'error', '-i', join(work, 'picture.png'), '-q:v', '4', join(work, 'photo.jpg')]);
 writeFileSync(join(work, 'bad.png'), 'not a picture\n');
 writeFileSync(join(work, 'bad.s3m'), Buffer.alloc(200, 0x41));
+writeFileSync(join(work, 'bad.ttf'), 'not a font\n');
+// A song whose image needs more room than INTRO.EXE has for it.
+execFileSync(fixtures, ['big-song', join(work, 'big.s3m'), '450000'], { stdio: 'ignore' });
+// Fonts of others, from where Debian's fonts-dejavu-core puts them: one
+// wider than ours, one that still fits our caption.
+const FONTS = '/usr/share/fonts/truetype/dejavu';
+writeFileSync(join(work, 'serif.ttf'), readFileSync(join(FONTS, 'DejaVuSerif-Bold.ttf')));
+writeFileSync(join(work, 'sans.ttf'), readFileSync(join(FONTS, 'DejaVuSans.ttf')));
+// Captions as make-intro's --captions reads them: one a line, blank lines
+// and the spaces around a caption left out.
+const CAPTIONS = 'first words\n\n  more!  \r\n(3) + last';
+writeFileSync(join(work, 'captions.txt'), CAPTIONS);
 
 // make-intro run in `work` (so that it names the files as the page does):
 // { code, refusal (its one error line without "make-intro: "), out }.
@@ -35,24 +50,32 @@ function makeIntroRelease(name, args) {
   return { code: made.status, refusal: made.stderr.trim().replace(/^make-intro: /, ''), out, stdout: made.stdout };
 }
 
-// The stored entries of a ZIP the page made: name -> bytes.
+// The deflated entries of a ZIP the page made, inflated and checked against
+// their sizes: name -> bytes.
 function zipEntries(zip) {
   const entries = new Map();
   let at = 0;
   while (zip.readUInt32LE(at) === 0x04034B50) {
-    const method = zip.readUInt16LE(at + 8), size = zip.readUInt32LE(at + 18), nameLength = zip.readUInt16LE(at + 26);
-    if (method !== 0) throw new Error(`the page's ZIP has an entry of method ${method}`);
+    const method = zip.readUInt16LE(at + 8), packed = zip.readUInt32LE(at + 18), size = zip.readUInt32LE(at + 22);
+    const nameLength = zip.readUInt16LE(at + 26);
     const name = zip.toString('latin1', at + 30, at + 30 + nameLength);
+    if (method !== 8) throw new Error(`the page's ZIP has ${name} of method ${method}, not deflated`);
     const start = at + 30 + nameLength + zip.readUInt16LE(at + 28);
-    entries.set(name, zip.subarray(start, start + size));
-    at = start + size;
+    const bytes = inflateRawSync(zip.subarray(start, start + packed));
+    if (bytes.length !== size) throw new Error(`the page's ${name} inflates to ${bytes.length} bytes, not ${size}`);
+    if (packed >= size) throw new Error(`the page's ${name} is not smaller deflated (${packed} of ${size} bytes)`);
+    entries.set(name, bytes);
+    at = start + packed;
   }
   return entries;
 }
 
-// Opens the kit, gives it `inputs` ({ picture, song: files in work;
-// caption, title: text; fit }) and presses `button`; the page's last kit
-// message and, for the download, its ZIP.
+// Opens the kit, gives it `inputs` ({ picture, song, font: files in work;
+// dropped: the picture dropped rather than chosen; captions (lines), title,
+// author, group, year, tolerance, background, backgroundColour, blobColour:
+// text; fit, blobs, captionRow, captionStyle: choices; dither }) and presses
+// `button`; the page's kit messages (the last, whether it refused, those
+// marked) and, for the download, its ZIP.
 async function useKit(page, inputs, button) {
   if (await page.isHidden('#kit')) await page.click('#make-own');
   await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
@@ -68,12 +91,15 @@ async function useKit(page, inputs, button) {
     for (const type of ['dragenter', 'dragover', 'drop']) await page.dispatchEvent('#kit', type, { dataTransfer: transfer });
   }
   await page.setInputFiles('#kit-song', inputs.song ? join(work, inputs.song) : []);
-  await page.fill('#kit-caption', inputs.caption ?? '');
-  await page.fill('#kit-title', inputs.title ?? '');
-  await page.selectOption('#kit-fit', inputs.fit ?? 'crop');
-  await page.fill('#kit-background', inputs.background ?? '');
+  await page.setInputFiles('#kit-font', inputs.font ? join(work, inputs.font) : []);
+  const TEXT = { captions: 'captions', title: 'title', author: 'author', group: 'group', year: 'year',
+                 tolerance: 'tolerance', background: 'background', backgroundColour: 'background-colour',
+                 blobColour: 'blob-colour', length: 'length' };
+  for (const [key, id] of Object.entries(TEXT)) await page.fill(`#kit-${id}`, inputs[key] ?? '');
+  const CHOICES = { fit: ['fit', 'crop'], blobs: ['blobs', ''], captionRow: ['caption-row', 'top'],
+                    captionStyle: ['caption-style', 'boxes'] };
+  for (const [key, [id, ours]] of Object.entries(CHOICES)) await page.selectOption(`#kit-${id}`, inputs[key] ?? ours);
   await page.setChecked('#kit-dither', !!inputs.dither);
-  await page.fill('#kit-length', inputs.length ?? '');
   const download = button === '#kit-download' ? page.waitForEvent('download', { timeout: 30000 }).catch(() => null) : null;
   await page.click(button);
   await page.waitForFunction(() => !document.getElementById('kit-download').disabled, null, { timeout: 30000 });
@@ -84,22 +110,45 @@ async function useKit(page, inputs, button) {
     zipName = d.suggestedFilename();
     zip = readFileSync(await d.path());
   }
-  return { last: messages.at(-1) ?? '', refused: !!(await page.$('#kit-messages li.refused')), zip, zipName };
+  const marked = await page.$$eval('#kit-messages li.marked', (items) => items.map((i) => i.textContent));
+  return { messages, last: messages.at(-1) ?? '', refused: !!(await page.$('#kit-messages li.refused')), marked, zip,
+           zipName };
 }
 
 const RELEASES = [
-  { name: 'png', inputs: { picture: 'picture.png', song: 'song.s3m', caption: 'Hello Kit', title: 'Kit Test 1' },
+  { name: 'png', inputs: { picture: 'picture.png', song: 'song.s3m', captions: 'Hello Kit', title: 'Kit Test 1' },
     args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
   { name: 'png dropped',
-    inputs: { picture: 'picture.png', dropped: true, song: 'song.s3m', caption: 'Hello Kit', title: 'Kit Test 1' },
+    inputs: { picture: 'picture.png', dropped: true, song: 'song.s3m', captions: 'Hello Kit', title: 'Kit Test 1' },
     args: ['--picture', 'picture.png', '--song', 'song.s3m', '--caption', 'Hello Kit', '--title', 'Kit Test 1'] },
-  { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', caption: 'a photo' },
+  { name: 'jpeg', inputs: { picture: 'photo.jpg', song: 'song.s3m', captions: 'a photo' },
     args: ['--picture', 'photo.jpg', '--song', 'song.s3m', '--caption', 'a photo'] },
   { name: 'jpeg dithered on a background of its own',
-    inputs: { picture: 'photo.jpg', caption: 'dots', background: '#204080', dither: true, length: '45' },
+    inputs: { picture: 'photo.jpg', captions: 'dots', background: '#204080', dither: true, length: '45' },
     args: ['--picture', 'photo.jpg', '--caption', 'dots', '--background', '#204080', '--dither', '--length', '45'] },
-  { name: 'letterboxed, our song', inputs: { picture: 'picture.png', caption: 'boxed in', fit: 'letterbox' },
+  { name: 'letterboxed, our song', inputs: { picture: 'picture.png', captions: 'boxed in', fit: 'letterbox' },
     args: ['--picture', 'picture.png', '--caption', 'boxed in', '--fit', 'letterbox'] },
+  { name: 'a TTF font of its own, captions in the letters alone at the bottom',
+    inputs: { picture: 'picture.png', font: 'serif.ttf', captions: 'Serif Words', captionRow: 'bottom',
+              captionStyle: 'letters' },
+    args: ['--picture', 'picture.png', '--font', 'serif.ttf', '--caption', 'Serif Words', '--caption-row', 'bottom',
+           '--caption-style', 'letters'] },
+  { name: 'credits with a title in other scripts',
+    inputs: { song: 'song.s3m', captions: 'cafe', title: 'Café Ωmega – 東京', author: 'Zoë Åberg',
+              group: 'Ærø Crew', year: '1994' },
+    args: ['--song', 'song.s3m', '--caption', 'cafe', '--title', 'Café Ωmega – 東京', '--author', 'Zoë Åberg',
+           '--group', 'Ærø Crew', '--year', '1994'] },
+  { name: 'several captions, from a captions file and from the page\'s lines',
+    inputs: { picture: 'photo.jpg', captions: CAPTIONS, captionRow: 'middle' },
+    args: ['--picture', 'photo.jpg', '--captions', 'captions.txt', '--caption-row', 'middle'] },
+  { name: 'blobs over, colours of its own, a tolerance',
+    inputs: { picture: 'picture.png', captions: 'over it', blobs: 'over', blobColour: '255,128,0',
+              backgroundColour: '#102030', tolerance: '60', author: 'someone' },
+    args: ['--picture', 'picture.png', '--caption', 'over it', '--blobs', 'over', '--blob-colour', '255,128,0',
+           '--background-colour', '#102030', '--tolerance', '60', '--author', 'someone'] },
+  { name: 'blobs behind by choice, our caption in a font of its own, a group alone',
+    inputs: { picture: 'photo.jpg', blobs: 'behind', font: 'sans.ttf', group: 'Kit Crew' },
+    args: ['--picture', 'photo.jpg', '--blobs', 'behind', '--font', 'sans.ttf', '--group', 'Kit Crew'] },
 ];
 
 const REFUSALS = [
@@ -107,17 +156,31 @@ const REFUSALS = [
     args: ['--picture', 'bad.png', '--song', 'song.s3m'] },
   { name: 'a song that is none', inputs: { picture: 'picture.png', song: 'bad.s3m' },
     args: ['--picture', 'picture.png', '--song', 'bad.s3m'] },
-  { name: 'a caption with a character it may not hold', inputs: { caption: 'intro #2' }, args: ['--caption', 'intro #2'] },
+  { name: 'a caption with a character it may not hold', inputs: { captions: 'intro #2' }, args: ['--caption', 'intro #2'] },
   { name: 'a length that is none', inputs: { length: 'long' }, args: ['--length', 'long'] },
   { name: 'a background that is no colour', inputs: { picture: 'picture.png', background: 'teal' },
     args: ['--picture', 'picture.png', '--background', 'teal'] },
+  { name: 'a blob colour that is none', inputs: { blobColour: '300,0,0' }, args: ['--blob-colour', '300,0,0'] },
+  { name: 'a background shown as no colour', inputs: { backgroundColour: 'dark' }, args: ['--background-colour', 'dark'] },
+  { name: 'a year out of range', inputs: { year: '94' }, args: ['--year', '94'] },
+  { name: 'a tolerance out of range', inputs: { tolerance: '256' }, args: ['--tolerance', '256'] },
+  { name: 'a tolerance that is no number', inputs: { tolerance: 'some' }, args: ['--tolerance', 'some'] },
+  { name: 'a font that is none', inputs: { font: 'bad.ttf', captions: 'words' }, args: ['--font', 'bad.ttf', '--caption', 'words'] },
+  { name: 'nine captions', inputs: { captions: 'a\nb\nc\nd\ne\nf\ng\nh\ni' },
+    args: ['a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'].flatMap((c) => ['--caption', c]) },
+  { name: 'a caption too wide in a font of its own', inputs: { font: 'serif.ttf', captions: 'a caption far too wide' },
+    args: ['--font', 'serif.ttf', '--caption', 'a caption far too wide'] },
+  { name: 'an author\'s name too long to credit', inputs: { author: 'Æ'.repeat(37) }, args: ['--author', 'Æ'.repeat(37)] },
+  { name: 'a title with a control character', inputs: { title: 'bell\u0007' }, args: ['--title', 'bell\u0007'] },
+  { name: 'a song that needs more room than INTRO.EXE has', inputs: { song: 'big.s3m' }, args: ['--song', 'big.s3m'] },
 ];
 
 const tests = {
   async 'nothing of the kit loads before it is opened'(browser, origin, problems) {
     const page = await openPage(browser, origin, '/', problems);
     const loaded = () => page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name.split('/').pop()));
-    const KIT = ['kit.js', 'kit.wasm', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m', 'our-caption-glyphs.hsi'];
+    const KIT = ['kit.js', 'kit.wasm', 'fflate.js', 'intro-program.exe', 'our-intro.exe', 'our-song.s3m',
+                 'our-glyph-settings.txt', 'our-caption-glyphs.hsi'];
     const early = (await loaded()).filter((name) => KIT.includes(name));
     if (early.length) throw new Error(`the page loaded ${early.join(', ')} before the kit was opened`);
     await page.click('#make-own');
@@ -134,6 +197,14 @@ const tests = {
       if (expected.code !== 0) throw new Error(`${name}: make-intro failed: ${expected.refusal}`);
       const got = await useKit(page, inputs, '#kit-download');
       if (!got.zip) throw new Error(`${name}: the page made no ZIP: ${got.last}`);
+      // make-intro's word on the memory INTRO.EXE needs, among the kit's, and
+      // marked where it needs extended memory.
+      const memory = expected.stdout.match(/^make-intro:   (INTRO\.EXE: .*)$/m)?.[1];
+      if (!memory || !got.messages.includes(memory)) {
+        throw new Error(`${name}: the kit does not say make-intro's "${memory}"`);
+      }
+      const marked = got.marked.join('\n'), mark = memory.includes('needs extended memory') ? memory : '';
+      if (marked !== mark) throw new Error(`${name}: the kit marked "${marked}", not "${mark}"`);
       const made = expected.stdout.match(/archive (\S+\.ZIP)/)?.[1];
       if (got.zipName !== made) throw new Error(`${name}: the page's ZIP is ${got.zipName}, make-intro's ${made}`);
       const entries = zipEntries(got.zip);
@@ -191,28 +262,4 @@ const tests = {
   },
 };
 
-const { browser, reason } = await launchBrowser();
-if (!browser) {
-  console.log(`SKIP: the browser tests need Chromium: ${reason}`);
-  process.exit(SKIPPED);
-}
-const server = await servePage(pageDir);
-let failures = 0;
-try {
-  for (const [name, test] of Object.entries(tests)) {
-    const problems = [];
-    try {
-      await test(browser, server.origin, problems);
-      if (problems.length) throw new Error(problems.join('\n  '));
-      console.log(`ok: ${name}`);
-    } catch (e) {
-      ++failures;
-      console.log(`FAIL: ${name}\n  ${e.message}`);
-    }
-  }
-} finally {
-  await browser.close();
-  server.stop();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failures ? 1 : 0);
+await runPageTests(tests, pageDir, work);

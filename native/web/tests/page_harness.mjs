@@ -2,7 +2,7 @@
 // localhost and opened in the system Chromium through playwright-core
 // (nothing is downloaded: the browser is Debian's).
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -99,4 +99,36 @@ export async function pageMemory(page) {
   await cdp.detach();
   const memories = await page.evaluate(() => window.liveMemories());
   return { bytes: usedSize + memories.reduce((a, b) => a + b, 0), memories: memories.length };
+}
+
+// Runs each of `tests` ({ name: async (browser, origin, problems) }) on
+// `pageDir` served, one line a test; a test fails on what it throws and on
+// any problem openPage collected. Removes `work` at the end and exits: 0,
+// 1 on any failure, 77 (skipped) when Chromium cannot start.
+export async function runPageTests(tests, pageDir, work) {
+  const { browser, reason } = await launchBrowser();
+  if (!browser) {
+    console.log(`SKIP: the browser tests need Chromium: ${reason}`);
+    process.exit(77);
+  }
+  const server = await servePage(pageDir);
+  let failures = 0;
+  try {
+    for (const [name, test] of Object.entries(tests)) {
+      const problems = [];
+      try {
+        await test(browser, server.origin, problems);
+        if (problems.length) throw new Error(problems.join('\n  '));
+        console.log(`ok: ${name}`);
+      } catch (e) {
+        ++failures;
+        console.log(`FAIL: ${name}\n  ${e.message}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+    rmSync(work, { recursive: true, force: true });
+  }
+  process.exit(failures ? 1 : 0);
 }

@@ -13,15 +13,14 @@
 //   node page_test.mjs PAGE_DIR INTRO_RENDER S3MCONV SONGBUILD SOURCE_DIR
 // Exits 77 (skipped) when Chromium cannot start.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
-import { canvasNow, followMemories, launchBrowser, openPage, pageMemory, servePage } from './page_harness.mjs';
+import { canvasNow, followMemories, openPage, pageMemory, runPageTests } from './page_harness.mjs';
 import { readRgbPng, readWavSamples } from './reference.mjs';
 
 const [pageDir, introRender, s3mconv, songbuild, sourceDir] = process.argv.slice(2).map((a) => resolve(a));
-const SKIPPED = 77;
 const RATE = 44100;
 const STOP_TICKS = [0x1000, 0x4800, 0x9000];  // full picture, fade-in, blob spiral
 const AUDIO_SECONDS = 3;
@@ -431,28 +430,4 @@ const tests = {
   },
 };
 
-const { browser, reason } = await launchBrowser();
-if (!browser) {
-  console.log(`SKIP: the browser tests need Chromium: ${reason}`);
-  process.exit(SKIPPED);
-}
-const server = await servePage(pageDir);
-let failures = 0;
-try {
-  for (const [name, test] of Object.entries(tests)) {
-    const problems = [];
-    try {
-      await test(browser, server.origin, problems);
-      if (problems.length) throw new Error(problems.join('\n  '));
-      console.log(`ok: ${name}`);
-    } catch (e) {
-      ++failures;
-      console.log(`FAIL: ${name}\n  ${e.message}`);
-    }
-  }
-} finally {
-  await browser.close();
-  server.stop();
-  rmSync(work, { recursive: true, force: true });
-}
-process.exit(failures ? 1 : 0);
+await runPageTests(tests, pageDir, work);
