@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ g++-multilib make nasm python3 libgtest-dev libbenchmark-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core fonts-dejavu-extra dosbox xvfb xdotool valgrind openmpt123
+          fonts-dejavu-core fonts-dejavu-extra dosbox xvfb xdotool valgrind openmpt123
           clang libfuzzer-14-dev libclang-rt-14-dev libsdl2-dev
           emscripten node-acorn chromium
           pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg libsoxr-dev time
