@@ -25,22 +25,23 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The browser tests' driver, from the committed lock file. npm is Debian's own
-# package only where the machine's Node.js did not bring it.
-if [ ! -d native/web/tests/node_modules/playwright-core ]; then
+# The browser tests' driver and the page kit's ZIP deflater, from their
+# committed lock files. npm is Debian's own package only where the machine's
+# Node.js did not bring it.
+npm_folders=()
+[ -d native/web/tests/node_modules/playwright-core ] || npm_folders+=(native/web/tests)
+[ -d native/web/kit/node_modules/fflate ] || npm_folders+=(native/web/kit)
+if ((${#npm_folders[@]})); then
   if ! command -v npm >/dev/null; then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends npm
   fi
-  echo "setup: installing the browser tests' npm packages" >&2
-  npm ci --prefix native/web/tests --no-audit --no-fund --loglevel=error
-fi
-# The page's kit's ZIP deflater, likewise.
-if [ ! -d native/web/kit/node_modules/fflate ]; then
-  echo "setup: installing the page kit's npm packages" >&2
-  npm ci --prefix native/web/kit --no-audit --no-fund --loglevel=error
+  for folder in "${npm_folders[@]}"; do
+    echo "setup: installing the npm packages of $folder" >&2
+    npm ci --prefix "$folder" --no-audit --no-fund --loglevel=error
+  done
 fi
 
 # SETUP_QUIET=1 (./run): the build's output goes to build/setup.log, shown
