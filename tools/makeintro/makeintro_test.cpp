@@ -618,18 +618,28 @@ TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
     std::vector<std::string> credit;  // FILE_ID.DIZ's lines under the title
     const char* archive;
     const char* carried;  // the credits INTRO.EXE carries
+    const char* banner;   // the line it starts with, in the 39 columns of our runtime's banner
   };
   const Case cases[] = {
       {"Caf\xc3\xa9 Nuit", "J\xc3\xbcrgen Wei\xc3\x9f", "Nachtschicht", 2027,
-       {"by Jurgen Weiss / Nachtschicht, 2027"}, "CAFENUIT.ZIP", "Cafe Nuit (c) 2027 Jurgen Weiss / Nachtschicht"},
-      {"Con", "", "Nul Crew", 1994, {"by Nul Crew, 1994"}, "CON_.ZIP", "Con (c) 1994 Nul Crew"},
-      {"LPT1 \xe2\x80\x93 \xc3\x86r\xc3\xb8", "A", "", 2027, {"by A, 2027"}, "LPT1AERO.ZIP", "LPT1 - AEro (c) 2027 A"},
-      {"lpt1", "", "", 2030, {"2030"}, "LPT1_.ZIP", "lpt1 (c) 2030"},
-      {"\xc3\x89t\xc3\xa9", "", "", 0, {}, "ETE.ZIP", "Ete"},
+       {"by Jurgen Weiss / Nachtschicht, 2027"}, "CAFENUIT.ZIP", "Cafe Nuit (c) 2027 Jurgen Weiss / Nachtschicht",
+       "(c) 2027 Jurgen Weiss / Nachtschicht"},
+      {"Con", "", "Nul Crew", 1994, {"by Nul Crew, 1994"}, "CON_.ZIP", "Con (c) 1994 Nul Crew", "Con (c) 1994 Nul Crew"},
+      {"LPT1 \xe2\x80\x93 \xc3\x86r\xc3\xb8", "A", "", 2027, {"by A, 2027"}, "LPT1AERO.ZIP", "LPT1 - AEro (c) 2027 A",
+       "LPT1 - AEro (c) 2027 A"},
+      {"lpt1", "", "", 2030, {"2030"}, "LPT1_.ZIP", "lpt1 (c) 2030", "lpt1 (c) 2030"},
+      {"\xc3\x89t\xc3\xa9", "", "", 0, {}, "ETE.ZIP", "Ete", "Ete"},
       {"Long Names", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh", 2027,
        {"by Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd /", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh, 2027"},
        "LONGNAME.ZIP",
-       "Long Names (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd / Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh"},
+       "Long Names (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd / Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh",
+       "Long Names (c) 2027"},
+      {"Harbour Lights", "Jo", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", 2027,
+       {"by Jo / Aaaaaaaaaa Bbbbbbbbbb Cccccccccc", "Dddddd, 2027"}, "HARBOURL.ZIP",
+       "Harbour Lights (c) 2027 Jo / Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "(c) 2027 Jo"},
+      {"The Longest Night Of The Harbour Lights", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "", 2027,
+       {"by Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd,", "2027"}, "THELONGE.ZIP",
+       "The Longest Night Of The Harbour Lights (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "(c) 2027"},
   };
   const std::string zip =
       (std::filesystem::temp_directory_path() / ("makeintro_credit_" + std::to_string(::getpid()) + ".zip")).string();
@@ -676,6 +686,7 @@ TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
     EXPECT_EQ(readme_lines.back(), "made with realmode");
     EXPECT_EQ(archive_name(f.title), c.archive);
     EXPECT_EQ(credits_text(f), c.carried);
+    EXPECT_EQ(banner_text(f, 39), c.banner);
     write_zip(zip, {{"FILE_ID.DIZ", {diz.begin(), diz.end()}}}, diz);
     EXPECT_EQ(read_zip_comment(zip), diz);
   }

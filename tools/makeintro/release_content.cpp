@@ -23,6 +23,7 @@
 #include "song_read.h"
 #include "song_length.h"
 #include "tools/contentblock/running_length.h"
+#include "tools/contentblock/start_banner.h"
 #include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
@@ -417,8 +418,15 @@ ReleaseFiles release_files(const contentblock::Content& content, const CheckedCo
                            const std::vector<std::uint8_t>& program, const std::string& program_name) {
   ReleaseFiles files;
   const std::vector<std::uint8_t> block = contentblock::write_block(content);
-  files.exe = contentblock::release_executable(program, block, program_name);
   ReleaseFacts facts = release_facts(c);
+  if (c.own) {
+    // Its first line is its own credit too, in the runtime banner's place.
+    files.banner = banner_text(facts, contentblock::banner_columns(program, program_name));
+    files.exe = contentblock::release_executable(contentblock::with_banner(program, files.banner, program_name), block,
+                                                 program_name);
+  } else {
+    files.exe = contentblock::release_executable(program, block, program_name);
+  }
   const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(files.exe);
   if (!load_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
   facts.memory_bytes = *load_bytes;

@@ -124,6 +124,7 @@ contentblock::Content release_content(const ContentInputs& in, const CheckedCont
 struct ReleaseFiles {
   std::vector<std::uint8_t> exe;  // INTRO.EXE: `program` with the content block behind it
   std::string diz, readme;        // FILE_ID.DIZ and README.TXT
+  std::string banner;             // the line a release of one's own starts with; empty: ours
   std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0, memory_with_copies_bytes = 0;
 };
 

@@ -195,6 +195,25 @@ std::string credits_text(const ReleaseFacts& f) {
   return text;
 }
 
+std::string banner_text(const ReleaseFacts& f, std::size_t columns) {
+  const std::string title = plain_ascii(f.title);
+  const std::string year = f.year > 0 ? "(c) " + std::to_string(f.year) : "";
+  const auto names = [](const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + " / " + b;
+  };
+  const auto credit = [&](const std::string& who) -> std::string {
+    if (who.empty()) return "";
+    return year.empty() ? "by " + who : year + " " + who;
+  };
+  const std::vector<std::string> candidates = {
+      credits_text(f), credit(names(f.author, f.group)), credit(f.group), credit(f.author),
+      title + (year.empty() ? "" : " " + year), year, title};
+  for (const std::string& c : candidates) {
+    if (!c.empty() && c.size() <= columns) return c;
+  }
+  return title.substr(0, columns);
+}
+
 std::string plain_ascii(const std::string& text) {
   std::string out;
   for (const char c : text) {

@@ -59,6 +59,12 @@ std::vector<std::string> diz_credit_lines(const ReleaseFacts& facts);
 // AUTHOR / GROUP" of the facts.
 std::string credits_text(const ReleaseFacts& facts);
 
+// The line INTRO.EXE prints as it starts, in at most `columns` characters:
+// the credits text where it fits, else the fullest of "(c) YEAR AUTHOR /
+// GROUP", "(c) YEAR GROUP", "(c) YEAR AUTHOR", "TITLE (c) YEAR", "(c) YEAR"
+// that does.
+std::string banner_text(const ReleaseFacts& facts, std::size_t columns);
+
 std::string file_id_diz(const ReleaseFacts& facts);
 std::string readme_txt(const ReleaseFacts& facts);
 
