@@ -2,10 +2,13 @@
 # Wall time of make-intro from the prebuilt programs, against its targets:
 #   a release without video (--no-video)                    <= 1.0 s
 #   with intro.mp4, the content new each run                <= the video's own render + 1.0 s
+#   with intro.mp4, the first run (an empty build folder)   <= the video's own render + 1.0 s
 #   with intro.mp4, the content as the run before           <= 1.0 s (the video is kept)
-# The video's own render is intro-render --video of the same INTRO.EXE, timed
-# here too. Each case runs REPETITIONS times after a warm-up, into a
-# temporary folder; a new content each run is a new title.
+# The video's own render is intro-render --video of the same INTRO.EXE in the
+# format make-intro writes (upload), timed here too. Each case runs
+# REPETITIONS times after a warm-up, into a temporary folder; a new content
+# each run is a new title. What a first run after a restart adds (the video
+# libraries read from disk) is outside these figures: the warm-up reads them.
 #
 #   bench/make_intro.sh [BUILD_DIR] [REPETITIONS]     (defaults: build, 5)
 set -euo pipefail
@@ -47,14 +50,21 @@ release() {  # release TITLE ARGS...
     --build-dir "$work/build" --no-web "$@"
 }
 new_title() { release "Bench $RANDOM$RANDOM" "$@"; }
+# A new title into build and release folders that do not exist yet.
+first_run() {
+  rm -rf "$work/build" "$work/release"
+  new_title "$@"
+}
 
 echo "make-intro from the prebuilt programs ($(nproc) processors, load $(cut -d' ' -f1 /proc/loadavg)):"
 no_video=$(time_runs new_title --no-video | median)
 report "release without video" 1.0 "$no_video"
 new_title >/dev/null 2>&1
-own=$(time_runs "$render" --content "$work/release/INTRO.EXE" --video "$work/own.mp4" | median)
+own=$(time_runs "$render" --content "$work/release/INTRO.EXE" --video "$work/own.mp4" --video-format upload | median)
 with_video=$(time_runs new_title | median)
 report "with intro.mp4, new content" "$(echo "$own + 1.0" | bc)" "$with_video"
+first=$(time_runs first_run | median)
+report "with intro.mp4, first run" "$(echo "$own + 1.0" | bc)" "$first"
 same=$(time_runs release "Bench Same" | median)
 report "with intro.mp4, content unchanged" 1.0 "$same"
-echo "  (the video's own render: $own s)"
+echo "  (the video's own render: $own s; load at the end $(cut -d' ' -f1 /proc/loadavg))"
