@@ -464,7 +464,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
       words = [&](std::string html) {
         return release_page_html(std::move(html), {c.title.given,
                                                    credit_line(c.author.given, c.group.given, c.year),
-                                                   plain_ascii(c.song.converted.title).empty() ? c.song_name.given : ""});
+                                                   c.song_named_by_file ? c.song_name.given : ""});
       };
     }
     const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture, words);
@@ -489,7 +489,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
-           (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
+           (c.song.worst_instrument.empty() ? "" : " (" + song_text(c.song.worst_instrument) + ")"));
   return 0;
 }
 

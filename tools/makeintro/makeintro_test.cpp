@@ -330,7 +330,7 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
       EXPECT_LE(lines, 10u);
     }
   }
-  EXPECT_NE(diz.find("Song: caf?? song"), std::string::npos) << diz;
+  EXPECT_NE(diz.find("Song: cafe song"), std::string::npos) << diz;
   EXPECT_NE(diz.find("346 KB free"), std::string::npos) << diz;
   EXPECT_NE(diz.find("(538 KB without extended memory)"), std::string::npos) << diz;
   std::string readme_words = readme;  // its lines joined, as wrapping breaks them anywhere
@@ -589,6 +589,29 @@ TEST(ReleaseText, DosTextKeepsLatinLettersPlainAndNamesWhatItLeavesOut) {
     const DosText d = dos_text(c.given);
     EXPECT_EQ(d.text, c.dos) << c.given;
     EXPECT_EQ(d.dropped, c.dropped) << c.given;
+  }
+}
+
+// Titles as song files hold them, in the code page of the tracker's machine.
+TEST(ReleaseText, SongTitlesInAnyEightBitTextAreReadAndMadePlain) {
+  const struct {
+    const char* bytes;
+    const char* utf8;
+    const char* dos;
+  } cases[] = {
+      {"Caf\x82 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                        // code page 437
+      {"Caf\xe9 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                        // Latin-1
+      {"M\x94t\x94rhead \x9a" "ber", "M\xc3\xb6t\xc3\xb6rhead \xc3\x9c" "ber", "Motorhead Uber"},
+      {"Stra\xdf" "e", "Stra\xc3\x9f" "e", "Strasse"},                          // Latin-1's sharp s, 437's block
+      {"Stra\xe1" "e", "Stra\xc3\x9f" "e", "Strasse"},                          // 437's sharp s, Latin-1's a acute
+      {"\xdb\xdb SONG \xdb\xdb", "\xe2\x96\x88\xe2\x96\x88 SONG \xe2\x96\x88\xe2\x96\x88", "SONG"},  // blocks
+      {"Caf\xc3\xa9 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                   // UTF-8 already
+      {"night\x01\x7f" "drive", "night  drive", "night drive"},
+      {"\xb0\xb1\xb2", "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93", ""},       // nothing DOS's letters show
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(song_text(c.bytes), c.utf8) << c.bytes;
+    EXPECT_EQ(dos_text(song_text(c.bytes)).text, c.dos) << c.bytes;
   }
 }
 

@@ -345,15 +345,19 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
                                   " bytes) in conventional memory (DOS gives a program " +
                                   thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
   c.song = check_song(c.song_path, c.room, room_detail, say);
-  const std::string song_title = plain_ascii(c.song.converted.title);
-  if (song_title.empty()) {
+  // The song's title in its letters (the summary's) and in plain ones (the DOS texts').
+  const std::string song_title = song_text(c.song.converted.title);
+  const std::string dos_title = dos_text(song_title).text;
+  c.song_named_by_file = dos_title.empty();
+  if (c.song_named_by_file) {
     const std::string stem = std::filesystem::path(c.song_path).stem().string();
     c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
   } else {
-    c.song_name = {song_title, song_title};
+    c.song_name = {song_title, dos_title};
   }
   const std::size_t image = c.song.converted.image.size();
-  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (song_title.empty() ? " (its file's name)" : "") +
+  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" +
+      (c.song_named_by_file ? " (its file's name)" : "") +
       ", " +
       std::to_string(c.song.converted.channel_count) +
       (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +

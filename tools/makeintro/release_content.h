@@ -86,6 +86,7 @@ struct CheckedContent {
   std::string zip_name;
   // The song's name: its file's title, or the file's name when it has none.
   Name song_name;
+  bool song_named_by_file = false;  // its file has no title DOS can show
   bool own = false;  // own_release of the inputs
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};

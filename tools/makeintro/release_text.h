@@ -44,6 +44,13 @@ struct DosText {
 };
 DosText dos_text(const std::string& utf8);
 
+// A text as a song file holds it (a title or a name: 8-bit text of the
+// tracker's machine) in UTF-8: kept where it is UTF-8 already, else read as
+// code page 437 (DOS's, where most trackers ran) or Latin-1, whichever puts
+// more letters inside words; control characters become spaces. dos_text of
+// it gives the plain letters ("Caf\x82" and "Caf\xe9" both "Cafe").
+std::string song_text(const std::string& bytes);
+
 // Where `text` stops being UTF-8 without control characters (C0, DEL, C1):
 // the byte's index, or npos for good text.
 std::size_t bad_utf8_at(const std::string& text);
