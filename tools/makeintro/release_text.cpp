@@ -165,10 +165,10 @@ std::string running_words(const ReleaseFacts& f) {
 std::string song_text(const std::string& bytes) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   const auto cp437 = [](unsigned char b) -> char32_t { return b < 0x80 ? b : CP437_HIGH[b - 0x80]; };
-  std::string out;
-  const auto control_free = [](unsigned char b) { return b < 0x20 || b == 0x7F ? static_cast<unsigned char>(' ') : b; };
-  std::string cleaned;
-  for (std::size_t k = 0; k < bytes.size(); ++k) cleaned += static_cast<char>(control_free(byte(k)));
+  std::string cleaned = bytes;
+  for (char& c : cleaned) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
   if (bad_utf8_at(cleaned) == std::string::npos) return cleaned;
   // Each reading scores the bytes it reads as letters beside a plain letter.
   int as_cp437 = 0, as_latin1 = 0;
@@ -181,8 +181,9 @@ std::string song_text(const std::string& bytes) {
     as_cp437 += latin_letter(cp437(byte(k)));
     as_latin1 += latin_letter(byte(k));
   }
-  for (std::size_t k = 0; k < cleaned.size(); ++k) {
-    const auto b = static_cast<unsigned char>(cleaned[k]);
+  std::string out;
+  for (const char c : cleaned) {
+    const auto b = static_cast<unsigned char>(c);
     // Latin-1's C1 controls are no text: blanks, as the controls below them.
     append_utf8(out, as_latin1 > as_cp437 ? (b >= 0x80 && b < 0xA0 ? U' ' : char32_t{b}) : cp437(b));
   }
