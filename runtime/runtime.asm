@@ -36,6 +36,9 @@ IMG_SEG_PROGRAM         equ IMG_SEG_RUNTIME + RUNTIME_PARAS + PAGE_AREA_BYTES / 
         reloc_last_word
 %endmacro
 
+; The first line every program prints. A release of one's own has its own
+; credit written over it (tools/contentblock/start_banner.h), so it stays
+; first, ends in CR LF "$" and keeps its length.
 banner:
         db "KESTO v2.274 (c) 2026 the realmode crew", 13, 10, "$"
 

@@ -68,6 +68,7 @@ import xvfb  # noqa: E402
 REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SKIP = 77  # CTest's SKIP_RETURN_CODE for these cases
 
+# The line every program starts with: the runtime's banner; a release of one's own its own credit (--banner).
 BANNER = "KESTO v2.274 (c) 2026 the realmode crew"
 # What INTRO.EXE prints as it ends: ours "realmode", a release of one's own its title (--exit-line).
 EXIT_LINE = "realmode"
@@ -911,7 +912,7 @@ DEFAULT_TIMEOUT = {"dosbox": 90, "qemu": 180}
 
 
 def main():
-    global EXIT_LINE
+    global EXIT_LINE, BANNER
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", help="folder with the DOS programs (build/bin)")
     parser.add_argument("--work", help="scratch folder for this case (recreated)")
@@ -919,6 +920,7 @@ def main():
                         "QEMU 180: TCG slows down on a loaded machine, a whole intro has taken 70 s)")
     parser.add_argument("--list", action="store_true", help="print the case names")
     parser.add_argument("--exit-line", default=EXIT_LINE, help="the line INTRO.EXE ends with (default: ours)")
+    parser.add_argument("--banner", default=BANNER, help="the line the program starts with (default: ours)")
     parser.add_argument("case", nargs="?")
     args = parser.parse_args()
     if args.list:
@@ -928,7 +930,7 @@ def main():
         parser.error("--bin, --work and CASE are required")
     if args.case not in SCENARIOS:
         parser.error(f"unknown case {args.case} (see --list)")
-    EXIT_LINE = args.exit_line
+    EXIT_LINE, BANNER = args.exit_line, args.banner
     try:
         case = run_case(args.case, args.bin, args.work, args.timeout or DEFAULT_TIMEOUT[SCENARIOS[args.case].machine])
     except Skip as skip:

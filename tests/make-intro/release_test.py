@@ -6,7 +6,7 @@ fixture tool, a caption and our song, then
 - FILE_ID.DIZ and README.TXT keep their conventions (ASCII, CR LF, at most
   10 lines of 45 columns; 80 columns) and name the title (its letters with
   diacritics plain), the credit and the song; the archive's comment is the
-  DIZ; the page keeps the title as given, INTRO.EXE carries the credit;
+  DIZ; the page keeps the title as given, INTRO.EXE carries the credit and starts by printing it;
   DOSBox started with README.TXT's own [gus] lines finds the card;
 - its INTRO.EXE in DOSBox shows intro-render's frames of the same content in
   the full picture, the fade-in and the blob spiral, and its caption's glyphs
@@ -32,6 +32,8 @@ import zipfile
 CAPTION, TITLE, DOS_TITLE = "Sunny Hill", "Sünny Hill – a test", "Sunny Hill - a test"
 AUTHOR, GROUP, YEAR = "Zoë Tester", "Kästner Crew", "1999"
 CREDIT, DOS_CREDIT = f"by {AUTHOR} / {GROUP}, {YEAR}", f"by Zoe Tester / Kastner Crew, {YEAR}"
+# What INTRO.EXE prints first: the title with the credit takes more than the banner's 39 columns.
+BANNER = f"(c) {YEAR} Zoe Tester / Kastner Crew"
 ARCHIVE = "SUNNYHIL.ZIP"
 SONG_TITLE = "Lantern Drift"  # assets/src/song.s3m
 SKIPPED = 77
@@ -149,6 +151,7 @@ def main():
         check(f"the page has {needed}", needed in page)
     exe = open(os.path.join(release, "INTRO.EXE"), "rb").read()
     check("INTRO.EXE carries the credit", f"{DOS_TITLE} (c) {YEAR} Zoe Tester / Kastner Crew".encode() in exe)
+    check("INTRO.EXE starts with the credit, not ours", BANNER.encode() + b"\r\n$" in exe and b"realmode crew" not in exe)
     keys = subprocess.run([sys.executable, os.path.join(args.source, "tests/e2e/dosbox_card_keys.py"), "--bin", args.bin,
                            "--readme", os.path.join(release, "README.TXT")], capture_output=True, text=True)
     print(keys.stdout, end="")
@@ -172,7 +175,7 @@ def main():
     harness = os.path.join(args.source, "tests/e2e/dosbox_e2e.py")
     for case, what in [("xms-intro-screens", "in DOSBox"), ("qemu-xms-intro", "on FreeDOS under QEMU")]:
         run = subprocess.run([sys.executable, harness, "--bin", bin_dir, "--work", os.path.join(work, case),
-                              "--exit-line", DOS_TITLE, case],
+                              "--exit-line", DOS_TITLE, "--banner", BANNER, case],
                              capture_output=True, text=True)
         print(run.stdout, end="")
         if run.returncode == SKIPPED:

@@ -21,19 +21,29 @@ constexpr std::uint32_t ALL = SONG + PATTERNS + OTHER;
 
 enum Where { NONE, HEAP, SPARE };
 
-TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
+TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoomAndThePictureCopiesBehindThem) {
+  constexpr std::uint32_t COPIES = PICTURE_COPIES_BYTES;
   const struct {
     const char* name;
     std::uint32_t heap, spare;
-    Where song, patterns, other;
+    Where pieces[PLACED_COUNT];  // module, pattern area, picture, glyph sheet, blob sprite
+    Where copies;
     std::uint32_t shortfall;
   } cases[] = {
-      {"heap for everything", ALL, 0, HEAP, HEAP, HEAP, 0},
-      {"no heap", 0, ALL, SPARE, SPARE, SPARE, 0},
-      {"heap one byte short of the song: the rest goes there", SONG - 1, SONG, SPARE, HEAP, HEAP, 0},
-      {"heap for the song only", SONG, PATTERNS + OTHER, HEAP, SPARE, SPARE, 0},
-      {"nothing anywhere", 0, 0, NONE, NONE, NONE, ALL},
-      {"spare one paragraph short", 0, ALL - 16, SPARE, SPARE, SPARE, 16},
+      {"heap for everything", ALL, 0, {HEAP, HEAP, HEAP, HEAP, HEAP}, NONE, 0},
+      {"no heap", 0, ALL, {SPARE, SPARE, SPARE, SPARE, SPARE}, NONE, 0},
+      {"heap one byte short of the song: the rest goes there", SONG - 1, SONG, {SPARE, HEAP, HEAP, HEAP, HEAP}, NONE,
+       0},
+      {"heap for the song only", SONG, PATTERNS + OTHER, {HEAP, SPARE, SPARE, SPARE, SPARE}, NONE, 0},
+      {"nothing anywhere", 0, 0, {NONE, NONE, NONE, NONE, NONE}, NONE, ALL},
+      {"spare one paragraph short: the last piece finds no room", 0, ALL - 16, {SPARE, SPARE, SPARE, SPARE, NONE},
+       NONE, 16},
+      {"heap for module, buffers and copies", ALL + COPIES + 16, 0, {HEAP, HEAP, HEAP, HEAP, HEAP}, HEAP, 0},
+      {"heap for the pieces, the copies behind the program", ALL, COPIES + 16, {HEAP, HEAP, HEAP, HEAP, HEAP}, SPARE,
+       0},
+      {"the copies one byte short", ALL, COPIES - 1, {HEAP, HEAP, HEAP, HEAP, HEAP}, NONE, 0},
+      {"the song missing: no copies either", 0, COPIES + 16, {NONE, SPARE, SPARE, SPARE, SPARE}, NONE,
+       SONG - (COPIES + 16 - PATTERNS - OTHER)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,73 +57,42 @@ TEST(MemoryPlan, PlacesEachPieceInTheFirstRegionWithRoom) {
     const MemoryPlan plan = plan_memory(heap_memory, spare_memory, BYTES);
     EXPECT_EQ(plan.fits, c.shortfall == 0);
     EXPECT_EQ(plan.shortfall, c.shortfall);
-    auto where = [&](int k) {
-      const std::uint8_t* p = plan.at[k];
+    auto where = [&](const std::uint8_t* p, std::uint32_t bytes) {
       if (!p) return NONE;
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << k;
-      if (p >= heap_memory.base && p + BYTES[k] <= heap_memory.base + heap_memory.size) return HEAP;
-      if (p >= spare_memory.base && p + BYTES[k] <= spare_memory.base + spare_memory.size) return SPARE;
-      ADD_FAILURE() << "piece " << k << " outside both regions";
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+      if (p >= heap_memory.base && p + bytes <= heap_memory.base + heap_memory.size) return HEAP;
+      if (p >= spare_memory.base && p + bytes <= spare_memory.base + spare_memory.size) return SPARE;
+      ADD_FAILURE() << "placed outside both regions";
       return NONE;
     };
-    EXPECT_EQ(where(MODULE), c.song);
-    EXPECT_EQ(where(PATTERN_AREA), c.patterns);
-    if (c.shortfall != 16) {
-      for (int k : {PICTURE, GLYPH_SHEET, BLOB_SPRITE}) EXPECT_EQ(where(k), c.other) << k;
-    } else {
-      EXPECT_EQ(where(BLOB_SPRITE), NONE) << "the last piece finds no room";
-    }
+    for (int k = 0; k < PLACED_COUNT; ++k) EXPECT_EQ(where(plan.at[k], BYTES[k]), c.pieces[k]) << "piece " << k;
     for (int a = 0; a < PLACED_COUNT; ++a) {
       for (int b = a + 1; b < PLACED_COUNT; ++b) {
         if (!plan.at[a] || !plan.at[b]) continue;
         EXPECT_TRUE(plan.at[a] + BYTES[a] <= plan.at[b] || plan.at[b] + BYTES[b] <= plan.at[a]) << a << " and " << b;
       }
     }
-  }
-}
-
-TEST(MemoryPlan, PlacesThePictureCopiesBehindEveryBufferWhereRoomIsLeft) {
-  const struct {
-    const char* name;
-    std::uint32_t heap, spare;
-    Where copies;
-  } cases[] = {
-      {"heap for module, buffers and copies", ALL + PICTURE_COPIES_BYTES + 16, 0, HEAP},
-      {"heap for the pieces, the copies behind the program", ALL, PICTURE_COPIES_BYTES + 16, SPARE},
-      {"the copies one byte short", ALL, PICTURE_COPIES_BYTES - 1, NONE},
-      {"a piece missing: no copies either", 0, PICTURE_COPIES_BYTES + 16, NONE},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::uint8_t> heap(c.heap + 16), spare(c.spare + 16);
-    auto aligned = [](std::vector<std::uint8_t>& v) {
-      return v.data() + (16 - reinterpret_cast<std::uintptr_t>(v.data()) % 16) % 16;
-    };
-    const platform::Memory heap_memory{c.heap ? aligned(heap) : nullptr, c.heap};
-    const platform::Memory spare_memory{c.spare ? aligned(spare) : nullptr, c.spare};
-    const MemoryPlan plan = plan_memory(heap_memory, spare_memory, BYTES);
-    const std::uint8_t* base = c.copies == HEAP ? heap_memory.base : spare_memory.base;
-    const std::uint32_t size = c.copies == HEAP ? heap_memory.size : spare_memory.size;
+    // The copies: all three or none, one behind the other in one region,
+    // behind every piece there.
+    EXPECT_EQ(where(plan.picture_copy, PICTURE_COPY_BYTES), c.copies);
     if (c.copies == NONE) {
-      EXPECT_EQ(plan.picture_copy, nullptr);
       EXPECT_EQ(plan.colour_0_mask, nullptr);
+      EXPECT_EQ(plan.letter_images, nullptr);
       continue;
     }
-    ASSERT_NE(plan.picture_copy, nullptr);
     ASSERT_NE(plan.colour_0_mask, nullptr);
     ASSERT_NE(plan.letter_images, nullptr);
-    EXPECT_TRUE(plan.picture_copy >= base && plan.letter_images + LETTER_IMAGES_BYTES <= base + size);
-    EXPECT_GE(plan.letter_images, plan.colour_0_mask + COLOUR_0_MASK_BYTES);
     EXPECT_GE(plan.colour_0_mask, plan.picture_copy + PICTURE_COPY_BYTES);
-    // Behind every piece of the same region.
+    EXPECT_GE(plan.letter_images, plan.colour_0_mask + COLOUR_0_MASK_BYTES);
+    EXPECT_EQ(where(plan.letter_images, LETTER_IMAGES_BYTES), c.copies);
+    const platform::Memory& region = c.copies == HEAP ? heap_memory : spare_memory;
     for (const std::uint8_t* p : plan.at) {
-      if (p != nullptr && p >= base && p < base + size) {
+      if (p != nullptr && p >= region.base && p < region.base + region.size) {
         EXPECT_LT(p, plan.picture_copy);
       }
     }
   }
 }
-
 
 TEST(MemoryPlan, PiecesOfNoBytesAreNotPlaced) {
   std::vector<std::uint8_t> heap(PLACED_BYTES + 64);

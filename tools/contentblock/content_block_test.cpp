@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content_block_file.h"
+#include "start_banner.h"
 #include "tools/fileio/files.h"
 
 namespace contentblock {
@@ -227,6 +228,57 @@ TEST(ContentBlock, TheWriterRefusesWhatTheProgramWouldRefuse) {
       ADD_FAILURE() << "written";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A program as mzpack lays it out, small: a 32-byte header, the entry's
+// segment at paragraph 1 of the image and its banner first in it, code behind.
+Bytes banner_program(const std::string& slot) {
+  const std::string code = "\xA2\x00\xD4$";  // with a '$' in it
+  std::string p = std::string("MZ\0\0\0\0\0\0\x02", 9) + std::string(13, '\0') + '\x01' + std::string(9, '\0') +
+                  std::string(16, '\0') + slot + std::string(code.data(), 4);
+  return Bytes(p.begin(), p.end());
+}
+
+TEST(StartBanner, AReleasesLineGoesInTheBannersPlaceAndNothingElseChanges) {
+  const Bytes program = banner_program("OURS v1 (c) us\r\n$");
+  ASSERT_EQ(banner_columns(program, "p"), 14u);
+  const struct {
+    const char* text;
+    const char* slot;  // the slot's 17 bytes afterwards; nullptr: refused
+  } cases[] = {
+      {"Mine (c) 2027", "Mine (c) 2027\r\n$\0"},
+      {"Fourteen chars", "Fourteen chars\r\n$"},
+      {"", "\r\n$\0\0\0\0\0\0\0\0\0\0\0\0\0\0"},
+      {"Fifteen chars!!", nullptr},
+      {"tab\there", nullptr},
+      {"Caf\xc3\xa9", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.slot == nullptr) {
+      EXPECT_THROW(with_banner(program, c.text, "p"), std::invalid_argument);
+      continue;
+    }
+    Bytes expected = program;
+    std::copy(c.slot, c.slot + 17, expected.begin() + 48);
+    EXPECT_EQ(with_banner(program, c.text, "p"), expected);
+  }
+}
+
+TEST(StartBanner, AProgramWithoutABannerIsRefusedNamingIt) {
+  Bytes not_mz = banner_program("OURS\r\n$");
+  not_mz[0] = 'X';
+  Bytes elsewhere = banner_program("OURS\r\n$");
+  elsewhere[0x16] = 0;  // the entry's segment starts at the header's end
+  for (const Bytes& program : {banner_program("OURS\n$"), banner_program("OURS\r\n"), banner_program(""),
+                               banner_program(std::string(100, 'x') + "\r\n$"), not_mz, elsewhere}) {
+    try {
+      banner_columns(program, "PROG.EXE");
+      ADD_FAILURE() << "taken: " << std::string(program.begin() + 48, program.end());
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("PROG.EXE: ", 0), 0u) << e.what();
     }
   }
 }

@@ -427,7 +427,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
       words = [&](std::string html) {
         return release_page_html(std::move(html), {c.title.given,
                                                    credit_line(c.author.given, c.group.given, c.year),
-                                                   plain_ascii(c.song.converted.title).empty() ? c.song_name.given : ""});
+                                                   c.song_named_by_file ? c.song_name.given : ""});
       };
     }
     const std::vector<ReleaseFile> page = page_files(kit, stage / "INTRO.EXE", renders.first_picture, words);
@@ -443,6 +443,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("done: " + o.out);
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
+  if (!made.banner.empty()) progress("  INTRO.EXE starts by printing \"" + made.banner + "\"");
   progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
            thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
   progress("  " + contentblock::memory_note(c.need));
@@ -451,7 +452,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   std::snprintf(pitch, sizeof pitch, "worst pitch error %+.1f cents", c.song.worst_cents);
   progress("  length: " + length_words(c.settings, c.song.seconds, c.running_seconds));
   progress("  song: about " + minutes(c.song.seconds) + "; " + pitch +
-           (c.song.worst_instrument.empty() ? "" : " (" + plain_ascii(c.song.worst_instrument) + ")"));
+           (c.song.worst_instrument.empty() ? "" : " (" + song_text(c.song.worst_instrument) + ")"));
   return 0;
 }
 

@@ -330,7 +330,7 @@ TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
       EXPECT_LE(lines, 10u);
     }
   }
-  EXPECT_NE(diz.find("Song: caf?? song"), std::string::npos) << diz;
+  EXPECT_NE(diz.find("Song: cafe song"), std::string::npos) << diz;
   EXPECT_NE(diz.find("346 KB free"), std::string::npos) << diz;
   EXPECT_NE(diz.find("(538 KB without extended memory)"), std::string::npos) << diz;
   std::string readme_words = readme;  // its lines joined, as wrapping breaks them anywhere
@@ -592,6 +592,29 @@ TEST(ReleaseText, DosTextKeepsLatinLettersPlainAndNamesWhatItLeavesOut) {
   }
 }
 
+// Titles as song files hold them, in the code page of the tracker's machine.
+TEST(ReleaseText, SongTitlesInAnyEightBitTextAreReadAndMadePlain) {
+  const struct {
+    const char* bytes;
+    const char* utf8;
+    const char* dos;
+  } cases[] = {
+      {"Caf\x82 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                        // code page 437
+      {"Caf\xe9 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                        // Latin-1
+      {"M\x94t\x94rhead \x9a" "ber", "M\xc3\xb6t\xc3\xb6rhead \xc3\x9c" "ber", "Motorhead Uber"},
+      {"Stra\xdf" "e", "Stra\xc3\x9f" "e", "Strasse"},                          // Latin-1's sharp s, 437's block
+      {"Stra\xe1" "e", "Stra\xc3\x9f" "e", "Strasse"},                          // 437's sharp s, Latin-1's a acute
+      {"\xdb\xdb SONG \xdb\xdb", "\xe2\x96\x88\xe2\x96\x88 SONG \xe2\x96\x88\xe2\x96\x88", "SONG"},  // blocks
+      {"Caf\xc3\xa9 Nuit", "Caf\xc3\xa9 Nuit", "Cafe Nuit"},                   // UTF-8 already
+      {"night\x01\x7f" "drive", "night  drive", "night drive"},
+      {"\xb0\xb1\xb2", "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93", ""},       // nothing DOS's letters show
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(song_text(c.bytes), c.utf8) << c.bytes;
+    EXPECT_EQ(dos_text(song_text(c.bytes)).text, c.dos) << c.bytes;
+  }
+}
+
 TEST(ReleaseText, Utf8IsCheckedForControlCharactersAndDamage) {
   const std::pair<const char*, std::size_t> cases[] = {
       {"Caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x8e\xb5", std::string::npos},
@@ -618,18 +641,28 @@ TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
     std::vector<std::string> credit;  // FILE_ID.DIZ's lines under the title
     const char* archive;
     const char* carried;  // the credits INTRO.EXE carries
+    const char* banner;   // the line it starts with, in the 39 columns of our runtime's banner
   };
   const Case cases[] = {
       {"Caf\xc3\xa9 Nuit", "J\xc3\xbcrgen Wei\xc3\x9f", "Nachtschicht", 2027,
-       {"by Jurgen Weiss / Nachtschicht, 2027"}, "CAFENUIT.ZIP", "Cafe Nuit (c) 2027 Jurgen Weiss / Nachtschicht"},
-      {"Con", "", "Nul Crew", 1994, {"by Nul Crew, 1994"}, "CON_.ZIP", "Con (c) 1994 Nul Crew"},
-      {"LPT1 \xe2\x80\x93 \xc3\x86r\xc3\xb8", "A", "", 2027, {"by A, 2027"}, "LPT1AERO.ZIP", "LPT1 - AEro (c) 2027 A"},
-      {"lpt1", "", "", 2030, {"2030"}, "LPT1_.ZIP", "lpt1 (c) 2030"},
-      {"\xc3\x89t\xc3\xa9", "", "", 0, {}, "ETE.ZIP", "Ete"},
+       {"by Jurgen Weiss / Nachtschicht, 2027"}, "CAFENUIT.ZIP", "Cafe Nuit (c) 2027 Jurgen Weiss / Nachtschicht",
+       "(c) 2027 Jurgen Weiss / Nachtschicht"},
+      {"Con", "", "Nul Crew", 1994, {"by Nul Crew, 1994"}, "CON_.ZIP", "Con (c) 1994 Nul Crew", "Con (c) 1994 Nul Crew"},
+      {"LPT1 \xe2\x80\x93 \xc3\x86r\xc3\xb8", "A", "", 2027, {"by A, 2027"}, "LPT1AERO.ZIP", "LPT1 - AEro (c) 2027 A",
+       "LPT1 - AEro (c) 2027 A"},
+      {"lpt1", "", "", 2030, {"2030"}, "LPT1_.ZIP", "lpt1 (c) 2030", "lpt1 (c) 2030"},
+      {"\xc3\x89t\xc3\xa9", "", "", 0, {}, "ETE.ZIP", "Ete", "Ete"},
       {"Long Names", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh", 2027,
        {"by Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd /", "Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh, 2027"},
        "LONGNAME.ZIP",
-       "Long Names (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd / Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh"},
+       "Long Names (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd / Eeeeeeeeee Ffffffffff Gggggggggg Hhhhhh",
+       "Long Names (c) 2027"},
+      {"Harbour Lights", "Jo", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", 2027,
+       {"by Jo / Aaaaaaaaaa Bbbbbbbbbb Cccccccccc", "Dddddd, 2027"}, "HARBOURL.ZIP",
+       "Harbour Lights (c) 2027 Jo / Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "(c) 2027 Jo"},
+      {"The Longest Night Of The Harbour Lights", "Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "", 2027,
+       {"by Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd,", "2027"}, "THELONGE.ZIP",
+       "The Longest Night Of The Harbour Lights (c) 2027 Aaaaaaaaaa Bbbbbbbbbb Cccccccccc Dddddd", "(c) 2027"},
   };
   const std::string zip =
       (std::filesystem::temp_directory_path() / ("makeintro_credit_" + std::to_string(::getpid()) + ".zip")).string();
@@ -676,6 +709,7 @@ TEST(ReleaseText, ReleasesOfOnesOwnCreditTheirMakersInEveryText) {
     EXPECT_EQ(readme_lines.back(), "made with realmode");
     EXPECT_EQ(archive_name(f.title), c.archive);
     EXPECT_EQ(credits_text(f), c.carried);
+    EXPECT_EQ(banner_text(f, 39), c.banner);
     write_zip(zip, {{"FILE_ID.DIZ", {diz.begin(), diz.end()}}}, diz);
     EXPECT_EQ(read_zip_comment(zip), diz);
   }

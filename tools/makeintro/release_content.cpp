@@ -23,6 +23,7 @@
 #include "song_read.h"
 #include "song_length.h"
 #include "tools/contentblock/running_length.h"
+#include "tools/contentblock/start_banner.h"
 #include "tools/fileio/dos_load.h"
 #include "tools/fileio/files.h"
 #include "tools/fileio/thousands.h"
@@ -360,15 +361,19 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
                                   " bytes) in conventional memory (DOS gives a program " +
                                   thousands(intro_memory::DOS_BLOCK_BYTES) + " bytes)";
   c.song = check_song(c.song_path, c.room, room_detail, say);
-  const std::string song_title = plain_ascii(c.song.converted.title);
-  if (song_title.empty()) {
+  // The song's title in its letters (the summary's) and in plain ones (the DOS texts').
+  const std::string song_title = song_text(c.song.converted.title);
+  const std::string dos_title = dos_text(song_title).text;
+  c.song_named_by_file = dos_title.empty();
+  if (c.song_named_by_file) {
     const std::string stem = std::filesystem::path(c.song_path).stem().string();
     c.song_name = {bad_utf8_at(stem) == std::string::npos ? stem : dos_text(stem).text, dos_text(stem).text};
   } else {
-    c.song_name = {song_title, song_title};
+    c.song_name = {song_title, dos_title};
   }
   const std::size_t image = c.song.converted.image.size();
-  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (song_title.empty() ? " (its file's name)" : "") +
+  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" +
+      (c.song_named_by_file ? " (its file's name)" : "") +
       ", " +
       std::to_string(c.song.converted.channel_count) +
       (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
@@ -433,8 +438,15 @@ ReleaseFiles release_files(const contentblock::Content& content, const CheckedCo
                            const std::vector<std::uint8_t>& program, const std::string& program_name) {
   ReleaseFiles files;
   const std::vector<std::uint8_t> block = contentblock::write_block(content);
-  files.exe = contentblock::release_executable(program, block, program_name);
   ReleaseFacts facts = release_facts(c);
+  if (c.own) {
+    // Its first line is its own credit too, in the runtime banner's place.
+    files.banner = banner_text(facts, contentblock::banner_columns(program, program_name));
+    files.exe = contentblock::release_executable(contentblock::with_banner(program, files.banner, program_name), block,
+                                                 program_name);
+  } else {
+    files.exe = contentblock::release_executable(program, block, program_name);
+  }
   const std::optional<std::uint32_t> load_bytes = fileio::dos_load_bytes(files.exe);
   if (!load_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
   facts.memory_bytes = *load_bytes;

@@ -89,6 +89,7 @@ struct CheckedContent {
   std::string zip_name;
   // The song's name: its file's title, or the file's name when it has none.
   Name song_name;
+  bool song_named_by_file = false;  // its file has no title DOS can show
   bool own = false;  // own_release of the inputs
   std::int64_t room = 0, growth = 0;
   contentblock::MemoryNeed need{};
@@ -127,6 +128,7 @@ contentblock::Content release_content(const ContentInputs& in, const CheckedCont
 struct ReleaseFiles {
   std::vector<std::uint8_t> exe;  // INTRO.EXE: `program` with the content block behind it
   std::string diz, readme;        // FILE_ID.DIZ and README.TXT
+  std::string banner;             // the line a release of one's own starts with; empty: ours
   std::uint32_t memory_bytes = 0, memory_alone_bytes = 0, card_kb = 0, memory_with_copies_bytes = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "release_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -60,6 +61,33 @@ constexpr const char* LATIN[] = {
     "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",  // U+0160
     "U", "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",  // U+0170
 };
+
+// Code page 437's upper half: its letters, signs, box and block pieces.
+constexpr char16_t CP437_HIGH[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+bool latin_letter(char32_t c) { return c >= 0xC0 && c < 0x180 && c != 0xD7 && c != 0xF7; }
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
 
 // The ASCII form of one character other than printable ASCII; nullptr when
 // it has none.
@@ -134,6 +162,34 @@ std::string running_words(const ReleaseFacts& f) {
 
 }  // namespace
 
+std::string song_text(const std::string& bytes) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  const auto cp437 = [](unsigned char b) -> char32_t { return b < 0x80 ? b : CP437_HIGH[b - 0x80]; };
+  std::string cleaned = bytes;
+  for (char& c : cleaned) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  if (bad_utf8_at(cleaned) == std::string::npos) return cleaned;
+  // Each reading scores the bytes it reads as letters beside a plain letter.
+  int as_cp437 = 0, as_latin1 = 0;
+  const auto beside_letter = [&](std::size_t k) {
+    const auto ascii_letter = [&](std::size_t at) { return at < bytes.size() && std::isalpha(byte(at)) != 0; };
+    return (k > 0 && ascii_letter(k - 1)) || ascii_letter(k + 1);
+  };
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (byte(k) < 0x80 || !beside_letter(k)) continue;
+    as_cp437 += latin_letter(cp437(byte(k)));
+    as_latin1 += latin_letter(byte(k));
+  }
+  std::string out;
+  for (const char c : cleaned) {
+    const auto b = static_cast<unsigned char>(c);
+    // Latin-1's C1 controls are no text: blanks, as the controls below them.
+    append_utf8(out, as_latin1 > as_cp437 ? (b >= 0x80 && b < 0xA0 ? U' ' : char32_t{b}) : cp437(b));
+  }
+  return out;
+}
+
 DosText dos_text(const std::string& utf8) {
   DosText out;
   for (std::size_t at = 0; at < utf8.size();) {
@@ -195,6 +251,25 @@ std::string credits_text(const ReleaseFacts& f) {
   return text;
 }
 
+std::string banner_text(const ReleaseFacts& f, std::size_t columns) {
+  const std::string title = plain_ascii(f.title);
+  const std::string year = f.year > 0 ? "(c) " + std::to_string(f.year) : "";
+  const auto names = [](const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + " / " + b;
+  };
+  const auto credit = [&](const std::string& who) -> std::string {
+    if (who.empty()) return "";
+    return year.empty() ? "by " + who : year + " " + who;
+  };
+  const std::vector<std::string> candidates = {
+      credits_text(f), credit(names(f.author, f.group)), credit(f.group), credit(f.author),
+      title + (year.empty() ? "" : " " + year), year, title};
+  for (const std::string& c : candidates) {
+    if (!c.empty() && c.size() <= columns) return c;
+  }
+  return title.substr(0, columns);
+}
+
 std::string plain_ascii(const std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -208,7 +283,7 @@ std::string plain_ascii(const std::string& text) {
 }
 
 std::string file_id_diz(const ReleaseFacts& f) {
-  const std::string song = plain_ascii(f.song_title);
+  const std::string song = dos_text(song_text(f.song_title)).text;
   std::vector<std::string> lines = {cut(plain_ascii(f.title), DIZ_COLUMNS)};
   std::vector<std::string> credit = diz_credit_lines(f);
   if (credit.size() > 2) credit.resize(2);  // make-intro refuses a longer credit
@@ -229,7 +304,7 @@ std::string file_id_diz(const ReleaseFacts& f) {
 
 std::string readme_txt(const ReleaseFacts& f) {
   const std::string title = cut(plain_ascii(f.title), README_COLUMNS);
-  const std::string song = plain_ascii(f.song_title);
+  const std::string song = dos_text(song_text(f.song_title)).text;
   std::vector<std::string> lines = {title, std::string(title.size(), '=')};
   for (const std::string& l : wrap(credit_line(f.author, f.group, f.year), README_COLUMNS)) lines.push_back(l);
   lines.push_back("");

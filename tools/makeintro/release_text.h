@@ -44,6 +44,13 @@ struct DosText {
 };
 DosText dos_text(const std::string& utf8);
 
+// A text as a song file holds it (a title or a name: 8-bit text of the
+// tracker's machine) in UTF-8: kept where it is UTF-8 already, else read as
+// code page 437 (DOS's, where most trackers ran) or Latin-1, whichever puts
+// more letters inside words; control characters become spaces. dos_text of
+// it gives the plain letters ("Caf\x82" and "Caf\xe9" both "Cafe").
+std::string song_text(const std::string& bytes);
+
 // Where `text` stops being UTF-8 without control characters (C0, DEL, C1):
 // the byte's index, or npos for good text.
 std::size_t bad_utf8_at(const std::string& text);
@@ -58,6 +65,12 @@ std::vector<std::string> diz_credit_lines(const ReleaseFacts& facts);
 // The text INTRO.EXE carries for a release of one's own: "TITLE (c) YEAR
 // AUTHOR / GROUP" of the facts.
 std::string credits_text(const ReleaseFacts& facts);
+
+// The line INTRO.EXE prints as it starts, in at most `columns` characters:
+// the credits text where it fits, else the fullest of "(c) YEAR AUTHOR /
+// GROUP", "(c) YEAR GROUP", "(c) YEAR AUTHOR", "TITLE (c) YEAR", "(c) YEAR"
+// that does.
+std::string banner_text(const ReleaseFacts& facts, std::size_t columns);
 
 std::string file_id_diz(const ReleaseFacts& facts);
 std::string readme_txt(const ReleaseFacts& facts);
