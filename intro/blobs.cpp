@@ -320,17 +320,23 @@ void find_sprite_spans(const std::uint8_t* sprite, SumRun* spans) {
 SumRun content_spans[BLOB_SIZE];
 std::uint32_t spans_of = 0;  // content_serial() they were found for
 
-// Per row of the sums: the columns a nonzero sprite byte reached in this frame.
-SumRun runs[SUMS_ROWS];
+// Per row of the sums: the columns a nonzero sprite byte reached in this
+// frame. Kept behind the base in the blob layer's spare rows, which the over
+// mode's base leaves free.
+static_assert(SUMS_ROWS * sizeof(SumRun) <= BLOB_LAYER_BYTES - SCREEN_PIXELS && SCREEN_PIXELS % 4 == 0);
+SumRun* sum_runs() { return reinterpret_cast<SumRun*>(blob_layer + SCREEN_PIXELS); }
 
 void clear_runs() {
-  for (SumRun& run : runs) run = NO_RUN;
+  SumRun* const runs = sum_runs();
+  for (int row = 0; row < SUMS_ROWS; ++row) runs[row] = NO_RUN;
 }
 
-void note_runs(const BlobCorner* corners, const SumRun* spans) {
+// The rest of this section serves only sprites or steps beyond the proven
+// ones (rare): kept small rather than fast.
+[[gnu::cold]] void note_runs(const BlobCorner* corners, const SumRun* spans) {
   for (int i = BLOB_COUNT; i >= 1; --i) {
     const int column = corners[i].column - SUMS_FIRST_COLUMN;
-    SumRun* row_runs = runs + (corners[i].row - SUMS_FIRST_ROW);
+    SumRun* row_runs = sum_runs() + (corners[i].row - SUMS_FIRST_ROW);
     const int rows = visible_rows(corners[i]);
     for (int r = 0; r < rows; ++r) {
       if (column + spans[r].first < row_runs[r].first) row_runs[r].first = static_cast<std::int16_t>(column + spans[r].first);
@@ -344,7 +350,7 @@ enum class SumAdd { checked, narrow };
 // Blobs 25 down to 1 added into the sums, four bytes at a time with the OR
 // of every sum returned, or one byte at a time modulo 256.
 template <SumAdd HOW>
-std::uint32_t add_sums(const std::uint8_t* sprite, const BlobCorner* corners) {
+[[gnu::cold]] std::uint32_t add_sums(const std::uint8_t* sprite, const BlobCorner* corners) {
   std::uint32_t seen = 0;
   for (int i = BLOB_COUNT; i >= 1; --i) {
     std::uint8_t* target = sums_at(corners[i]);
@@ -354,7 +360,6 @@ std::uint32_t add_sums(const std::uint8_t* sprite, const BlobCorner* corners) {
       if constexpr (HOW == SumAdd::narrow) {
         for (int c = 0; c < BLOB_SIZE; ++c) target[c] = static_cast<std::uint8_t>(target[c] + source[c]);
       } else {
-#pragma GCC unroll 8
         for (int c = 0; c < BLOB_SIZE; c += 4) {
           const std::uint32_t sum = load32(target + c) + load32(source + c);
           store32(target + c, sum);
@@ -369,14 +374,14 @@ std::uint32_t add_sums(const std::uint8_t* sprite, const BlobCorner* corners) {
 }
 
 void shade_runs() {
-  shade_sum_runs(colour_0_mask, frame_buffer + SUMS_FIRST_ROW * SCREEN_WIDTH + SUMS_FIRST_COLUMN, runs);
+  shade_sum_runs(colour_0_mask, frame_buffer + SUMS_FIRST_ROW * SCREEN_WIDTH + SUMS_FIRST_COLUMN, sum_runs());
 }
 
 // The sums of the narrow additions as the layer's bytes, 40h + s modulo
 // 256, shaded over the whole reach in compose_blobs_over's units (where a
 // byte wrapped below 40h, over_shades borrows from the next one); the sums
 // back to zero.
-void shade_reach_as_the_layer() {
+[[gnu::cold]] void shade_reach_as_the_layer() {
   for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
     std::uint8_t* const target = frame_buffer + row * SCREEN_WIDTH;
     const std::uint8_t* const sums = colour_0_mask + (row - SUMS_FIRST_ROW) * SUMS_WIDTH;
@@ -408,7 +413,7 @@ void add_blob_sums_over(const std::uint8_t* sprite, const BlobCorner* corners, c
   if (proven) {
     for (int i = BLOB_COUNT; i >= 1; --i) {
       add_sprite_sums(sums_at(corners[i]), sprite, visible_rows(corners[i]), corners[i].column - SUMS_FIRST_COLUMN,
-                      runs + (corners[i].row - SUMS_FIRST_ROW), spans);
+                      sum_runs() + (corners[i].row - SUMS_FIRST_ROW), spans);
     }
     shade_runs();
     return;
@@ -436,7 +441,7 @@ void add_blobs_over() {
   add_blob_sums_over(content().blob_sprite, corners, content_spans, proven);
 }
 
-void add_blobs_over_with(const std::uint8_t* sprite) {
+[[gnu::cold]] void add_blobs_over_with(const std::uint8_t* sprite) {
   SumRun spans[BLOB_SIZE];
   find_sprite_spans(sprite, spans);
   BlobCorner corners[BLOB_COUNT + 1];

@@ -25,7 +25,7 @@ BlobCorner blob_corner(std::uint32_t tick, int i);
 // are proven (by a test over every position and every mix of a step and the
 // next among one frame's blobs) never to reach 100h in any byte.
 inline constexpr std::uint32_t BLOB_PROVEN_FIRST_STEP = 0;
-inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x400;
+inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x10000;
 
 // Rebuilds blob_layer: every byte (spare rows included) to 40h, then blobs
 // 25 down to 1 added from `sprite`, reading player::tick_count once per blob.
