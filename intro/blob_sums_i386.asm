@@ -1,10 +1,10 @@
 ; add_sprite_sums and shade_sum_runs (blob_sums.h) for the DOS build: the
 ; same steps as blob_sums_reference.h, shaped for a processor that pays about
 ; one cycle per instruction. A sprite row is eight loads and additions to
-; memory, and its run's two compares; in the shading a unit whose four sums
-; are all below 8 (most of a run's) costs a load, the store of zero, a test
-; and the loop's two, one with a shade a shift, a mask, the test for shades
-; past 7 and the addition more.
+; memory, and its run's two compares; in the shading, two units a turn, a
+; unit whose four sums are all below 8 (most of a run's) costs a load, the
+; store of zero, a test and half the loop's two, one with a shade a shift, a
+; mask, the test for shades past 7, the addition and a jump more.
 ;
 ; 32-bit protected mode, cdecl; DF clear.
 
@@ -116,23 +116,41 @@ shade_sum_runs:
         add edi, eax
         mov ecx, edx
         neg ecx
-.unit:
+        ; Two units a turn: an odd count enters at the second, one unit early.
+        test edx, 4
+        jz .pair
+        sub ecx, 4
+        jmp .second
+.pair:
         mov eax, [esi + ecx]
         mov dword [esi + ecx], 0
         test eax, 0F8F8F8F8h
-        jnz .shade
-        add ecx, 4
-        jnz .unit
+        jnz .shade_first
+.second:
+        mov eax, [esi + ecx + 4]
+        mov dword [esi + ecx + 4], 0
+        test eax, 0F8F8F8F8h
+        jnz .shade_second
+        add ecx, 8
+        jnz .pair
         jmp .next_row
-.shade:
+.shade_first:
         shr eax, 3
         and eax, 1F1F1F1Fh
         test eax, 18181818h
-        jnz .clamp
-.add:
+        jnz .clamp_first
+.add_first:
         add [edi + ecx], eax
-        add ecx, 4
-        jnz .unit
+        jmp .second
+.shade_second:
+        shr eax, 3
+        and eax, 1F1F1F1Fh
+        test eax, 18181818h
+        jnz .clamp_second
+.add_second:
+        add [edi + ecx + 4], eax
+        add ecx, 8
+        jnz .pair
 .next_row:
         add ebx, 4
         add dword [esp + 4], SUMS_WIDTH
@@ -145,15 +163,25 @@ shade_sum_runs:
         pop ebx
         pop ebp
         ret
-.clamp:
-        ; Shades of 8 and more (sums of 40h and more) become 7.
+.clamp_first:
+        call clamp_shades
+        jmp .add_first
+.clamp_second:
+        call clamp_shades
+        jmp .add_second
+
+; clamp_shades -- EAX four shades (0 to 1Fh a byte) with those of 8 and more
+; (sums of 40h and more) as 7. Clobbers nothing else.
+clamp_shades:
+        push edx
         lea edx, [eax + 78787878h]
         and edx, 80808080h
         shr edx, 7
         imul edx, edx, 7
         and eax, 07070707h
         or eax, edx
-        jmp .add
+        pop edx
+        ret
 
 ; shade_one_unit -- the unit at ESI + ECX shaded into EDI + ECX, its sums to
 ; zero. Clobbers EAX; keeps EDX.

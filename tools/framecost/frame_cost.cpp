@@ -17,13 +17,13 @@ constexpr std::uint32_t DRAW_BLOBS = 33'618;        // the layer, for decoding f
 // with the palette's 768 entries instead of 384 (computed anew at each fade
 // level: 58,230 cycles a fade-in frame, 39,546 a full picture's), and a
 // blob-phase frame copies the base and shades the sprites' sums
-// (add_blobs_over) in place of the behind mode's additions: 101,626 cycles.
+// (add_blobs_over) in place of the behind mode's additions: 98,526 cycles.
 // Decoding, the blob phase's layer is drawn and composed over the spiral's
 // whole reach (framerate.sh -e on a release of a landscape photo: 274,725
 // cycles a blob-phase frame).
 constexpr std::uint32_t OVER_PALETTE = 200;
 constexpr std::uint32_t OVER_FADE_PALETTE = 16'900;
-constexpr std::uint32_t ADD_BLOBS_OVER = 61'692;
+constexpr std::uint32_t ADD_BLOBS_OVER = 59'400;
 constexpr std::uint32_t OVER_COMPOSE = 179'376;
 constexpr std::uint32_t OUR_CAPTION = 5'384;        // draw_caption of "tasmir gunec"
 constexpr int OUR_CAPTION_COLUMNS = 154;            // its glyphs' columns together

@@ -95,18 +95,18 @@ TEST(FrameCost, TheCopiesCostTheSameWhateverThePicture) {
 TEST(FrameCost, TheOverModeAsMeasured) {
   // framerate.sh -e of over releases of a detailed photo with our caption:
   // with the copies, 39,546 cycles a frame of the full picture, 58,230 of
-  // the fade-in and 101,626 in the blob phase, every retrace at 10000; with
-  // three captions in letters (draw_caption 22,352 cycles, 123 columns at
-  // most), 117,720 in the blob phase, every retrace at 10000.
+  // the fade-in and 98,526 in the blob phase, every retrace at 10000; with
+  // one caption of 176 columns in letters (draw_caption 32,092 cycles),
+  // 125,538 in the blob phase, every retrace at 10000.
   const FrameCost over = frame_cost(our_picture(), 154, false, true);
   constexpr int BLOBS = static_cast<int>(Phase::blob_spiral);
-  EXPECT_NEAR(over.with_copies[BLOBS], 101'626, 2'000);
+  EXPECT_NEAR(over.with_copies[BLOBS], 98'526, 2'000);
   EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::full_picture)], 39'546, 1'000);
   EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::fade_in)], 58'230, 2'000);
   EXPECT_EQ(over.worst_with_copies, over.with_copies[BLOBS]);
   EXPECT_LE(over.cycles_with_copies, 10000);
-  const FrameCost letters = frame_cost(our_picture(), 123, true, true);
-  EXPECT_NEAR(letters.with_copies[BLOBS], 117'720, 3'000);
+  const FrameCost letters = frame_cost(our_picture(), 176, true, true);
+  EXPECT_NEAR(letters.with_copies[BLOBS], 125'538, 3'000);
   EXPECT_LE(letters.cycles_with_copies, 10000);
   // The letters of a caption of 300 pixels cost more than a retrace at 10000 leaves.
   EXPECT_GT(frame_cost(our_picture(), 290, true, true).cycles_with_copies, 10000);
