@@ -3,6 +3,8 @@
 
 #include "blob_sprite_bytes.h"
 
+#include "intro/blob_sums.h"
+
 #include "intro/content.h"
 #include "intro/frame_buffers.h"
 #include "intro/unaligned.h"
@@ -89,9 +91,6 @@ void add_sprites_narrow(const std::uint8_t* sprite, const BlobCorner* corners) {
     }
   }
 }
-
-// The corners of the last draw_blobs, for the over mode's shades.
-BlobCorner drawn_corners[BLOB_COUNT + 1];
 
 bool sprite_below_80h(const std::uint8_t* sprite) {
   std::uint32_t all = 0;
@@ -192,13 +191,13 @@ void add_blobs_behind() {
 void draw_blobs_with(const std::uint8_t* sprite) {
   // Rows reach at most 206; the layer's spare rows hold them. Each blob's
   // corner reads tick_count once, in the order 25 down to 1.
-  BlobCorner* const corners = drawn_corners;
+  BlobCorner corners[BLOB_COUNT + 1];
   for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
   add_sprites(sprite, corners);
 }
 
 void draw_blobs() {
-  BlobCorner* const corners = drawn_corners;
+  BlobCorner corners[BLOB_COUNT + 1];
   // The unchecked additions only where the sums are known to stay below 100h.
   if (!place_blobs(corners)) {
     add_sprites(content().blob_sprite, corners);
@@ -237,7 +236,6 @@ constexpr int OVER_END_ROW = SCREEN_HEIGHT;
 static_assert(OVER_FIRST_COLUMN >= 0 && OVER_END_COLUMN <= SCREEN_WIDTH && OVER_FIRST_ROW >= 0);
 static_assert(BLOB_OVER_BASE + BLOB_OVER_COLOURS * BLOB_OVER_SHADES <= 256);
 
-
 constexpr std::uint32_t ONES = 0x01010101u;
 
 // Four layer bytes' shades, (l - 40h) / 8 at most 7, one a byte.
@@ -248,42 +246,6 @@ inline std::uint32_t over_shades(std::uint32_t layer) {
   const std::uint32_t top = ((shade + ONES * 0x78) & (ONES * 0x80)) >> 7;
   return (shade & (ONES * 7)) | (top * 7);
 }
-
-// The 32-bit units of a row within the reach, from OVER_FIRST_COLUMN: 46,
-// held as bits in two words.
-constexpr int OVER_UNITS = (OVER_END_COLUMN - OVER_FIRST_COLUMN) / 4;
-static_assert(OVER_UNITS <= 64);
-constexpr int OVER_ROWS = OVER_END_ROW - OVER_FIRST_ROW;
-
-// Each sprite row's first and last nonzero column (first > last: none),
-// found once per content.
-struct SpriteSpan {
-  std::int8_t first;
-  std::int8_t last;
-};
-SpriteSpan sprite_spans[BLOB_SIZE];
-std::uint32_t spans_of = 0;  // content_serial() they were found for
-
-void find_sprite_spans() {
-  if (spans_of == content_serial()) return;
-  const std::uint8_t* sprite = content().blob_sprite;
-  for (int r = 0; r < BLOB_SIZE; ++r) {
-    SpriteSpan span{BLOB_SIZE, -1};
-    for (int c = 0; c < BLOB_SIZE; ++c) {
-      if (sprite[r * BLOB_SIZE + c] == 0) continue;
-      if (span.first > c) span.first = static_cast<std::int8_t>(c);
-      span.last = static_cast<std::int8_t>(c);
-    }
-    sprite_spans[r] = span;
-  }
-  spans_of = content_serial();
-}
-
-// Bits first to last (both below 32) of a word.
-inline std::uint32_t bit_range(int first, int last) { return ((2u << (last - first)) - 1) << first; }
-
-// The units each row's blobs touch with a nonzero sprite byte.
-std::uint32_t touched[OVER_ROWS][2];
 
 }  // namespace
 
@@ -316,43 +278,175 @@ bool over_reach_to_base(std::uint8_t* pixels) {
   return true;
 }
 
-void over_reach_from_base() {
-  // Base entries less 40h are v x 8, at most B8h: no borrow between bytes.
-  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
-    std::uint8_t* const target = frame_buffer + row * SCREEN_WIDTH;
-    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; c += 4) {
-      store32(target + c, ((load32(target + c) - ONES * BLOB_OVER_BASE) >> 3) & (ONES * 0x1F));
+// --- The over mode from the copies: the sprites' sums alone. ---
+
+namespace {
+
+// The sums lie in the colour-0 mask's storage (the over mode has no use for
+// the mask), in its geometry: every sprite square's columns, and its rows
+// down to the last on screen. Zero outside the blobs of a frame.
+constexpr int SUMS_FIRST_COLUMN = COLOUR_0_MASK_FIRST_COLUMN;
+constexpr int SUMS_FIRST_ROW = COLOUR_0_MASK_FIRST_ROW;
+constexpr int SUMS_WIDTH = COLOUR_0_MASK_COLUMNS;
+constexpr int SUMS_ROWS = COLOUR_0_MASK_ROWS;
+static_assert(BLOB_CENTRE_COLUMN - OVER_REACH >= SUMS_FIRST_COLUMN &&
+              BLOB_CENTRE_COLUMN + OVER_REACH + BLOB_SIZE <= SUMS_FIRST_COLUMN + SUMS_WIDTH);
+static_assert(BLOB_CENTRE_ROW - OVER_REACH >= SUMS_FIRST_ROW && SUMS_FIRST_ROW == OVER_FIRST_ROW);
+static_assert(SUMS_WIDTH == SUM_ROW_BYTES && SCREEN_WIDTH == SUM_PIXEL_ROW_BYTES && SUMS_ROWS == SUM_ROWS);
+
+std::uint8_t* sums_at(BlobCorner corner) {
+  return colour_0_mask + (corner.row - SUMS_FIRST_ROW) * SUMS_WIDTH + (corner.column - SUMS_FIRST_COLUMN);
+}
+
+// The sprite's rows on screen (the frame has no spare rows).
+int visible_rows(BlobCorner corner) {
+  return corner.row + BLOB_SIZE <= SCREEN_HEIGHT ? BLOB_SIZE : SCREEN_HEIGHT - corner.row;
+}
+
+// Each sprite row's first and last nonzero column.
+void find_sprite_spans(const std::uint8_t* sprite, SumRun* spans) {
+  for (int r = 0; r < BLOB_SIZE; ++r) {
+    SumRun span = EMPTY_SPAN;
+    for (int c = 0; c < BLOB_SIZE; ++c) {
+      if (sprite[r * BLOB_SIZE + c] == 0) continue;
+      if (span.first > c) span.first = static_cast<std::int16_t>(c);
+      span.last = static_cast<std::int16_t>(c);
+    }
+    spans[r] = span;
+  }
+}
+
+// The content's sprite's, found once per content.
+SumRun content_spans[BLOB_SIZE];
+std::uint32_t spans_of = 0;  // content_serial() they were found for
+
+// Per row of the sums: the columns a nonzero sprite byte reached in this
+// frame. Kept behind the base in the blob layer's spare rows, which the over
+// mode's base leaves free.
+static_assert(SUMS_ROWS * sizeof(SumRun) <= BLOB_LAYER_BYTES - SCREEN_PIXELS && SCREEN_PIXELS % 4 == 0);
+SumRun* sum_runs() { return reinterpret_cast<SumRun*>(blob_layer + SCREEN_PIXELS); }
+
+void clear_runs() {
+  SumRun* const runs = sum_runs();
+  for (int row = 0; row < SUMS_ROWS; ++row) runs[row] = NO_RUN;
+}
+
+// The rest of this section serves only sprites or steps beyond the proven
+// ones (rare): kept small rather than fast.
+[[gnu::cold]] void note_runs(const BlobCorner* corners, const SumRun* spans) {
+  for (int i = BLOB_COUNT; i >= 1; --i) {
+    const int column = corners[i].column - SUMS_FIRST_COLUMN;
+    SumRun* row_runs = sum_runs() + (corners[i].row - SUMS_FIRST_ROW);
+    const int rows = visible_rows(corners[i]);
+    for (int r = 0; r < rows; ++r) {
+      if (column + spans[r].first < row_runs[r].first) row_runs[r].first = static_cast<std::int16_t>(column + spans[r].first);
+      if (column + spans[r].last > row_runs[r].last) row_runs[r].last = static_cast<std::int16_t>(column + spans[r].last);
     }
   }
 }
 
-void add_blob_shades_over() {
-  find_sprite_spans();
-  __builtin_memset(touched, 0, sizeof touched);
+enum class SumAdd { checked, narrow };
+
+// Blobs 25 down to 1 added into the sums, four bytes at a time with the OR
+// of every sum returned, or one byte at a time modulo 256.
+template <SumAdd HOW>
+[[gnu::cold]] std::uint32_t add_sums(const std::uint8_t* sprite, const BlobCorner* corners) {
+  std::uint32_t seen = 0;
   for (int i = BLOB_COUNT; i >= 1; --i) {
-    const BlobCorner corner = drawn_corners[i];
-    for (int r = 0; r < BLOB_SIZE && corner.row + r < OVER_END_ROW; ++r) {
-      const SpriteSpan span = sprite_spans[r];
-      if (span.first > span.last) continue;
-      const int first = (corner.column + span.first - OVER_FIRST_COLUMN) >> 2;
-      const int last = (corner.column + span.last - OVER_FIRST_COLUMN) >> 2;
-      std::uint32_t* bits = touched[corner.row + r - OVER_FIRST_ROW];
-      if (first < 32) bits[0] |= bit_range(first, last < 32 ? last : 31);
-      if (last >= 32) bits[1] |= bit_range(first < 32 ? 0 : first - 32, last - 32);
-    }
-  }
-  for (int row = 0; row < OVER_ROWS; ++row) {
-    std::uint8_t* const target = frame_buffer + (OVER_FIRST_ROW + row) * SCREEN_WIDTH + OVER_FIRST_COLUMN;
-    const std::uint8_t* const layer = blob_layer + (OVER_FIRST_ROW + row) * SCREEN_WIDTH + OVER_FIRST_COLUMN;
-    for (int w = 0; w < 2; ++w) {
-      std::uint32_t bits = touched[row][w];
-      while (bits != 0) {
-        const int offset = (w * 32 + __builtin_ctz(bits)) * 4;
-        bits &= bits - 1;
-        store32(target + offset, load32(target + offset) + over_shades(load32(layer + offset)));
+    std::uint8_t* target = sums_at(corners[i]);
+    const std::uint8_t* source = sprite;
+    const int rows = visible_rows(corners[i]);
+    for (int r = 0; r < rows; ++r) {
+      if constexpr (HOW == SumAdd::narrow) {
+        for (int c = 0; c < BLOB_SIZE; ++c) target[c] = static_cast<std::uint8_t>(target[c] + source[c]);
+      } else {
+        for (int c = 0; c < BLOB_SIZE; c += 4) {
+          const std::uint32_t sum = load32(target + c) + load32(source + c);
+          store32(target + c, sum);
+          seen |= sum;
+        }
       }
+      target += SUMS_WIDTH;
+      source += BLOB_SIZE;
     }
   }
+  return seen;
+}
+
+void shade_runs() {
+  shade_sum_runs(colour_0_mask, frame_buffer + SUMS_FIRST_ROW * SCREEN_WIDTH + SUMS_FIRST_COLUMN, sum_runs());
+}
+
+// The sums of the narrow additions as the layer's bytes, 40h + s modulo
+// 256, shaded over the whole reach in compose_blobs_over's units (where a
+// byte wrapped below 40h, over_shades borrows from the next one); the sums
+// back to zero.
+[[gnu::cold]] void shade_reach_as_the_layer() {
+  for (int row = OVER_FIRST_ROW; row < OVER_END_ROW; ++row) {
+    std::uint8_t* const target = frame_buffer + row * SCREEN_WIDTH;
+    const std::uint8_t* const sums = colour_0_mask + (row - SUMS_FIRST_ROW) * SUMS_WIDTH;
+    for (int c = OVER_FIRST_COLUMN; c < OVER_END_COLUMN; c += 4) {
+      std::uint32_t layer = 0;
+      for (int b = 0; b < 4; ++b) {
+        const int column = c + b - SUMS_FIRST_COLUMN;
+        const std::uint8_t sum = column >= 0 && column < SUMS_WIDTH ? sums[column] : 0;
+        layer |= std::uint32_t{static_cast<std::uint8_t>(sum + BLOB_LAYER_BASE)} << (8 * b);
+      }
+      store32(target + c, load32(target + c) + over_shades(layer));
+    }
+  }
+  clear_blob_sums();
+}
+
+}  // namespace
+
+void clear_blob_sums() {
+  __builtin_memset(colour_0_mask, 0, COLOUR_0_MASK_BYTES);
+  clear_runs();
+}
+
+namespace {
+
+// The sums of `sprite` at `corners`, added four bytes at a time with no check
+// where `proven`, and shaded.
+void add_blob_sums_over(const std::uint8_t* sprite, const BlobCorner* corners, const SumRun* spans, bool proven) {
+  if (proven) {
+    for (int i = BLOB_COUNT; i >= 1; --i) {
+      add_sprite_sums(sums_at(corners[i]), sprite, visible_rows(corners[i]), corners[i].column - SUMS_FIRST_COLUMN,
+                      sum_runs() + (corners[i].row - SUMS_FIRST_ROW), spans);
+    }
+    shade_runs();
+    return;
+  }
+  note_runs(corners, spans);
+  // Below 80h every byte of every sum, none carried into the next.
+  if (sprite_below_80h(sprite) && (add_sums<SumAdd::checked>(sprite, corners) & HIGH_BITS) == 0) {
+    shade_runs();
+    return;
+  }
+  clear_blob_sums();
+  add_sums<SumAdd::narrow>(sprite, corners);
+  shade_reach_as_the_layer();
+}
+
+}  // namespace
+
+void add_blobs_over() {
+  if (spans_of != content_serial()) {
+    find_sprite_spans(content().blob_sprite, content_spans);
+    spans_of = content_serial();
+  }
+  BlobCorner corners[BLOB_COUNT + 1];
+  const bool proven = place_blobs(corners);
+  add_blob_sums_over(content().blob_sprite, corners, content_spans, proven);
+}
+
+[[gnu::cold]] void add_blobs_over_with(const std::uint8_t* sprite) {
+  SumRun spans[BLOB_SIZE];
+  find_sprite_spans(sprite, spans);
+  BlobCorner corners[BLOB_COUNT + 1];
+  for (int i = BLOB_COUNT; i >= 1; --i) corners[i] = blob_corner(player::tick_count, i);
+  add_blob_sums_over(sprite, corners, spans, false);
 }
 
 }  // namespace intro

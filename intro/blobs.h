@@ -25,7 +25,7 @@ BlobCorner blob_corner(std::uint32_t tick, int i);
 // are proven (by a test over every position and every mix of a step and the
 // next among one frame's blobs) never to reach 100h in any byte.
 inline constexpr std::uint32_t BLOB_PROVEN_FIRST_STEP = 0;
-inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x400;
+inline constexpr std::uint32_t BLOB_PROVEN_LAST_STEP = 0x10000;
 
 // Rebuilds blob_layer: every byte (spare rows included) to 40h, then blobs
 // 25 down to 1 added from `sprite`, reading player::tick_count once per blob.
@@ -50,21 +50,27 @@ inline constexpr int BLOB_OVER_SHADES = 8;
 inline constexpr int BLOB_OVER_COLOURS = (256 - BLOB_OVER_BASE) / BLOB_OVER_SHADES;  // 24
 void compose_blobs_over();
 
-// compose_blobs_over's shades added to frame_buffer, which holds the picture
-// at its ramps' base entries (BLOB_OVER_BASE + v x BLOB_OVER_SHADES), only in
-// the 32-bit units where a blob of the last draw_blobs has a nonzero sprite
-// byte: elsewhere the layer is 40h, shade 0. The same frame as the base
-// entries' values v composed by compose_blobs_over.
-void add_blob_shades_over();
-
 // Every value v of `pixels` (a frame) within the spiral's reach as its
 // ramp's base entry, BLOB_OVER_BASE + v x BLOB_OVER_SHADES: the frame
 // compose_blobs_over makes where no blob lies. False, with nothing changed,
 // where a value there is BLOB_OVER_COLOURS or more.
 bool over_reach_to_base(std::uint8_t* pixels);
 
-// The reach of frame_buffer back from the base entries to the values v.
-void over_reach_from_base();
+// The over mode without the layer: frame_buffer holds the picture with its
+// reach at the base entries (over_reach_to_base), and blobs 25 down to 1 of
+// the embedded sprite are summed alone into the colour-0 mask's storage
+// (which must be zero, as clear_blob_sums leaves it), reading
+// player::tick_count once per blob; every pixel a sum reaches takes its
+// shade, and the sums go back to zero. The same frame as draw_blobs, the
+// base entries, compose_blobs_over, at a cost that follows the sprites'
+// pixels rather than the reach.
+void add_blobs_over();
+
+// add_blobs_over with `sprite`, its sums always checked.
+void add_blobs_over_with(const std::uint8_t* sprite);
+
+// The sums add_blobs_over starts from: all zero.
+void clear_blob_sums();
 
 // The blob spiral without the layer: frame_buffer holds the picture with
 // colour 0 as 40h (copy_blob_base), and blobs 25 down to 1 of the embedded

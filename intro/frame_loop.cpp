@@ -50,15 +50,14 @@ void build_frame() {
   if (over) {
     // The layer lights the whole picture; the caption goes on top.
     if (content_over_base()) {
-      // The copy's reach already at its ramps' base entries: only the
-      // pixels the sprites reach take their shades. Before the blobs the
-      // reach goes back to the picture's values.
-      copy_picture();
+      // The picture as decoded before the blobs; in the blob phase the copy
+      // whose reach holds the ramps' base entries, only the pixels the
+      // sprites' sums reach taking their shades.
       if (player::tick_count >= BLOB_START_TICK) {
-        draw_blobs();
-        add_blob_shades_over();
+        copy_over_base();
+        add_blobs_over();
       } else {
-        over_reach_from_base();
+        copy_picture();
       }
       draw_caption();
       return;

@@ -11,8 +11,8 @@ namespace intro {
 namespace {
 
 std::uint32_t made_for = 0;  // the content_serial() whose pieces are there; 0: none
-// Whether picture_copy holds the over mode's base entries (for made_for),
-// and whether it could: every value below BLOB_OVER_COLOURS.
+// Whether the over mode's base was made (for made_for), and whether it could
+// be: every value of the reach below BLOB_OVER_COLOURS.
 bool over_base_checked = false;
 bool over_base_made = false;
 
@@ -45,9 +45,16 @@ bool content_over_base() {
   if (!content_picture_copies()) return false;
   if (!over_base_checked) {
     over_base_checked = true;
-    over_base_made = over_reach_to_base(picture_copy);
+    over_base_made = prepare_over_base();
   }
   return over_base_made;
+}
+
+bool prepare_over_base() {
+  __builtin_memcpy(blob_layer, picture_copy, SCREEN_PIXELS);
+  if (!over_reach_to_base(blob_layer)) return false;
+  clear_blob_sums();
+  return true;
 }
 
 void forget_picture_copies() { made_for = 0; }
@@ -55,5 +62,7 @@ void forget_picture_copies() { made_for = 0; }
 void copy_picture() { __builtin_memcpy(frame_buffer, picture_copy, SCREEN_PIXELS); }
 
 void copy_blob_base() { __builtin_memcpy(frame_buffer, blob_layer, SCREEN_PIXELS); }
+
+void copy_over_base() { __builtin_memcpy(frame_buffer, blob_layer, SCREEN_PIXELS); }
 
 }  // namespace intro

@@ -8,6 +8,9 @@
 //                  it, and the layer itself is then not needed;
 //   colour_0_mask  FFh where the picture is colour 0, else 0, over what the
 //                  spiral can reach: the blobs are added through it.
+// The over mode replaces the last two (prepare_over_base): the blob layer's
+// storage holds the picture with the spiral's reach at its ramps' base
+// entries, the blob phase's start, and the mask's the sprites' sums.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +27,14 @@ bool prepare_picture_copies(const std::uint8_t* picture, std::uint32_t picture_b
 // the module's until the player has started).
 bool content_picture_copies();
 
-// The over mode's start of a blob-phase frame: content_picture_copies, then
-// (once) picture_copy as over_reach_to_base leaves it. False where there are
-// no copies or over_reach_to_base refused.
+// The over mode's pieces from picture_copy (made by prepare_picture_copies):
+// the base in the blob layer's storage, the sums zero. False where
+// over_reach_to_base refused the picture (the blob layer's storage then
+// holds the picture as decoded).
+bool prepare_over_base();
+
+// content_picture_copies, then (once) prepare_over_base: whether the over
+// mode's pieces are there.
 bool content_over_base();
 
 // Forgets that the run's pieces were made (the blob layer was used as a
@@ -38,5 +46,8 @@ void copy_picture();
 
 // frame_buffer <- the picture with colour 0 as 40h, in 32-bit units.
 void copy_blob_base();
+
+// frame_buffer <- the over mode's base (prepare_over_base), in 32-bit units.
+void copy_over_base();
 
 }  // namespace intro

@@ -136,6 +136,13 @@ void palette_at_new_level() {
   intro::load_palette(level++);
 }
 
+// The over mode's blob steps from its copies (nothing for other content).
+void over_blobs() {
+  if (intro::content().settings.blob_mode == intro::block::BlobMode::over && intro::content_over_base()) {
+    intro::add_blobs_over();
+  }
+}
+
 // The frame loop's frame: built, then shown.
 void whole_frame() {
   intro::build_frame();
@@ -152,6 +159,7 @@ constexpr Step STEPS[] = {
     {"copy_picture", intro::copy_picture, STEP_TICK, true},
     {"copy_blob_base", intro::copy_blob_base, STEP_TICK, true},
     {"add_blobs_behind", intro::add_blobs_behind, STEP_TICK, true},
+    {"add_blobs_over", over_blobs, STEP_TICK, true},
     {"decode_picture", intro::decode_picture, STEP_TICK, false},
     {"load_palette", palette_at_new_level, STEP_TICK, false},
     {"draw_caption", intro::draw_caption, STEP_TICK, false},

@@ -2,13 +2,17 @@
 // steps the host build runs, in a 32-bit host program that links the very
 // objects of the DOS build: decode_runs and decode_runs_over on the table of
 // code cases and on the stored picture (over several layers), every output
-// byte and the code position where they stop.
+// byte and the code position where they stop; shade_sum_runs on sums of
+// every size under runs of every placing, every sum, pixel and run after,
+// and add_sprite_sums of a sprite with empty rows at every column.
 //   frame_steps_check PATH/TO/background.bin
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "intro/blob_sums.h"
+#include "intro/blob_sums_reference.h"
 #include "intro/picture_runs.h"
 #include "intro/picture_runs_reference.h"
 #include "picture_code_cases.h"
@@ -101,6 +105,79 @@ void check(const char* what, const char* layer_name, const std::vector<std::uint
   }
 }
 
+// Sums below `limit` (noise), runs of every kind: none, short, moved back
+// from the row's end, the whole row and one column more.
+void check_sum_runs(const char* what, std::uint32_t limit, std::uint32_t seed) {
+  using intro::SUM_ROW_BYTES;
+  using intro::SUM_ROWS;
+  constexpr int PIXEL_BYTES = (SUM_ROWS - 1) * intro::SUM_PIXEL_ROW_BYTES + SUM_ROW_BYTES;
+  std::vector<std::uint8_t> sums(SUM_ROWS * SUM_ROW_BYTES + 2);
+  std::vector<std::uint8_t> pixels(PIXEL_BYTES);
+  std::vector<intro::SumRun> runs(SUM_ROWS);
+  std::uint32_t x = seed;
+  const auto next = [&x] {
+    x = x * 1103515245u + 12345u;
+    return x >> 8;
+  };
+  for (std::uint8_t& s : sums) s = static_cast<std::uint8_t>(next() % limit);
+  for (std::uint8_t& p : pixels) p = static_cast<std::uint8_t>(0x40 + 8 * (next() % 24));
+  const int placings[][2] = {{SUM_ROW_BYTES, -1}, {0, 0},   {5, 40},  {100, 181}, {179, 181},
+                             {151, 181},          {0, 181}, {1, 180}, {2, 179},   {181, 181}};
+  for (int row = 0; row < SUM_ROWS; ++row) {
+    const int* placing = placings[(row + seed) % (sizeof placings / sizeof placings[0])];
+    runs[row] = {static_cast<std::int16_t>(placing[0]), static_cast<std::int16_t>(placing[1])};
+  }
+  std::vector<std::uint8_t> sums_ref = sums, pixels_ref = pixels;
+  std::vector<intro::SumRun> runs_ref = runs;
+  shade_sum_runs(sums.data(), pixels.data(), runs.data());
+  intro::reference::shade_sum_runs(sums_ref.data(), pixels_ref.data(), runs_ref.data());
+  ++checks;
+  const auto same_runs = [&] {
+    for (int row = 0; row < SUM_ROWS; ++row) {
+      if (runs[row].first != runs_ref[row].first || runs[row].last != runs_ref[row].last) return false;
+    }
+    return true;
+  };
+  if (sums != sums_ref || pixels != pixels_ref || !same_runs()) {
+    std::printf("FAIL shade_sum_runs, %s: sums %s, pixels %s, runs %s\n", what, sums == sums_ref ? "same" : "differ",
+                pixels == pixels_ref ? "same" : "differ", same_runs() ? "same" : "differ");
+    ++failures;
+  }
+}
+
+void check_sprite_sums() {
+  using intro::SUM_ROW_BYTES;
+  std::vector<std::uint8_t> sprite(32 * 32);
+  std::vector<intro::SumRun> spans(32, intro::EMPTY_SPAN);
+  for (int r = 3; r < 29; ++r) {
+    spans[r] = {static_cast<std::int16_t>(r % 7), static_cast<std::int16_t>(31 - r % 5)};
+    for (int c = spans[r].first; c <= spans[r].last; ++c) sprite[r * 32 + c] = static_cast<std::uint8_t>(r + c);
+  }
+  for (const int column : {0, 1, 77, SUM_ROW_BYTES - 32}) {
+    for (const int rows : {0, 1, 20, 32}) {
+      std::vector<std::uint8_t> sums(40 * SUM_ROW_BYTES);
+      for (std::size_t k = 0; k < sums.size(); ++k) sums[k] = static_cast<std::uint8_t>(k % 61);
+      std::vector<intro::SumRun> runs(40, intro::NO_RUN);
+      runs[2] = {100, 120};
+      runs[5] = {0, 181};
+      std::vector<std::uint8_t> sums_ref = sums;
+      std::vector<intro::SumRun> runs_ref = runs;
+      add_sprite_sums(sums.data() + SUM_ROW_BYTES + column, sprite.data(), rows, column, runs.data() + 1, spans.data());
+      intro::reference::add_sprite_sums(sums_ref.data() + SUM_ROW_BYTES + column, sprite.data(), rows, column,
+                                        runs_ref.data() + 1, spans.data());
+      ++checks;
+      bool same = sums == sums_ref;
+      for (std::size_t row = 0; row < runs.size(); ++row) {
+        same = same && runs[row].first == runs_ref[row].first && runs[row].last == runs_ref[row].last;
+      }
+      if (!same) {
+        std::printf("FAIL add_sprite_sums at column %d, %d rows: sums or runs differ\n", column, rows);
+        ++failures;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +202,12 @@ int main(int argc, char** argv) {
       check(c.what.c_str(), "plain", c.codes, stop, nullptr);
       for (const Layer& layer : all_layers) check(c.what.c_str(), layer.what, c.codes, stop, layer.bytes.data());
     }
+  }
+  check_sprite_sums();
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    check_sum_runs("sums below 8", 8, seed);
+    check_sum_runs("sums below 40h", 0x40, seed);
+    check_sum_runs("sums below 100h", 0x100, seed);
   }
   if (checks < 3 * 512) {
     std::printf("FAIL only %d checks ran: the cases have no stop\n", checks);

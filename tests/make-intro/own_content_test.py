@@ -219,14 +219,15 @@ def main():
     lit_of = {}
     for mode in ("over", "behind"):
         options = ["--picture", pictures["landscape"], "--caption", "Lit"]
-        if mode == "over":
-            options += ["--blobs", "over"]
-        exe, summary = make(args, "photo-" + mode, *options)
         if mode == "behind":
-            # Colour 0 covers too little for behind, but over costs more
-            # than a usual machine gives a frame: behind, with the reason.
-            check("a photo's blobs are behind by default where over misses retraces",
-                  "blobs behind (over would need cycles=fixed " in summary, summary)
+            options += ["--blobs", "behind"]
+        exe, summary = make(args, "photo-" + mode, *options)
+        if mode == "over":
+            # Colour 0 covers too little for behind, and over shows a frame
+            # at every retrace of a usual machine: over, with the reason.
+            check("a photo's blobs are over by default where colour 0 covers little",
+                  "blobs over (colour 0 covers less than 15% of the picture and over holds every retrace at "
+                  "cycles=fixed 10000" in summary, summary)
         frames = render(args, exe, [0x5F00] + list(range(0x6000, 0xCA00, 0x200)), "photo-" + mode)
         before = frames[0]
         lit = set()
@@ -239,6 +240,12 @@ def main():
                 if changed >= 40:
                     lit.add((x, y))
         lit_of[mode] = lit
+    # Wide letters drawn every frame on top of over's shading miss retraces
+    # there: behind, with the reason.
+    _, summary = make(args, "photo-letters", "--picture", pictures["landscape"], "--caption", "WWWWWWWW",
+                      "--caption-style", "letters", "--check")
+    check("a photo's blobs are behind by default where over misses retraces",
+          "blobs behind (over would need cycles=fixed " in summary, summary)
     check("blobs over light every region of the photo they reach",
           len(lit_of["over"]) == len(regions), "unlit: %s" % sorted(set(regions) - lit_of["over"]))
     check("blobs behind the same photo leave some of them unlit", len(lit_of["behind"]) < len(regions),

@@ -114,40 +114,56 @@ TEST(PictureCopies, ReachBelowTheLastRowIsCut) {
 }
 
 // The over mode: decoded with the layer composed over the whole reach,
-// against the copy whose reach holds the base entries with only the
-// sprites' units shaded (or, before the blobs, the reach taken back).
+// against the copies (the picture, and the base with the sprites' sums
+// shaded), frame after frame from one preparation, so each frame also finds
+// the sums the last one left at zero. Sprites other than ours take the
+// checked additions: sums that pass 7Fh, or wrap past FFh, take the byte by
+// byte additions and the layer's own arithmetic.
 TEST(PictureCopies, GiveTheOverModesFrameInEveryPhase) {
+  std::vector<std::uint8_t> heavy(BLOB_SIZE * BLOB_SIZE, 0x08);  // sums past 7Fh near the centre
+  std::vector<std::uint8_t> wrapping(BLOB_SIZE * BLOB_SIZE, 0x30);
+  wrapping[5 * BLOB_SIZE + 7] = 0xFF;
+  std::vector<std::uint8_t> ring(BLOB_SIZE * BLOB_SIZE, 0);  // rows with gaps, columns 0 and 31
+  for (int r = 0; r < BLOB_SIZE; ++r) ring[r * BLOB_SIZE] = ring[r * BLOB_SIZE + BLOB_SIZE - 1] = 0x1C;
   const struct {
     const char* what;
     std::vector<std::uint8_t> picture;
-  } pictures[] = {
-      {"a photo's detail: runs of 1 to 3, a third colour 0", random_picture(3, 33, 3)},
-      {"long runs", random_picture(4, 10, 63)},
-      {"every pixel colour 0", blank_picture()},
+    const std::uint8_t* sprite;  // nullptr: the content's (ours)
+  } cases[] = {
+      {"a photo's detail: runs of 1 to 3, a third colour 0", random_picture(3, 33, 3), nullptr},
+      {"long runs", random_picture(4, 10, 63), nullptr},
+      {"every pixel colour 0", blank_picture(), nullptr},
+      {"sums past 7Fh", random_picture(6, 20, 5), heavy.data()},
+      {"sums wrapping past FFh", random_picture(7, 20, 5), wrapping.data()},
+      {"a sprite of its outer columns", random_picture(8, 20, 5), ring.data()},
   };
-  constexpr std::uint32_t ticks[] = {0, BLOB_START_TICK, 0x8000, 0xCA7F,
-                                     (BLOB_PROVEN_LAST_STEP + 1) << BLOB_TICK_SHIFT, 0xFFFFFFC0};
-  for (const auto& p : pictures) {
-    SCOPED_TRACE(p.what);
+  constexpr std::uint32_t ticks[] = {0, BLOB_START_TICK, 0x8000, 0x8010, 0xCA7F,
+                                     (BLOB_PROVEN_LAST_STEP + 1) << BLOB_TICK_SHIFT, 0xFFFFFFC0, 0x9A40};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto size = static_cast<std::uint32_t>(c.picture.size());
+    std::vector<std::vector<std::uint8_t>> decoded;
     for (const std::uint32_t tick : ticks) {
-      SCOPED_TRACE(tick);
       player::tick_count = tick;
-      decode_picture_codes(p.picture.data(), static_cast<std::uint32_t>(p.picture.size()), frame_buffer);
+      decode_picture_codes(c.picture.data(), size, frame_buffer);
       if (tick >= BLOB_START_TICK) {
-        draw_blobs();
+        c.sprite != nullptr ? draw_blobs_with(c.sprite) : draw_blobs();
         compose_blobs_over();
       }
-      const std::vector<std::uint8_t> decoded(frame_buffer, frame_buffer + SCREEN_PIXELS);
-      ASSERT_TRUE(prepare_picture_copies(p.picture.data(), static_cast<std::uint32_t>(p.picture.size())));
-      ASSERT_TRUE(over_reach_to_base(picture_copy));
-      copy_picture();
-      if (tick >= BLOB_START_TICK) {
-        draw_blobs();
-        add_blob_shades_over();
+      decoded.emplace_back(frame_buffer, frame_buffer + SCREEN_PIXELS);
+    }
+    ASSERT_TRUE(prepare_picture_copies(c.picture.data(), size));
+    ASSERT_TRUE(prepare_over_base());
+    for (std::size_t k = 0; k < std::size(ticks); ++k) {
+      SCOPED_TRACE(ticks[k]);
+      player::tick_count = ticks[k];
+      if (ticks[k] >= BLOB_START_TICK) {
+        copy_over_base();
+        c.sprite != nullptr ? add_blobs_over_with(c.sprite) : add_blobs_over();
       } else {
-        over_reach_from_base();
+        copy_picture();
       }
-      EXPECT_EQ(std::vector<std::uint8_t>(frame_buffer, frame_buffer + SCREEN_PIXELS), decoded);
+      EXPECT_EQ(std::vector<std::uint8_t>(frame_buffer, frame_buffer + SCREEN_PIXELS), decoded[k]);
     }
   }
 }

@@ -12,17 +12,19 @@ constexpr std::array<std::uint32_t, PHASE_COUNT> OUR_FRAME_WITH_COPIES = {39'345
 constexpr std::uint32_t COPY = 15'984;             // copy_picture, copy_blob_base
 constexpr std::uint32_t ADD_BLOBS_BEHIND = 24'850;  // through the colour-0 mask
 constexpr std::uint32_t DRAW_BLOBS = 33'618;        // the layer, for decoding frames
-// The over mode: the palette's 768 writes instead of 384 in every frame.
+// The over mode (framerate.sh -e of over releases of a detailed photo):
+// with the copies, the frames before the blobs copy the picture as decoded,
+// with the palette's 768 entries instead of 384 (computed anew at each fade
+// level: 58,230 cycles a fade-in frame, 39,546 a full picture's), and a
+// blob-phase frame copies the base and shades the sprites' sums
+// (add_blobs_over) in place of the behind mode's additions: 98,526 cycles.
 // Decoding, the blob phase's layer is drawn and composed over the spiral's
-// whole reach (framerate.sh -e on a release of a landscape photo). With the
-// copies (framerate.sh -e on a release of make-intro-fixtures' photo), the
-// copy's reach is kept at the ramps' base entries: the layer is drawn and
-// only the units its sprites touch take their shades, and before the blobs
-// the reach goes back to the picture's values.
-constexpr std::uint32_t OVER_PALETTE = 10'368;
-constexpr std::uint32_t OVER_COMPOSE = 169'208;
-constexpr std::uint32_t OVER_SHADES = 98'746;
-constexpr std::uint32_t OVER_REACH_BACK = 57'379;
+// whole reach (framerate.sh -e on a release of a landscape photo: 274,725
+// cycles a blob-phase frame).
+constexpr std::uint32_t OVER_PALETTE = 200;
+constexpr std::uint32_t OVER_FADE_PALETTE = 16'900;
+constexpr std::uint32_t ADD_BLOBS_OVER = 59'400;
+constexpr std::uint32_t OVER_COMPOSE = 179'376;
 constexpr std::uint32_t OUR_CAPTION = 5'384;        // draw_caption of "tasmir gunec"
 constexpr int OUR_CAPTION_COLUMNS = 154;            // its glyphs' columns together
 // The letters style per glyph column: from its images (with the copies;
@@ -114,10 +116,11 @@ FrameCost frame_cost(const std::vector<std::uint8_t>& picture, int caption_colum
                                    : copies - COPY + decode) -
                             caption_change + decoding_caption_change;
     if (blobs_over) {
-      const std::int64_t over = OVER_PALETTE + (blobs ? DRAW_BLOBS + OVER_SHADES - ADD_BLOBS_BEHIND : OVER_REACH_BACK);
-      copies += over;
+      const bool fade = static_cast<Phase>(p) == Phase::fade_in;
+      const std::int64_t palette = OVER_PALETTE + (fade ? OVER_FADE_PALETTE : 0);
+      copies += palette + (blobs ? ADD_BLOBS_OVER - ADD_BLOBS_BEHIND : 0);
       // Decoded without the layer composed in, then composed.
-      decoding += blobs ? OVER_PALETTE + OVER_COMPOSE + decode - decode_over : OVER_PALETTE;
+      decoding += palette + (blobs ? OVER_COMPOSE + decode - decode_over : 0);
     }
     cost.with_copies[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(copies, 0));
     cost.decoding[p] = static_cast<std::uint32_t>(std::max<std::int64_t>(decoding, 0));

@@ -93,17 +93,26 @@ TEST(FrameCost, TheCopiesCostTheSameWhateverThePicture) {
 }
 
 TEST(FrameCost, TheOverModeAsMeasured) {
-  // framerate.sh -e of an over release with our caption: with the copies,
-  // 107,092 cycles a frame before the blobs and 181,818 in the blob phase,
-  // every retrace from 14000 and not at 13000.
+  // framerate.sh -e of over releases of a detailed photo with our caption:
+  // with the copies, 39,546 cycles a frame of the full picture, 58,230 of
+  // the fade-in and 98,526 in the blob phase, every retrace at 10000; with
+  // one caption of 176 columns in letters (draw_caption 32,092 cycles),
+  // 125,538 in the blob phase, every retrace at 10000.
   const FrameCost over = frame_cost(our_picture(), 154, false, true);
-  EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::blob_spiral)], 181'818, 2'000);
-  EXPECT_NEAR(over.with_copies[0], 107'092, 2'000);
-  EXPECT_EQ(over.worst_with_copies, over.with_copies[static_cast<int>(Phase::blob_spiral)]);
-  EXPECT_GT(over.cycles_with_copies, 13000);
-  EXPECT_LE(over.cycles_with_copies, 14500);
-  // Decoding composes the whole reach: dearer than the copies' shades.
-  EXPECT_GT(over.decoding[static_cast<int>(Phase::blob_spiral)], over.with_copies[static_cast<int>(Phase::blob_spiral)]);
+  constexpr int BLOBS = static_cast<int>(Phase::blob_spiral);
+  EXPECT_NEAR(over.with_copies[BLOBS], 98'526, 2'000);
+  EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::full_picture)], 39'546, 1'000);
+  EXPECT_NEAR(over.with_copies[static_cast<int>(Phase::fade_in)], 58'230, 2'000);
+  EXPECT_EQ(over.worst_with_copies, over.with_copies[BLOBS]);
+  EXPECT_LE(over.cycles_with_copies, 10000);
+  const FrameCost letters = frame_cost(our_picture(), 176, true, true);
+  EXPECT_NEAR(letters.with_copies[BLOBS], 125'538, 3'000);
+  EXPECT_LE(letters.cycles_with_copies, 10000);
+  // The letters of a caption of 300 pixels cost more than a retrace at 10000 leaves.
+  EXPECT_GT(frame_cost(our_picture(), 290, true, true).cycles_with_copies, 10000);
+  // Decoding composes the whole reach: dearer than the copies' shades, as
+  // measured on a landscape photo's release (274,725 in the blob phase).
+  EXPECT_GT(over.decoding[BLOBS], over.with_copies[BLOBS]);
 }
 
 }  // namespace
