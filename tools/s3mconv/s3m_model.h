@@ -64,6 +64,12 @@ struct Instrument {
   std::uint8_t volume = 64;
   std::uint32_t c2spd = 8363;  // rate at which note C-4 plays the sample
   bool sixteen_bit = false;    // stored as 16-bit in the file (held here as 8-bit)
+  // Its own vibrato on every note (XM's), in the image's terms (module_format.h,
+  // auto-vibrato); depth or rate 0: none.
+  struct AutoVibrato {
+    std::uint8_t waveform = 0, sweep = 0, depth = 0, rate = 0;
+    bool operator==(const AutoVibrato&) const = default;
+  } auto_vibrato;
 };
 
 struct Module {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <utility>
 
+#include "player/module_format.h"
 #include "player/tables.h"
 #include "xm_envelope.h"
 #include "xm_layout.h"
@@ -70,7 +71,7 @@ struct Channel {
 
 // Player instruments (their XM instrument each) and rows the walk approximates.
 struct Approximations {
-  std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
+  std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes;
   unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
   Place first_arpeggio, first_held;
 };
@@ -145,11 +146,20 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves, co
                        std::to_string(1u << pair.shift) + " of its rate: it sounds duller",
                    "Shorten the sample, or make it at a lower rate."});
   }
+  if (ins.vibrato_depth && ins.vibrato_rate) {
+    // Amiga depths are in periods: the player's for a sample at its C2Spd,
+    // within the finetune's few percent of the tracker's.
+    stored.instrument.auto_vibrato = {
+        .waveform = static_cast<std::uint8_t>((ins.vibrato_type & player::auto_vibrato::WAVEFORM_MASK) |
+                                              (song_.linear ? 0 : player::auto_vibrato::IN_PERIODS)),
+        .sweep = static_cast<std::uint8_t>(ins.vibrato_sweep),
+        .depth = static_cast<std::uint8_t>(ins.vibrato_depth),
+        .rate = static_cast<std::uint8_t>(ins.vibrato_rate)};
+  }
   m_.instruments.push_back(std::move(stored.instrument));
   if (ins.volume_envelope.on) approx_.envelopes[pair.number] = xm_instrument;
   if (ins.volume_envelope.on && ins.fadeout) approx_.fadeouts[pair.number] = xm_instrument;
   if (ins.pan_envelope.on) approx_.pan_envelopes[pair.number] = xm_instrument;
-  if (ins.vibrato_depth) approx_.vibratos[pair.number] = xm_instrument;
   return &pairs_.emplace(key, pair).first->second;
 }
 
@@ -846,12 +856,6 @@ Module Walk::run() {
     }
     warnings_.add(line);
     for (const Plain& words : heard) warnings_.plain.push_back(words.sounds + ". " + words.change);
-  }
-  if (!approx_.vibratos.empty()) {
-    warnings_.add("XM instruments' own vibrato (" + count(approx_.vibratos.size(), "instrument") +
-                      ") has no equivalent; they play without it",
-                  {"On " + instruments(approx_.vibratos) + " the instrument's own vibrato is left out",
-                   "Give the notes a vibrato effect (4xy) in the pattern instead."});
   }
   tally_.flush(warnings_);
   return m_;
