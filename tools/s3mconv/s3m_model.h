@@ -88,6 +88,9 @@ struct Module {
   // periods scale with a sample's C2Spd against it): S3M's 8363; a MOD's
   // Amiga periods follow the finetune alone, against the Amiga's 8287.
   double period_c2spd = 8363;
+  // Volumes already chosen for their level on the card (XM's): the player's
+  // volume table makes no difference to them.
+  bool card_levels = false;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).
