@@ -20,8 +20,10 @@ int voice_channels() {
 }
 
 // Frequency control: rate_constant / period, a 32-bit unsigned division.
+// The instrument's own vibrato keeps the sum inside the period's span.
 std::uint16_t frequency_of(const player::ChannelState& ch) {
-  return ch.period ? low_word(ch.rate_constant / ch.period) : 0;
+  const auto period = static_cast<std::uint32_t>(static_cast<std::int32_t>(ch.period) + ch.auto_vibrato_offset);
+  return period ? low_word(ch.rate_constant / period) : 0;
 }
 
 // Ramps the selected voice from its current volume byte to `target` and lets

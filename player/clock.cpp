@@ -4,6 +4,7 @@
 #include "hardware/pic.h"
 #include "hardware/pit.h"
 #include "platform/platform.h"
+#include "player/auto_vibrato.h"
 #include "player/effects.h"
 #include "player/player.h"
 #include "player/row_decoder.h"
@@ -35,6 +36,7 @@ void tracker_tick() {
     }
   }
   run_effects();
+  run_auto_vibrato();
   for (std::uint32_t r = 0; r < s.channel_count; ++r) {
     if (s.channels[r].trigger_tick == s.tick) gus::gus_fade_voice(static_cast<std::uint8_t>(r));
   }

@@ -1,6 +1,7 @@
 #include "player/loader.h"
 
 #include "gus/gus.h"
+#include "player/auto_vibrato.h"
 #include "player/module_format.h"
 #include "player/state.h"
 #include "player/tables.h"
@@ -9,7 +10,7 @@ namespace player {
 
 namespace {
 
-constexpr InstrumentSlot SILENT_SLOT = {0x4000, 0x4000, 0x41FF, 0, 0, 0};  // DRAM 32, loop end fraction 15
+constexpr InstrumentSlot SILENT_SLOT = {0x4000, 0x4000, 0x41FF, 0, 0, 0, 0, 0, 0, 0};  // DRAM 32, loop end fraction 15
 
 void load_header(const std::uint8_t* b) {
   PlayerState& s = state;
@@ -22,7 +23,8 @@ void load_header(const std::uint8_t* b) {
   // A global volume above 64 would reach past the VolumeTable: taken as 64.
   const std::uint8_t global = b[body::INITIAL_GLOBAL_VOLUME];
   s.global_volume = global > MAX_VOLUME ? MAX_VOLUME : global;
-  s.pan_enabled = b[body::PAN_LOCK] == 0 ? 1 : 0;
+  const std::uint8_t flags = b[body::FLAGS];
+  s.pan_enabled = (flags & flag::PAN_LOCK) ? 0 : 1;
 }
 
 void map_channels(const std::uint8_t* b) {
@@ -129,6 +131,7 @@ void load_module(const std::uint8_t* b, std::uint8_t* pattern_area) {
   map_channels(b);
   load_instruments(b);
   load_orders(b, pattern_area);
+  load_auto_vibrato(b);
   build_period_table();
   reset_channels_and_globals();
   build_waveform_tables();

@@ -3,14 +3,22 @@
 //
 //   image:      0 title (24 bytes)  24 body_length (u32)  28 the module body
 //   body:       0 dram_needed  1 channel_count  2 instrument_count  3 order_count
-//               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 pan_lock
+//               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 flags
 //               8 channel_settings[32] (u16: low byte pan 0..15, high byte record or FFh)
 //              72 instrument records (23 bytes each), then order_count u32 entries
-//                 (a pattern's body offset, ORDER_SKIP or ORDER_END)
+//                 (a pattern's body offset, ORDER_SKIP or ORDER_END), then with the
+//                 auto-vibrato flag one auto-vibrato entry (4 bytes) per instrument record
 //   instrument: 0 sample_offset  4 rate_constant  8 sample_start  12 loop_start
 //              16 loop_end  20 sample_length (u16)  22 volume_and_loop (bit 7 loop)
+//   auto-vibrato: 0 waveform (bits 0..1: 0 sine, 1 square, 2 ramp down, 3 ramp up;
+//                 bit 7: depth in periods, else in 1/64 semitones)  1 sweep (ticks to full
+//                 depth, 0 at once)  2 depth (at the waveform's peak)  3 rate (position step
+//                 a tick, 256 a cycle); depth 0 or rate 0: none. Every note the instrument
+//                 starts runs it from position 0 on each tick, on top of the period the
+//                 effects leave.
 //   pattern:    u16 length L, then L bytes of packed rows (64 rows, each ended by 0)
 //   entry flag: bits 0..4 module channel, 20h note+instrument, 40h volume, 80h effect+parameter
+//   flags:      bit 0 pan lock (S8 ignored), bit 2 the auto-vibrato entries follow the order list
 // Offsets in `body` and `instrument` count from the body's and the record's first byte.
 #pragma once
 
@@ -26,10 +34,23 @@ inline constexpr std::uint32_t MODULE_PREFIX_BYTES = 28;
 
 namespace body {
 inline constexpr int DRAM_NEEDED = 0, CHANNEL_COUNT = 1, INSTRUMENT_COUNT = 2, ORDER_COUNT = 3;
-inline constexpr int INITIAL_TEMPO = 4, INITIAL_SPEED = 5, INITIAL_GLOBAL_VOLUME = 6, PAN_LOCK = 7;
+inline constexpr int INITIAL_TEMPO = 4, INITIAL_SPEED = 5, INITIAL_GLOBAL_VOLUME = 6, FLAGS = 7;
 inline constexpr int CHANNEL_SETTINGS = 8;
 inline constexpr int INSTRUMENTS = 72;
 }  // namespace body
+
+namespace flag {
+inline constexpr std::uint8_t PAN_LOCK = 0x01;
+inline constexpr std::uint8_t AUTO_VIBRATO = 0x04;
+}  // namespace flag
+
+namespace auto_vibrato {
+inline constexpr int WAVEFORM = 0, SWEEP = 1, DEPTH = 2, RATE = 3;
+inline constexpr int ENTRY_BYTES = 4;
+inline constexpr std::uint8_t WAVEFORM_MASK = 0x03;
+inline constexpr std::uint8_t IN_PERIODS = 0x80;
+enum Waveform : std::uint8_t { SINE = 0, SQUARE = 1, RAMP_DOWN = 2, RAMP_UP = 3 };
+}  // namespace auto_vibrato
 
 namespace instrument {
 inline constexpr int SAMPLE_OFFSET = 0, RATE_CONSTANT = 4, SAMPLE_START = 8, LOOP_START = 12;

@@ -86,6 +86,7 @@ void apply_note(ChannelState& channel, std::uint8_t note, std::uint8_t instrumen
     channel.loop_enabled = slot.loop_enabled;
     channel.volume = slot.default_volume;
     channel.base_volume = slot.default_volume;
+    channel.instrument = instrument;
   }
   channel.trigger_tick = 0;
   work.volume_dirty = true;

@@ -51,6 +51,11 @@ struct ChannelState {
   std::int8_t tremor_count;      // ticks left in the tremor phase
   std::uint8_t retrig_count;     // ticks left to the next retrigger
   std::uint8_t trigger_tick;     // tick of this row that restarts the voice; NO_TRIGGER
+  std::uint8_t instrument;       // the last instrument number given, 1-based; 0 none
+  std::uint8_t auto_vibrato_pos;     // the instrument's own vibrato: wraps at 256
+  std::uint16_t auto_vibrato_depth;  // x 256, rising by auto_vibrato_step a tick to its full depth
+  std::uint16_t auto_vibrato_step;
+  std::int16_t auto_vibrato_offset;  // added to `period` where the frequency is written
 };
 
 struct InstrumentSlot {
@@ -60,6 +65,10 @@ struct InstrumentSlot {
   std::uint32_t rate_constant;
   std::uint8_t loop_enabled;
   std::uint8_t default_volume;  // 0..64
+  std::uint8_t vibrato_waveform;  // its own vibrato (module_format.h, auto-vibrato)
+  std::uint8_t vibrato_sweep;
+  std::uint8_t vibrato_depth;
+  std::uint8_t vibrato_rate;
 };
 
 using TimerHook = void (*)();
@@ -84,6 +93,7 @@ struct PlayerState {
   std::uint8_t speed_countdown; // ticks left in the row
   std::uint8_t tick;            // tick within the row, 0 = first
   std::uint8_t pan_enabled;     // 1 = S8 takes effect
+  std::uint8_t auto_vibrato;    // 1 = some instrument has a vibrato of its own
   std::uint8_t global_volume;   // 0..64
   std::uint16_t master_volume;  // 0..255
   std::uint8_t subtick_countdown;  // timer interrupts left until the next tick

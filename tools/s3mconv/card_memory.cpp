@@ -42,6 +42,33 @@ double pitch_error_cents(std::uint32_t dividend, std::uint32_t c2spd, unsigned c
   return 1200.0 * std::log2(control / exact);
 }
 
+namespace {
+
+// The card's amplitude of a volume byte (exponent 7..4, mantissa 3..0), full scale 1.
+double byte_amplitude(std::uint8_t b) { return (16.0 + (b & 0xF)) * std::exp2(b >> 4) / (31.0 * 32768); }
+
+double volume_amplitude(unsigned volume) {
+  const unsigned index = (volume * player::MAX_VOLUME * 255) >> 14;  // as refresh_gus_volume indexes
+  return byte_amplitude(player::VOLUME_TABLE[std::min(index, 63u)]);
+}
+
+}  // namespace
+
+unsigned volume_for_level(double share) {
+  if (share <= 0) return 0;
+  const double want = std::log2(std::min(share, 1.0) * volume_amplitude(player::MAX_VOLUME));
+  unsigned best = player::MAX_VOLUME;
+  for (unsigned v = 0; v <= player::MAX_VOLUME; ++v) {
+    if (std::fabs(std::log2(volume_amplitude(v)) - want) < std::fabs(std::log2(volume_amplitude(best)) - want)) best = v;
+  }
+  return best;
+}
+
+double volume_level_db(unsigned volume) {
+  return 20 * std::log10(volume_amplitude(std::min<unsigned>(volume, player::MAX_VOLUME)) /
+                         volume_amplitude(player::MAX_VOLUME));
+}
+
 Placement place_samples(const std::vector<std::uint32_t>& sizes) {
   std::vector<std::size_t> by_size(sizes.size());
   std::iota(by_size.begin(), by_size.end(), 0);

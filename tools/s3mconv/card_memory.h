@@ -41,6 +41,16 @@ double pitch_error_cents(std::uint32_t c2spd, unsigned channels, unsigned note);
 // The same with a given dividend in place of rate_constant(c2spd, channels).
 double pitch_error_cents(std::uint32_t rate_constant, std::uint32_t c2spd, unsigned channels, unsigned note);
 
+// The volume 0..64 whose level on the card is nearest (in dB) to `share`
+// (0..1) of full volume's: the player's volume table and the card's
+// logarithmic volume make its levels below full louder than the volume's
+// share (16 plays 10.3 dB below 64, not 12.0). With the image's global
+// volume 64 and the master volume at its full 255.
+unsigned volume_for_level(double share);
+
+// The card's level of a player volume 0..64 in dB from full volume's, as above.
+double volume_level_db(unsigned volume);
+
 // A DRAM byte address with a fraction in sixteenths, in voice-address form.
 constexpr std::uint32_t voice_address(std::uint32_t byte_address, unsigned fraction = 0) {
   return (byte_address << 9) | ((fraction & 0xF) << 5);

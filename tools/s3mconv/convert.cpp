@@ -143,7 +143,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   body.u8(cm.initial_tempo);
   body.u8(cm.initial_speed);
   body.u8(cm.initial_global_volume);
-  body.u8(cm.pan_lock);
+  body.u8((cm.pan_lock ? player::flag::PAN_LOCK : 0) | (cm.auto_vibrato.empty() ? 0 : player::flag::AUTO_VIBRATO));
   for (const ChannelSetting& ch : cm.channels) body.u16(ch.pan | (ch.record << 8));
   for (const InstrumentRecord& r : cm.instruments) {
     body.u32(r.sample_offset);
@@ -155,6 +155,12 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
     body.u8(r.volume | (r.loop ? player::instrument::LOOP_BIT : 0));
   }
   for (const OrderEntry& o : cm.orders) body.u32(o.value);
+  for (const Instrument::AutoVibrato& v : cm.auto_vibrato) {
+    body.u8(v.waveform);
+    body.u8(v.sweep);
+    body.u8(v.depth);
+    body.u8(v.rate);
+  }
   for (const InstrumentRecord& r : cm.instruments) body.append(r.stored);
   for (const ConvertedPattern& p : cm.patterns) {
     body.u16(static_cast<unsigned>(p.packed.size()));
@@ -167,12 +173,33 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   return std::move(image_out.bytes());
 }
 
+// The instruments' own vibratos for the image: one entry per record where
+// any instrument has one, none otherwise (the image then stays as without them).
+std::vector<Instrument::AutoVibrato> auto_vibrato_entries(const Module& m, unsigned instrument_count) {
+  std::vector<Instrument::AutoVibrato> out(instrument_count);
+  bool any = false;
+  for (unsigned i = 0; i < instrument_count && i < m.instruments.size(); ++i) {
+    const Instrument::AutoVibrato& v = m.instruments[i].auto_vibrato;
+    if (v.depth == 0 || v.rate == 0) continue;
+    out[i] = v;
+    any = true;
+  }
+  if (!any) out.clear();
+  return out;
+}
+
+// The bytes between the instrument records and the samples: order list and auto-vibrato entries.
+std::size_t list_bytes(unsigned instrument_count, std::size_t order_count, bool auto_vibrato) {
+  return 4 * order_count + (auto_vibrato ? player::auto_vibrato::ENTRY_BYTES * instrument_count : 0);
+}
+
 // The image's bytes besides the samples: prefix, header, instrument records,
-// order list and patterns.
-std::size_t fixed_image_bytes(unsigned instrument_count, std::size_t order_count,
+// order list, auto-vibrato entries and patterns.
+std::size_t fixed_image_bytes(unsigned instrument_count, std::size_t order_count, bool auto_vibrato,
                               const std::vector<ConvertedPattern>& patterns) {
   std::size_t bytes = player::MODULE_PREFIX_BYTES + player::body::INSTRUMENTS +
-                      player::instrument::RECORD_BYTES * instrument_count + 4 * order_count;
+                      player::instrument::RECORD_BYTES * instrument_count +
+                      list_bytes(instrument_count, order_count, auto_vibrato);
   for (const ConvertedPattern& p : patterns) bytes += 2 + p.packed.size();
   return bytes;
 }
@@ -207,7 +234,7 @@ PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, cons
     out.patterns.push_back(std::move(p));
   }
   out.entry_version.assign(orders.size(), -1);
-  std::size_t bytes = fixed_image_bytes(limits.instrument_count, orders.size(), out.patterns);
+  std::size_t bytes = fixed_image_bytes(limits.instrument_count, orders.size(), limits.auto_vibrato, out.patterns);
   Warnings quiet;
   quiet.collect_problems = true;
   for (const InstrumentRecord& r : make_instrument_records(m, limits.instrument_count, channel_count, {}, quiet)) {
@@ -355,6 +382,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   limits.silent = cm.silent;
   limits.instrument_count = instrument_count;
   limits.order_count = static_cast<unsigned>(orders.size());
+  cm.auto_vibrato = auto_vibrato_entries(m, instrument_count);
+  limits.auto_vibrato = !cm.auto_vibrato.empty();
   limits.first_order.assign(m.patterns.size(), -1);
   for (std::size_t i = orders.size(); i-- > 0;) {
     if (orders[i] != ORDER_END && orders[i] != ORDER_SKIP) limits.first_order[static_cast<std::size_t>(orders[i])] = int(i);
@@ -383,7 +412,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
     scratch.collect_problems = true;
     const std::vector<InstrumentRecord> trial = place_instruments(
         m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
-        fixed_image_bytes(instrument_count, orders.size(), layout.patterns), options.image_room, pitch, scratch);
+        fixed_image_bytes(instrument_count, orders.size(), limits.auto_vibrato, layout.patterns), options.image_room,
+        pitch, scratch);
     std::vector<unsigned> found;
     bool moved = false;  // a sample given O is stored at another multiple than the walk scaled it by
     for (unsigned i = 0; i < instrument_count; ++i) {
@@ -421,7 +451,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
                      " bytes packed; the player's pattern area holds 65,536");
   }
 
-  const std::size_t fixed_bytes = fixed_image_bytes(instrument_count, orders.size(), cm.patterns);
+  const std::size_t fixed_bytes = fixed_image_bytes(instrument_count, orders.size(), limits.auto_vibrato, cm.patterns);
   cm.instruments = place_instruments(m, instrument_count, cm.channel_count, notes, meaning.largest_offset, factors,
                                      fixed_bytes, options.image_room, pitch, warnings);
   std::vector<std::uint32_t> sizes;
@@ -442,7 +472,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
 
   // Body layout: header, records, order list, samples, patterns.
   std::uint32_t offset = static_cast<std::uint32_t>(player::body::INSTRUMENTS + player::instrument::RECORD_BYTES * instrument_count +
-                                                    4 * orders.size());
+                                                    list_bytes(instrument_count, orders.size(), limits.auto_vibrato));
   for (InstrumentRecord& r : cm.instruments) {
     r.sample_offset = offset;
     offset += static_cast<std::uint32_t>(r.stored.size());

@@ -5,6 +5,7 @@
 // the volume from the level).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "s3m_read.h"
 #include "s3m_write.h"
 #include "tests/unit/program_globals.h"
+#include "xm_fixture.h"
+#include "xm_read.h"
 
 namespace s3m {
 namespace {
@@ -53,7 +56,10 @@ class ConvertedPlay : public ::testing::Test, private FreshProgramGlobals {
   // and loads it as player_start does.
   void load(const Module& m) {
     Warnings w;
-    converted_ = convert_module(read_s3m(write_s3m(m), w), w);
+    load_converted(read_s3m(write_s3m(m), w), w);
+  }
+  void load_converted(const Module& m, Warnings& w) {
+    converted_ = convert_module(m, w);
     body_.assign(converted_.image.begin() + player::MODULE_PREFIX_BYTES, converted_.image.end());
     for (player::ChannelState& c : player::state.channels) c.period = 1;
     gus::gus_detect();
@@ -147,6 +153,70 @@ TEST_F(ConvertedPlay, AChannelThatNeverSoundsTakesNoVoice) {
   EXPECT_EQ(converted_.channel_count, 14);
   EXPECT_EQ(machine_.gus()->active_voices(), 14);
   EXPECT_EQ(machine_.gus()->card_rate_hz(), 44100u);
+}
+
+// An XM instrument's own vibrato, as the reference plays a note of it (C-4
+// at 125 BPM): from the note's first tick the position steps by the rate
+// (256 a cycle) before each tick sounds; the depth is 1/64 semitone a unit
+// (depth 8 swings 12.5 cents at the peak), a period a unit with Amiga
+// periods, reached over `sweep` ticks; square and ramps swing as far as the
+// sine. The player's pitch on each tick is the period plus its offset.
+TEST_F(ConvertedPlay, AnXmInstrumentsOwnVibratoSwingsAsTheTrackersDoes) {
+  struct Case {
+    const char* name;
+    std::array<std::uint8_t, 4> vibrato;  // type, sweep, depth, rate
+    bool linear;
+    std::vector<double> cents;  // on ticks 0, 1, ... of the note
+  };
+  const double s45 = 12.5 * std::sqrt(0.5), s22 = 12.5 * std::sin(M_PI / 8), s67 = 12.5 * std::sin(3 * M_PI / 8);
+  // Amiga: 8 periods off the 1712 of C-4, in cents.
+  const double up8 = 1200 * std::log2(1712.0 / 1704), down8 = 1200 * std::log2(1712.0 / 1720);
+  const std::vector<Case> cases = {
+      {"sine, rate 32", {0, 0, 8, 32}, true, {s45, 12.5, s45, 0, -s45, -12.5, -s45, 0, s45, 12.5}},
+      {"sine, rate 64", {0, 0, 8, 64}, true, {12.5, 0, -12.5, 0, 12.5}},
+      {"square, rate 32", {1, 0, 8, 32}, true, {12.5, 12.5, 12.5, -12.5, -12.5, -12.5, -12.5, 12.5}},
+      {"ramp down, rate 32", {2, 0, 8, 32}, true, {-3.125, -6.25, -9.375, 12.5, 9.375, 6.25, 3.125, 0}},
+      {"ramp up, rate 32", {3, 0, 8, 32}, true, {3.125, 6.25, 9.375, -12.5, -9.375, -6.25, -3.125, 0}},
+      {"sweep over 4 ticks", {0, 4, 8, 64}, true, {12.5 / 4, 0, -12.5 * 3 / 4, 0, 12.5, 0, -12.5}},
+      {"sine, rate 16, depth 15", {0, 0, 15, 16}, true, {s22 * 15 / 8, s45 * 15 / 8, s67 * 15 / 8, 12.5 * 15 / 8}},
+      {"Amiga periods", {0, 0, 8, 64}, false, {up8, 0, down8, 0, up8}},
+  };
+  for (const Case& c : cases) {
+    reset_program_globals();
+    xm_fixture::Song song;
+    song.linear = c.linear;
+    song.instruments[0].samples[0].frames = std::vector<std::int16_t>(256, 40);
+    song.instruments[0].samples[0].loop_type = 1;
+    song.instruments[0].samples[0].loop_length = 256;
+    song.instruments[0].auto_vibrato = c.vibrato;
+    song.patterns[0].entries = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+    Warnings w;
+    load_converted(read_xm(xm_fixture::write(song), w), w);
+    play_to(0);
+    const player::ChannelState& ch = player::state.channels[0];
+    for (std::size_t t = 0; t < c.cents.size(); ++t) {
+      if (t > 0) player::tracker_tick();
+      ASSERT_EQ(ch.period, 1712u) << c.name;
+      // Within the period's own step there (a cent).
+      const double cents = 1200 * std::log2(1712.0 / (1712 + ch.auto_vibrato_offset));
+      EXPECT_NEAR(cents, c.cents[t], 0.55) << c.name << ", tick " << t;
+    }
+  }
+}
+
+// A song without them keeps the image it had: no flag, no entries.
+TEST_F(ConvertedPlay, AnXmWithoutInstrumentVibratoGivesNoEntries) {
+  xm_fixture::Song song;
+  song.patterns[0].entries = {{.row = 0, .channel = 0, .note = 61, .instrument = 1}};
+  song.instruments[0].auto_vibrato = {0, 0, 8, 0};  // rate 0: nothing moves
+  Warnings w;
+  const Module m = read_xm(xm_fixture::write(song), w);
+  const ConvertedModule plain = convert_module(m, w);
+  EXPECT_EQ(plain.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], 0);
+  song.instruments[0].auto_vibrato = {0, 0, 8, 32};
+  const ConvertedModule vibrating = convert_module(read_xm(xm_fixture::write(song), w), w);
+  EXPECT_EQ(vibrating.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], player::flag::AUTO_VIBRATO);
+  EXPECT_EQ(vibrating.image.size(), plain.image.size() + player::auto_vibrato::ENTRY_BYTES * vibrating.instruments.size());
 }
 
 }  // namespace

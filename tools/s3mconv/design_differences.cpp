@@ -29,9 +29,11 @@ std::string tempo_text(unsigned tempo) {
 std::vector<std::string> design_differences(const Module& m, const std::vector<int>& orders,
                                              unsigned channel_count) {
   std::vector<std::string> out;
-  out.push_back("volume: the player's volume table has its own curve: quieter notes sound louder than in the "
-                "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, "
-                "2 +4 dB), volume 1 is silent");
+  if (!m.card_levels) {
+    out.push_back("volume: the player's volume table has its own curve: quieter notes sound louder than in the "
+                  "tracker (measured against the reference player: volume 32 +0.8 dB, 16 +1.8 dB, 4 +3.1 dB, "
+                  "2 +4 dB), volume 1 is silent");
+  }
   out.push_back("pan: the card has 16 pan positions: header pans 0..15 play as they are, X00..X80 at the nearest "
                 "of them; its balance law keeps the near side at full level, so a channel panned to a side plays "
                 "5.7 dB below a centred one in the sum of both sides, where the tracker's sum is the same at "

@@ -19,6 +19,7 @@ struct PatternLimits {
   std::array<bool, CHANNEL_SLOTS> silent{};  // enabled ones left out for holding no note nor effect
   unsigned instrument_count = 0;
   unsigned order_count = 0;                          // of the converted order list
+  bool auto_vibrato = false;  // the image carries auto-vibrato entries: their bytes take room
   std::vector<int> first_order;  // per S3M pattern: the order entry that plays it first (-1: none)
 };
 

@@ -64,6 +64,12 @@ struct Instrument {
   std::uint8_t volume = 64;
   std::uint32_t c2spd = 8363;  // rate at which note C-4 plays the sample
   bool sixteen_bit = false;    // stored as 16-bit in the file (held here as 8-bit)
+  // Its own vibrato on every note (XM's), in the image's terms (module_format.h,
+  // auto-vibrato); depth or rate 0: none.
+  struct AutoVibrato {
+    std::uint8_t waveform = 0, sweep = 0, depth = 0, rate = 0;
+    bool operator==(const AutoVibrato&) const = default;
+  } auto_vibrato;
 };
 
 struct Module {
@@ -82,6 +88,9 @@ struct Module {
   // periods scale with a sample's C2Spd against it): S3M's 8363; a MOD's
   // Amiga periods follow the finetune alone, against the Amiga's 8287.
   double period_c2spd = 8363;
+  // Volumes already chosen for their level on the card (XM's): the player's
+  // volume table makes no difference to them.
+  bool card_levels = false;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).

@@ -72,7 +72,7 @@ std::vector<std::uint8_t> write(const Song& song) {
     w.u8(0);
     w.u8(ins.volume_envelope.empty() ? 0 : 1 | (ins.sustain >= 0 ? 2 : 0));
     w.u8(0);
-    for (unsigned i = 0; i < 4; ++i) w.u8(0);  // auto-vibrato
+    for (unsigned v : ins.auto_vibrato) w.u8(v);
     w.u16(ins.fadeout);
     for (unsigned i = 241; i < 263; ++i) w.u8(0);
     for (const Sample& s : ins.samples) {

@@ -1,6 +1,7 @@
 // Small XM files for the reader's tests, built in code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct Instrument {
   std::vector<Point> volume_envelope;  // none when empty
   int sustain = -1;
   unsigned fadeout = 0;
+  std::array<std::uint8_t, 4> auto_vibrato{};  // type, sweep, depth, rate
 };
 
 struct Entry {

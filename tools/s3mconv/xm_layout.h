@@ -28,7 +28,8 @@ inline constexpr std::size_t INS_SAMPLE_HEADER_SIZE = 29, INS_KEYMAP = 33, INS_V
                              INS_PAN_ENVELOPE = 177, INS_VOLUME_POINTS = 225, INS_PAN_POINTS = 226,
                              INS_VOLUME_SUSTAIN = 227, INS_VOLUME_LOOP_START = 228, INS_VOLUME_LOOP_END = 229,
                              INS_PAN_SUSTAIN = 230, INS_PAN_LOOP_START = 231, INS_PAN_LOOP_END = 232,
-                             INS_VOLUME_TYPE = 233, INS_PAN_TYPE = 234, INS_VIBRATO_DEPTH = 237, INS_FADEOUT = 239,
+                             INS_VOLUME_TYPE = 233, INS_PAN_TYPE = 234, INS_VIBRATO_TYPE = 235, INS_VIBRATO_SWEEP = 236,
+                             INS_VIBRATO_DEPTH = 237, INS_VIBRATO_RATE = 238, INS_FADEOUT = 239,
                              INS_FIELDS_END = 241;
 inline constexpr unsigned KEYMAP_NOTES = 96, ENVELOPE_POINTS = 12;
 inline constexpr unsigned ENVELOPE_ON = 1, ENVELOPE_SUSTAIN = 2, ENVELOPE_LOOP = 4;

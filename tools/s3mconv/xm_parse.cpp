@@ -132,7 +132,10 @@ Instrument read_instrument(const ByteReader& in, std::size_t& at, unsigned index
                                       u8(INS_VOLUME_LOOP_START), u8(INS_VOLUME_LOOP_END), u8(INS_VOLUME_TYPE), what);
   ins.pan_envelope = read_envelope(in, base + INS_PAN_ENVELOPE, u8(INS_PAN_POINTS), u8(INS_PAN_SUSTAIN),
                                    u8(INS_PAN_LOOP_START), u8(INS_PAN_LOOP_END), u8(INS_PAN_TYPE), what);
+  ins.vibrato_type = u8(INS_VIBRATO_TYPE);
+  ins.vibrato_sweep = u8(INS_VIBRATO_SWEEP);
   ins.vibrato_depth = u8(INS_VIBRATO_DEPTH);
+  ins.vibrato_rate = u8(INS_VIBRATO_RATE);
   ins.fadeout = in.u16(base + INS_FADEOUT, what);
 
   std::vector<SampleHeader> headers(count);

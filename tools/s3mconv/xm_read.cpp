@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "card_memory.h"
+#include "player/module_format.h"
 #include "player/tables.h"
 #include "xm_envelope.h"
 #include "xm_layout.h"
@@ -70,7 +72,7 @@ struct Channel {
 
 // Player instruments (their XM instrument each) and rows the walk approximates.
 struct Approximations {
-  std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
+  std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes;
   unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
   Place first_arpeggio, first_held;
 };
@@ -145,21 +147,32 @@ const Pair* Walk::pair_of(unsigned xm_instrument, unsigned note, int octaves, co
                        std::to_string(1u << pair.shift) + " of its rate: it sounds duller",
                    "Shorten the sample, or make it at a lower rate."});
   }
+  if (ins.vibrato_depth && ins.vibrato_rate) {
+    // Amiga depths are in periods: the player's for a sample at its C2Spd,
+    // within the finetune's few percent of the tracker's.
+    stored.instrument.auto_vibrato = {
+        .waveform = static_cast<std::uint8_t>((ins.vibrato_type & player::auto_vibrato::WAVEFORM_MASK) |
+                                              (song_.linear ? 0 : player::auto_vibrato::IN_PERIODS)),
+        .sweep = static_cast<std::uint8_t>(ins.vibrato_sweep),
+        .depth = static_cast<std::uint8_t>(ins.vibrato_depth),
+        .rate = static_cast<std::uint8_t>(ins.vibrato_rate)};
+  }
   m_.instruments.push_back(std::move(stored.instrument));
   if (ins.volume_envelope.on) approx_.envelopes[pair.number] = xm_instrument;
   if (ins.volume_envelope.on && ins.fadeout) approx_.fadeouts[pair.number] = xm_instrument;
   if (ins.pan_envelope.on) approx_.pan_envelopes[pair.number] = xm_instrument;
-  if (ins.vibrato_depth) approx_.vibratos[pair.number] = xm_instrument;
   return &pairs_.emplace(key, pair).first->second;
 }
 
+// The tracker's volume is its share of full amplitude; the card's levels
+// run otherwise: the player's volume that sounds as loud.
 unsigned Walk::final_volume(const Channel& ch) const {
   if (!ch.playing) return 0;
   double v = ch.volume * global_ / 64.0;
   if (ch.instrument && ch.instrument->volume_envelope.on) {
     v = v * envelope_value(ch.instrument->volume_envelope, ch.envelope_tick) / 64.0 * ch.fade / FADE_FULL;
   }
-  return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 64.0)));
+  return card::volume_for_level(std::clamp(v, 0.0, 64.0) / 64.0);
 }
 
 // The S3M tracker's period for a pitch in the XM channel's own terms.
@@ -209,6 +222,45 @@ void vibrato_in_periods(const Channel& ch, std::uint8_t& cmd, std::uint8_t& info
   } else {
     info = static_cast<std::uint8_t>((info & 0xF0) | nibble(depth));
   }
+}
+
+// A row's volumes as our commands give them: a start and a slide on every
+// tick but the first of each of the row's repeats.
+struct VolumeFit {
+  unsigned start = 0;
+  int step = 0;      // 0: held
+  unsigned end = 0;  // where the slide leaves it
+};
+
+// The start and slide (none where `slide` is false) whose levels on the
+// card over ticks first..last come nearest, in dB, to those of the volumes
+// wanted (silence as 60 dB down): a level moves the ear by its ratio.
+VolumeFit fit_volumes(const std::vector<unsigned>& volumes, unsigned first, unsigned last, unsigned speed,
+                      bool slide) {
+  const auto level = [](unsigned v) { return std::max(card::volume_level_db(v), -60.0); };
+  std::set<unsigned> starts;
+  for (unsigned t = first; t <= last; ++t) {
+    for (int d = -2; d <= 2; ++d) starts.insert(static_cast<unsigned>(std::clamp(static_cast<int>(volumes[t]) + d, 0, 64)));
+  }
+  VolumeFit best;
+  double least = -1;
+  const int widest = slide ? MAX_VOLUME_STEP : 0;
+  for (int step = 0; step <= widest; step = step > 0 ? -step : 1 - step) {  // 0, 1, -1, 2, -2, ...
+    for (unsigned start : starts) {
+      int v = static_cast<int>(start);
+      double error = 0;
+      for (unsigned t = first; t <= last; ++t) {
+        if (t > first && t % speed != 0) v = std::clamp(v + step, 0, 64);
+        const double e = level(static_cast<unsigned>(v)) - level(volumes[t]);
+        error += e * e;
+      }
+      if (least < 0 || error < least - 1e-9) {
+        least = error;
+        best = {start, step, static_cast<unsigned>(v)};
+      }
+    }
+  }
+  return best;
 }
 
 std::string count(std::size_t n, const char* thing) {
@@ -354,6 +406,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
 
     // Tick 0, or the tick the note is delayed to: note, instrument, volume column.
     bool struck = false, silent = false, fresh = false;  // fresh: envelopes started this tick
+    int released = -1;  // the tick of a key-off: the envelope leaves its sustain on the next
     auto start = [&] {
       if (cell.instrument) ch.xm_instrument = cell.instrument;
       const bool has_note = cell.note >= 1 && cell.note <= NOTE_LAST;
@@ -412,6 +465,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
       }
       if (cell.note == NOTE_KEY_OFF) {
         ch.key_down = false;
+        released = static_cast<int>(delay);
         ++approx_.key_offs;
         if (!ch.instrument || !ch.instrument->volume_envelope.on) ch.volume = 0;
       }
@@ -430,6 +484,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
         case FX_KEY_OFF:
           if (cell.param == 0) {
             ch.key_down = false;
+            released = static_cast<int>(delay);
             ++approx_.key_offs;
             if (!ch.instrument || !ch.instrument->volume_envelope.on) ch.volume = 0;
           }
@@ -487,6 +542,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
       }
       if (fx == FX_KEY_OFF && cell.param && t == cell.param) {
         ch.key_down = false;
+        released = static_cast<int>(t);
         ++approx_.key_offs;
         if (!ch.instrument || !ch.instrument->volume_envelope.on) {
           ch.volume = 0;
@@ -508,12 +564,14 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
       // Envelopes and fadeout step on every tick the note sounds, before
       // the tick's volume, but for the tick they start on.
       if (ch.playing && ch.instrument && !(fresh && t == delay)) {
+        // The fadeout starts on the key-off's own tick, the envelopes after it.
+        const bool held = ch.key_down || released == static_cast<int>(t);
         if (ch.instrument->volume_envelope.on) {
-          ch.envelope_tick = envelope_step(ch.instrument->volume_envelope, ch.envelope_tick, ch.key_down);
+          ch.envelope_tick = envelope_step(ch.instrument->volume_envelope, ch.envelope_tick, held);
           if (!ch.key_down) ch.fade = ch.fade > ch.instrument->fadeout ? ch.fade - ch.instrument->fadeout : 0;
         }
         if (ch.instrument->pan_envelope.on) {
-          ch.pan_envelope_tick = envelope_step(ch.instrument->pan_envelope, ch.pan_envelope_tick, ch.key_down);
+          ch.pan_envelope_tick = envelope_step(ch.instrument->pan_envelope, ch.pan_envelope_tick, held);
         }
       }
       volumes[t] = t >= delay || !struck ? final_volume(ch) : 0;
@@ -601,49 +659,28 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
     const unsigned first = std::min(delay, ticks - 1);
     const unsigned v0 = volumes[first];
     if (ch.playing || o.has_note || ch.player_volume > 0) {
-      if (struck || static_cast<int>(v0) != ch.player_volume) {
-        o.has_volume = true;
-        o.volume = static_cast<std::uint8_t>(v0);
-      }
-      ch.player_volume = static_cast<int>(v0);
       const unsigned last = std::min(cut_tick, ticks) - 1;
       if (cut_tick < ticks && !cmd) {
         cmd = CMD_S, info = static_cast<std::uint8_t>(0xC0 | std::min(cut_tick, 15u));
       }
-      if (cut_tick < ticks && cmd == CMD_S && (info >> 4) == 0xC) {
-        ch.player_volume = 0;
-      } else if (last > first) {
-        const int rise = static_cast<int>(volumes[ticks - 1]) - static_cast<int>(v0);
-        const int moves = static_cast<int>(speed_) - 1 - static_cast<int>(first % speed_);
-        // A slide that ends at silence or full volume gets there as soon.
-        int moves_to_end = moves;
-        if (volumes[ticks - 1] == 0 || volumes[ticks - 1] == 64) {
-          unsigned k = first + 1;
-          while (k < ticks && volumes[k] != volumes[ticks - 1]) ++k;
-          moves_to_end = std::clamp(static_cast<int>(k - first), 1, std::max(moves, 1));
-        }
-        const int step = moves > 0 ? static_cast<int>(std::lround(static_cast<double>(rise) / moves_to_end)) : 0;
-        if (step != 0) {
-          const int s = std::clamp(step, -MAX_VOLUME_STEP, MAX_VOLUME_STEP);
-          const std::uint8_t d = static_cast<std::uint8_t>(s > 0 ? s << 4 : -s);
-          bool given = true;
-          if (!cmd) cmd = CMD_D, info = d;
-          else if (cmd == CMD_H && info == ch.player_vibrato) cmd = CMD_K, info = d;
-          else if (cmd == CMD_G && fx == 5) cmd = CMD_L, info = d;
-          else given = false;
-          if (given) {
-            ch.player_volume = std::clamp(static_cast<int>(v0) + s * moves, 0, 64);
-          } else {
-            // The row's mean level instead: nearer to what is heard than its start.
-            double sum = 0;
-            for (unsigned t = first; t < ticks; ++t) sum += volumes[t];
-            const auto mean = static_cast<std::uint8_t>(std::lround(sum / (ticks - first)));
-            o.has_volume = true;
-            o.volume = mean;
-            ch.player_volume = mean;
-            if (!approx_.rows_held++) approx_.first_held = at;
-          }
-        }
+      const bool cut = cut_tick < ticks && cmd == CMD_S && (info >> 4) == 0xC;
+      const bool varies = std::any_of(volumes.begin() + first, volumes.begin() + last + 1,
+                                      [&](unsigned v) { return v != v0; });
+      const bool can_slide = !cmd || (cmd == CMD_H && info == ch.player_vibrato) || (cmd == CMD_G && fx == 5);
+      VolumeFit fit{v0, 0, v0};
+      if (!cut && varies) fit = fit_volumes(volumes, first, last, speed_, can_slide);
+      if (o.has_volume || struck || static_cast<int>(fit.start) != ch.player_volume) {
+        o.has_volume = true;
+        o.volume = static_cast<std::uint8_t>(fit.start);
+      }
+      ch.player_volume = cut ? 0 : static_cast<int>(fit.end);
+      if (fit.step != 0) {
+        const std::uint8_t d = static_cast<std::uint8_t>(fit.step > 0 ? fit.step << 4 : -fit.step);
+        if (!cmd) cmd = CMD_D, info = d;
+        else if (cmd == CMD_H) cmd = CMD_K, info = d;
+        else cmd = CMD_L, info = d;
+      } else if (varies && !can_slide && !cut) {
+        if (!approx_.rows_held++) approx_.first_held = at;
       }
       if (cmd == CMD_R || cmd == CMD_I || cmd == CMD_Q) ch.player_volume = -1;
     }
@@ -684,6 +721,7 @@ Module Walk::run() {
   m_.initial_tempo = static_cast<std::uint8_t>(song_.tempo);
   m_.global_volume = 64;
   m_.stereo = true;
+  m_.card_levels = true;
   m_.channel_settings.fill(CHANNEL_UNUSED);
   for (unsigned c = 0; c < song_.channels; ++c) {
     m_.channel_settings[c] = static_cast<std::uint8_t>(c % 2 ? 8 + (c / 2) % 8 : (c / 2) % 8);
@@ -846,12 +884,6 @@ Module Walk::run() {
     }
     warnings_.add(line);
     for (const Plain& words : heard) warnings_.plain.push_back(words.sounds + ". " + words.change);
-  }
-  if (!approx_.vibratos.empty()) {
-    warnings_.add("XM instruments' own vibrato (" + count(approx_.vibratos.size(), "instrument") +
-                      ") has no equivalent; they play without it",
-                  {"On " + instruments(approx_.vibratos) + " the instrument's own vibrato is left out",
-                   "Give the notes a vibrato effect (4xy) in the pattern instead."});
   }
   tally_.flush(warnings_);
   return m_;

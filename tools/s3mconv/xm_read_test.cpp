@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "card_memory.h"
 #include "convert.h"
 #include "song_read.h"
 #include "xm_fixture.h"
@@ -28,6 +29,41 @@ Module read(const Song& song, Warnings* warnings = nullptr) {
 }
 
 std::uint8_t note_byte(int index) { return static_cast<std::uint8_t>((index / 12) << 4 | index % 12); }
+
+// A tracker volume's level, and the card's of one of ours, in dB from full volume.
+double tracker_db(double volume) { return 20 * std::log10(volume / 64); }
+double card_db(unsigned volume) { return card::volume_level_db(volume); }
+
+// The volume channel 0 plays on each tick, as the player reads our rows: a
+// row's volume, then its D slide on every tick but the first.
+std::vector<unsigned> played_volumes(const Module& m, unsigned speed, unsigned rows) {
+  std::vector<unsigned> out;
+  int v = 0;
+  for (unsigned r = 0; r < rows; ++r) {
+    const Cell& c = m.patterns[0].rows[r][0];
+    if (c.has_volume) v = c.volume;
+    const int step = c.has_effect && c.command == 4 ? ((c.info >> 4) ? (c.info >> 4) : -(c.info & 0xF)) : 0;
+    for (unsigned t = 0; t < speed; ++t) {
+      if (t > 0) v = std::clamp(v + step, 0, 64);
+      out.push_back(static_cast<unsigned>(v));
+    }
+  }
+  return out;
+}
+
+// Each tick's level against the tracker's (volumes 0..64 by tick), within
+// `tolerance` dB where the tracker's is above -30 dB, silent where it is.
+void expect_levels(const std::vector<unsigned>& played, const std::vector<double>& tracker, double tolerance,
+                   const std::string& what) {
+  ASSERT_GE(played.size(), tracker.size()) << what;
+  for (std::size_t t = 0; t < tracker.size(); ++t) {
+    if (tracker[t] == 0) {
+      EXPECT_EQ(played[t], 0u) << what << ", tick " << t;
+    } else if (tracker_db(tracker[t]) > -30) {
+      EXPECT_NEAR(card_db(played[t]), tracker_db(tracker[t]), tolerance) << what << ", tick " << t;
+    }
+  }
+}
 
 Song one_pattern(std::vector<Entry> entries, unsigned rows = 64) {
   Song s;
@@ -58,11 +94,12 @@ TEST(XmRead, FillsTheModelAndConverts) {
   EXPECT_TRUE(r0[0].has_note);
   EXPECT_EQ(r0[0].note, note_byte(48));  // XM C-4 is note 49
   EXPECT_EQ(r0[0].instrument, 1);
+  // Volumes as loud on the card as the tracker's: its are shares of full amplitude.
   EXPECT_TRUE(r0[0].has_volume);
-  EXPECT_EQ(r0[0].volume, 48);
+  EXPECT_NEAR(card_db(r0[0].volume), tracker_db(48), 0.2);
   const Row& r1 = m.patterns[0].rows[1];
   EXPECT_EQ(r1[1].note, note_byte(60));
-  EXPECT_EQ(r1[1].volume, 0x20);  // the volume column's 30h sets 32
+  EXPECT_NEAR(card_db(r1[1].volume), tracker_db(32), 0.2);  // the volume column's 30h sets 32
   EXPECT_FALSE(m.patterns[0].rows[2][2].has_note);  // key-off on a channel that never played
   EXPECT_NO_THROW(convert_module(m, w));
 }
@@ -225,22 +262,17 @@ TEST(XmRead, EffectsInTheirS3MForms) {
 }
 
 TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
-  // 64 down to 0 over 12 ticks at speed 6: each row sets the envelope's
-  // value at its start and slides towards its value at the row's last tick.
+  // 64 down to 0 over 12 ticks at speed 6: each row sets a volume and
+  // slides, as near the envelope's level on each tick as they come.
   Song song = one_pattern({{0, 0, 49, 1}});
   song.instruments[0].samples[0].volume = 64;
   song.instruments[0].volume_envelope = {{0, 64}, {12, 0}};
   Warnings w;
   Module m = read(song, &w);
-  const auto& rows = m.patterns[0].rows;
-  EXPECT_EQ(rows[0][0].volume, 64);
-  EXPECT_EQ(rows[0][0].command, 4);  // D
-  EXPECT_EQ(rows[0][0].info, 0x05);  // 64 -> 38 over 5 ticks
-  EXPECT_TRUE(rows[1][0].has_volume);
-  EXPECT_EQ(rows[1][0].volume, 32);
-  EXPECT_EQ(rows[1][0].info, 0x05);
-  EXPECT_EQ(rows[2][0].volume, 0);
-  EXPECT_FALSE(rows[3][0].has_volume);
+  std::vector<double> tracker;
+  for (unsigned t = 0; t < 18; ++t) tracker.push_back(t < 12 ? 64 - 64.0 * t / 12 : 0);
+  expect_levels(played_volumes(m, 6, 3), tracker, 1.0, "envelope 64 to 0");
+  EXPECT_FALSE(m.patterns[0].rows[3][0].has_volume);
   ASSERT_FALSE(w.items.empty());
   EXPECT_NE(w.items.back().find("volume envelopes (1 instrument"), std::string::npos) << w.items.back();
   // The musician's line names the XM instrument and what to change.
@@ -249,20 +281,20 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
             "On instrument 1 the volume envelope follows rows, not ticks: fast envelope moves sound smoother. "
             "Keep envelope points a row or more apart.");
 
-  // Held at the sustain point until the key-off, then down the envelope and
-  // faded out in 4 ticks.
+  // Held at the sustain point until the key-off; then (as the reference
+  // plays it) the fadeout steps on the key-off's own tick, the envelope
+  // from the next: 64 x 3/4, 48 x 1/2, 32 x 1/4, then silence.
   song = one_pattern({{0, 0, 49, 1}, {2, 0, 97}});
   song.instruments[0].samples[0].volume = 64;
   song.instruments[0].volume_envelope = {{0, 64}, {4, 0}};
   song.instruments[0].sustain = 0;
   song.instruments[0].fadeout = 8192;
   m = read(song);
-  EXPECT_EQ(m.patterns[0].rows[0][0].volume, 64);
   EXPECT_FALSE(m.patterns[0].rows[1][0].has_volume);
-  // Both step on the key-off's own tick: 48 of 64 of the envelope, 3/4 of the fade.
-  EXPECT_EQ(m.patterns[0].rows[2][0].volume, 36);
-  EXPECT_EQ(m.patterns[0].rows[2][0].info, 0x0C);  // silent from the row's third tick: there as soon
-  EXPECT_EQ(m.patterns[0].rows[3][0].volume, 0);
+  tracker.assign(12, 64);
+  for (double v : {48.0, 24.0, 8.0, 0.0, 0.0, 0.0}) tracker.push_back(v);
+  // A slide cannot both start near full and be silent three ticks on: within 6 dB.
+  expect_levels(played_volumes(m, 6, 4), tracker, 6.0, "key-off with fadeout");
 
   // Without an envelope a key-off silences at once.
   song.instruments[0].volume_envelope.clear();

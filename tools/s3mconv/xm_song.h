@@ -52,7 +52,9 @@ struct Instrument {
   std::vector<Sample> samples;
   Envelope volume_envelope, pan_envelope;
   unsigned fadeout = 0;
-  unsigned vibrato_depth = 0;  // the instrument's own vibrato, which the player lacks
+  // Its own vibrato: waveform (0 sine, 1 square, 2 ramp down, 3 ramp up),
+  // ticks to full depth, depth in 1/64 semitones (linear) or periods, position step a tick.
+  unsigned vibrato_type = 0, vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;
 };
 
 struct Song {
