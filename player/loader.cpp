@@ -22,7 +22,9 @@ void load_header(const std::uint8_t* b) {
   // A global volume above 64 would reach past the VolumeTable: taken as 64.
   const std::uint8_t global = b[body::INITIAL_GLOBAL_VOLUME];
   s.global_volume = global > MAX_VOLUME ? MAX_VOLUME : global;
-  s.pan_enabled = b[body::PAN_LOCK] == 0 ? 1 : 0;
+  const std::uint8_t flags = b[body::FLAGS];
+  s.pan_enabled = (flags & flag::PAN_LOCK) ? 0 : 1;
+  s.mod_effects = (flags & flag::MOD_EFFECTS) ? 1 : 0;
 }
 
 void map_channels(const std::uint8_t* b) {
@@ -105,6 +107,10 @@ void reset_channels_and_globals() {
   }
   s.vibrato_waveform = s.waveform_tables[WAVE_SINE];
   s.tremolo_waveform = s.waveform_tables[WAVE_SINE];
+  // The MOD/XM rules cost nothing per tick: a different first arpeggio step, two tests per note.
+  s.arpeggio_first_step = s.mod_effects ? 2 : 0;
+  s.vibrato_restart = s.mod_effects;
+  s.tremolo_restart = s.mod_effects;
   s.timer_hook = nullptr;
   s.order_pos = -1;  // one before entry 0: the first row decoded is row 0 of the first pattern
   s.speed_countdown = 1;

@@ -3,7 +3,7 @@
 //
 //   image:      0 title (24 bytes)  24 body_length (u32)  28 the module body
 //   body:       0 dram_needed  1 channel_count  2 instrument_count  3 order_count
-//               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 pan_lock
+//               4 initial_tempo  5 initial_speed  6 initial_global_volume  7 flags
 //               8 channel_settings[32] (u16: low byte pan 0..15, high byte record or FFh)
 //              72 instrument records (23 bytes each), then order_count u32 entries
 //                 (a pattern's body offset, ORDER_SKIP or ORDER_END)
@@ -11,6 +11,11 @@
 //              16 loop_end  20 sample_length (u16)  22 volume_and_loop (bit 7 loop)
 //   pattern:    u16 length L, then L bytes of packed rows (64 rows, each ended by 0)
 //   entry flag: bits 0..4 module channel, 20h note+instrument, 40h volume, 80h effect+parameter
+//   flags:      bit 0 pan lock (S8 ignored)
+//               bit 1 MOD/XM effect meaning: J plays the note itself on a row's first tick,
+//                     then note+x, note+y; a note that restarts the voice restarts the
+//                     vibrato and tremolo positions; S3y/S4y take waveform y&3, and
+//                     y&4 set keeps the position running across notes
 // Offsets in `body` and `instrument` count from the body's and the record's first byte.
 #pragma once
 
@@ -26,10 +31,15 @@ inline constexpr std::uint32_t MODULE_PREFIX_BYTES = 28;
 
 namespace body {
 inline constexpr int DRAM_NEEDED = 0, CHANNEL_COUNT = 1, INSTRUMENT_COUNT = 2, ORDER_COUNT = 3;
-inline constexpr int INITIAL_TEMPO = 4, INITIAL_SPEED = 5, INITIAL_GLOBAL_VOLUME = 6, PAN_LOCK = 7;
+inline constexpr int INITIAL_TEMPO = 4, INITIAL_SPEED = 5, INITIAL_GLOBAL_VOLUME = 6, FLAGS = 7;
 inline constexpr int CHANNEL_SETTINGS = 8;
 inline constexpr int INSTRUMENTS = 72;
 }  // namespace body
+
+namespace flag {
+inline constexpr std::uint8_t PAN_LOCK = 0x01;
+inline constexpr std::uint8_t MOD_EFFECTS = 0x02;
+}  // namespace flag
 
 namespace instrument {
 inline constexpr int SAMPLE_OFFSET = 0, RATE_CONSTANT = 4, SAMPLE_START = 8, LOOP_START = 12;

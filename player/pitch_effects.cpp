@@ -91,7 +91,7 @@ void vibrato(ChannelState& channel, std::uint8_t p) { vibrate(channel, p, 5); }
 void fine_vibrato(ChannelState& channel, std::uint8_t p) { vibrate(channel, p, 7); }
 
 void arpeggio(ChannelState& channel, std::uint8_t p) {
-  if (first_tick()) channel.arpeggio_step = 0;
+  if (first_tick()) channel.arpeggio_step = state.arpeggio_first_step;
   const int offsets[3] = {p >> 4, p & 0x0F, 0};
   int n = channel.note + offsets[channel.arpeggio_step > 2 ? 0 : channel.arpeggio_step];
   if (n > NOTE_MAX) n = NOTE_MAX;  // the table ends at octave 7, semitone 11
@@ -108,6 +108,10 @@ void sample_offset(ChannelState& channel, std::uint8_t p) {
 void semitone_slide_mode(ChannelState& channel, std::uint8_t y) { channel.semitone_slides = y; }
 
 void select_vibrato_waveform(ChannelState&, std::uint8_t y) {
+  if (state.mod_effects) {
+    state.vibrato_restart = (y & WAVE_KEEPS_POSITION) ? 0 : 1;
+    y &= WAVEFORM_COUNT - 1;
+  }
   // Numbers above 3 name no table: the current waveform stays.
   if (y < WAVEFORM_COUNT) state.vibrato_waveform = state.waveform_tables[y];
 }

@@ -173,6 +173,8 @@ void decode_row() {
     if (work.new_period != 0) {
       channel.period = work.new_period;
       channel.base_period = work.new_period;
+      if (s.vibrato_restart) channel.vibrato_pos = 0;
+      if (s.tremolo_restart) channel.tremolo_pos = 0;
     }
     if (work.volume_dirty && channel.volume != NOT_IN_USE) refresh_gus_volume(channel);
   }

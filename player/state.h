@@ -84,6 +84,10 @@ struct PlayerState {
   std::uint8_t speed_countdown; // ticks left in the row
   std::uint8_t tick;            // tick within the row, 0 = first
   std::uint8_t pan_enabled;     // 1 = S8 takes effect
+  std::uint8_t mod_effects;     // 1 = the image's MOD/XM effect meaning (module_format.h, flags)
+  std::uint8_t arpeggio_first_step;  // arpeggio_step on a row's first tick: 0 note+x (S3M), 2 the note itself
+  std::uint8_t vibrato_restart;  // 1 = a note that restarts the voice sets vibrato_pos to 0
+  std::uint8_t tremolo_restart;  // 1 = likewise tremolo_pos
   std::uint8_t global_volume;   // 0..64
   std::uint16_t master_volume;  // 0..255
   std::uint8_t subtick_countdown;  // timer interrupts left until the next tick

@@ -85,6 +85,10 @@ void tremolo(ChannelState& channel, std::uint8_t p) {
 }
 
 void select_tremolo_waveform(ChannelState&, std::uint8_t y) {
+  if (state.mod_effects) {
+    state.tremolo_restart = (y & WAVE_KEEPS_POSITION) ? 0 : 1;
+    y &= WAVEFORM_COUNT - 1;
+  }
   // Numbers above 3 name no table: the current waveform stays.
   if (y < WAVEFORM_COUNT) state.tremolo_waveform = state.waveform_tables[y];
 }

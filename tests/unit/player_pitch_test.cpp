@@ -162,6 +162,43 @@ TEST_F(player_pitch, ArpeggioCyclesNotePlusXPlusYAndNote) {
   }
 }
 
+TEST_F(player_pitch, ArpeggioOfTheModMeaningStartsOnTheNoteItself) {
+  ModuleBuilder module;
+  module.flags = player::flag::MOD_EFFECTS;
+  load(module);
+  const std::uint32_t* table = state.period_table;
+  channel(0).note = 48;
+  channel(0).arpeggio_step = 1;  // left over from an earlier row
+  EXPECT_EQ(run(player::arpeggio, 0x37, 5),
+            (std::vector<std::uint32_t>{table[48], table[51], table[55], table[48], table[51]}));
+}
+
+// S3y with the MOD meaning: y & 3 picks the table, y & 4 keeps the position
+// running across notes; without it, 4..7 name no table and change nothing.
+TEST_F(player_pitch, VibratoWaveformNumbersByTheImagesMeaning) {
+  struct Case {
+    std::uint8_t flags, y;
+    player::Waveform waveform;
+    std::uint8_t restart;
+  };
+  const Case cases[] = {
+      {0, 2, player::WAVE_SQUARE, 0},
+      {0, 6, player::WAVE_RAMP, 0},  // the ramp set before stays
+      {player::flag::MOD_EFFECTS, 2, player::WAVE_SQUARE, 1},
+      {player::flag::MOD_EFFECTS, 6, player::WAVE_SQUARE, 0},
+      {player::flag::MOD_EFFECTS, 4, player::WAVE_SINE, 0},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    player::select_vibrato_waveform(channel(0), player::WAVE_RAMP);
+    player::select_vibrato_waveform(channel(0), c.y);
+    EXPECT_EQ(state.vibrato_waveform, state.waveform_tables[c.waveform]) << "flags " << int(c.flags) << " y " << int(c.y);
+    EXPECT_EQ(state.vibrato_restart, c.restart) << "flags " << int(c.flags) << " y " << int(c.y);
+  }
+}
+
 TEST_F(player_pitch, SampleOffsetAddsUpOverRows) {
   channel(0).sample_start = 64u << 9;
   for (int row = 0; row < 2; ++row) {

@@ -137,6 +137,19 @@ TEST_F(player_volume, TremoloStaysInsideZeroTo64AroundTheBase) {
   }
 }
 
+TEST_F(player_volume, TremoloWaveformOfTheModMeaningKeepsThePositionWith4Added) {
+  ModuleBuilder module;
+  module.flags = player::flag::MOD_EFFECTS;
+  load(module);
+  EXPECT_EQ(state.tremolo_restart, 1);
+  player::select_tremolo_waveform(channel(0), 5);
+  EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_RAMP]);
+  EXPECT_EQ(state.tremolo_restart, 0);
+  player::select_tremolo_waveform(channel(0), 0);
+  EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_SINE]);
+  EXPECT_EQ(state.tremolo_restart, 1);
+}
+
 TEST_F(player_volume, TremoloWaveformIsSharedAndUnknownNumbersKeepIt) {
   player::EFFECT_HANDLER_TABLE[19](channel(3), 0x41);  // S41 on another channel: ramp
   EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_RAMP]);

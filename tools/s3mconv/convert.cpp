@@ -143,7 +143,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   body.u8(cm.initial_tempo);
   body.u8(cm.initial_speed);
   body.u8(cm.initial_global_volume);
-  body.u8(cm.pan_lock);
+  body.u8((cm.pan_lock ? player::flag::PAN_LOCK : 0) | (cm.mod_effects ? player::flag::MOD_EFFECTS : 0));
   for (const ChannelSetting& ch : cm.channels) body.u16(ch.pan | (ch.record << 8));
   for (const InstrumentRecord& r : cm.instruments) {
     body.u32(r.sample_offset);
@@ -341,6 +341,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
                                   "initial speed", warnings);
   cm.initial_global_volume = m.global_volume;
+  cm.mod_effects = m.mod_effects;
   if (m.global_volume > player::MAX_VOLUME) {
     warnings.add("header: global volume " + std::to_string(m.global_volume) + " clamped to 64");
     cm.initial_global_volume = player::MAX_VOLUME;

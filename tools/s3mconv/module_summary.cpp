@@ -42,6 +42,7 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
       << "tempo / speed  " << unsigned(m.initial_tempo) << " / " << unsigned(m.initial_speed) << "\n"
       << "global volume  " << unsigned(m.initial_global_volume) << "\n"
       << "pan lock       " << unsigned(m.pan_lock) << "\n"
+      << "effect meaning " << (m.mod_effects ? "MOD/XM" : "S3M") << "\n"
       << "worst pitch    " << worst_pitch(m) << "\n\n";
 
   out << "channel settings (module channel: record, pan)\n";

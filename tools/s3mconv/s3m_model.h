@@ -82,6 +82,10 @@ struct Module {
   // periods scale with a sample's C2Spd against it): S3M's 8363; a MOD's
   // Amiga periods follow the finetune alone, against the Amiga's 8287.
   double period_c2spd = 8363;
+  // MOD and XM: their trackers' arpeggio (the note itself on a row's first
+  // tick) and vibrato and tremolo restarting at a new note, S3x/S4x with 4
+  // added keeping the position; S3M's own meaning differs in both.
+  bool mod_effects = false;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).

@@ -105,7 +105,7 @@ TEST(S3mConvert, SmallModuleGivesExpectedHeaderChannelsAndRecords) {
   EXPECT_EQ(body[B::INITIAL_TEMPO], 130);
   EXPECT_EQ(body[B::INITIAL_SPEED], 3);
   EXPECT_EQ(body[B::INITIAL_GLOBAL_VOLUME], 50);
-  EXPECT_EQ(body[B::PAN_LOCK], 0);
+  EXPECT_EQ(body[B::FLAGS], 0);
   EXPECT_EQ(read_u16(body, B::CHANNEL_SETTINGS), 0x0002);      // record 0, pan 2
   EXPECT_EQ(read_u16(body, B::CHANNEL_SETTINGS + 2), 0x010D);  // record 1, pan 13
   for (std::size_t c = 2; c < CHANNEL_SLOTS; ++c) EXPECT_EQ(body[B::CHANNEL_SETTINGS + 2 * c + 1], 0xFF) << c;

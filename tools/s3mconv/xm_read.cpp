@@ -684,6 +684,7 @@ Module Walk::run() {
   m_.initial_tempo = static_cast<std::uint8_t>(song_.tempo);
   m_.global_volume = 64;
   m_.stereo = true;
+  m_.mod_effects = true;
   m_.channel_settings.fill(CHANNEL_UNUSED);
   for (unsigned c = 0; c < song_.channels; ++c) {
     m_.channel_settings[c] = static_cast<std::uint8_t>(c % 2 ? 8 + (c / 2) % 8 : (c / 2) % 8);
