@@ -25,25 +25,7 @@
 namespace s3m {
 namespace {
 
-// A note byte (-1: no note part), instrument, volume (-1: none), effect.
-Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
-  Cell c;
-  if (note >= 0) {
-    c.has_note = true;
-    c.note = static_cast<std::uint8_t>(note);
-    c.instrument = static_cast<std::uint8_t>(instrument);
-  }
-  if (volume >= 0) {
-    c.has_volume = true;
-    c.volume = static_cast<std::uint8_t>(volume);
-  }
-  if (letter != 0) {
-    c.has_effect = true;
-    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
-    c.info = static_cast<std::uint8_t>(info);
-  }
-  return c;
-}
+using fixture::entry;
 
 class ConvertedPlay : public ::testing::Test, private FreshProgramGlobals {
  protected:

@@ -22,6 +22,8 @@
 namespace s3m {
 namespace {
 
+using fixture::effect;
+using fixture::entry;
 using fixture::read_u16;
 using fixture::read_u32;
 namespace B = player::body;
@@ -354,28 +356,6 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
   m.patterns[0].rows[0][1].note = 0x9C;
   EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
-
-// One channel part by part: a note byte (-1: no note part), instrument,
-// volume (-1: none) and effect letter with its parameter.
-Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
-  Cell c;
-  if (note >= 0) {
-    c.has_note = true;
-    c.note = static_cast<std::uint8_t>(note);
-    c.instrument = static_cast<std::uint8_t>(instrument);
-  }
-  if (volume >= 0) {
-    c.has_volume = true;
-    c.volume = static_cast<std::uint8_t>(volume);
-  }
-  if (letter != 0) {
-    c.has_effect = true;
-    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
-    c.info = static_cast<std::uint8_t>(info);
-  }
-  return c;
-}
-Cell effect(char letter, int info) { return entry(-1, 0, -1, letter, info); }
 
 std::string cell_text(const Cell& c) {
   char text[32];
