@@ -25,6 +25,9 @@ void load_header(const std::uint8_t* b) {
   const std::uint8_t flags = b[body::FLAGS];
   s.pan_enabled = (flags & flag::PAN_LOCK) ? 0 : 1;
   s.mod_effects = (flags & flag::MOD_EFFECTS) ? 1 : 0;
+  const bool xm = s.mod_effects && (flags & flag::XM_EFFECTS);
+  s.arpeggio_from_speed = xm ? 1 : 0;
+  s.oscillation_first_tick = xm ? FIRST_TICK_HOLDS : s.mod_effects ? FIRST_TICK_PLAIN : FIRST_TICK_SWINGS_ON;
 }
 
 void map_channels(const std::uint8_t* b) {
@@ -107,8 +110,8 @@ void reset_channels_and_globals() {
   }
   s.vibrato_waveform = s.waveform_tables[WAVE_SINE];
   s.tremolo_waveform = s.waveform_tables[WAVE_SINE];
-  // The MOD/XM rules cost nothing per tick: a different first arpeggio step, two tests per note.
-  s.arpeggio_first_step = s.mod_effects ? 2 : 0;
+  // The MOD and XM rules cost a test or two per tick of the effect and two per note.
+  s.arpeggio_first_step = s.mod_effects ? 0 : 1;
   s.vibrato_restart = s.mod_effects;
   s.tremolo_restart = s.mod_effects;
   s.timer_hook = nullptr;

@@ -162,15 +162,59 @@ TEST_F(player_pitch, ArpeggioCyclesNotePlusXPlusYAndNote) {
   }
 }
 
-TEST_F(player_pitch, ArpeggioOfTheModMeaningStartsOnTheNoteItself) {
-  ModuleBuilder module;
-  module.flags = player::flag::MOD_EFFECTS;
-  load(module);
-  const std::uint32_t* table = state.period_table;
-  channel(0).note = 48;
-  channel(0).arpeggio_step = 1;  // left over from an earlier row
-  EXPECT_EQ(run(player::arpeggio, 0x37, 5),
-            (std::vector<std::uint32_t>{table[48], table[51], table[55], table[48], table[51]}));
+// MOD: the note, note + x, note + y from the first tick on; XM: the note on
+// the first tick, then the step (speed - tick) mod 3.
+TEST_F(player_pitch, ArpeggioOfTheModAndXmMeaningsStartsOnTheNoteItself) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  struct Case {
+    std::uint8_t flags, speed;
+    std::vector<int> notes;  // per tick
+  };
+  const Case cases[] = {
+      {MOD, 6, {48, 51, 55, 48, 51, 55}},
+      {XM, 6, {48, 55, 51, 48, 55, 51}},
+      {XM, 5, {48, 51, 48, 55, 51}},
+      {XM, 4, {48, 48, 55, 51}},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    state.speed = c.speed;
+    channel(0).note = 48;
+    channel(0).arpeggio_step = 1;  // left over from an earlier row
+    std::vector<std::uint32_t> periods;
+    for (int n : c.notes) periods.push_back(state.period_table[n]);
+    EXPECT_EQ(run(player::arpeggio, 0x37, static_cast<int>(c.notes.size())), periods)
+        << "flags " << int(c.flags) << " speed " << int(c.speed);
+  }
+}
+
+// H on a row's first tick: S3M swings and moves on; MOD plays the base
+// period and holds the position; XM swings at the position and holds it.
+TEST_F(player_pitch, VibratoOnTheFirstTickByTheImagesMeaning) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
+  const auto swung = [&](int k) { return 1000u + (15 * sine[k] >> 5); };
+  struct Case {
+    std::uint8_t flags;
+    std::vector<std::uint32_t> periods;  // ticks 0..2
+    std::uint8_t position_after;
+  };
+  const Case cases[] = {
+      {0, {swung(20), swung(22), swung(24)}, 52},
+      {MOD, {1000, swung(20), swung(22)}, 48},
+      {XM, {swung(20), swung(20), swung(22)}, 48},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    channel(0).period = channel(0).base_period = 1000;
+    channel(0).vibrato_pos = 40;
+    EXPECT_EQ(run(player::vibrato, 0x4F, 3), c.periods) << "flags " << int(c.flags);
+    EXPECT_EQ(channel(0).vibrato_pos, c.position_after) << "flags " << int(c.flags);
+  }
 }
 
 // S3y with the MOD meaning: y & 3 picks the table, y & 4 keeps the position

@@ -137,6 +137,25 @@ TEST_F(player_volume, TremoloStaysInsideZeroTo64AroundTheBase) {
   }
 }
 
+// R on a row's first tick: MOD plays the base volume, XM swings at the
+// position; both hold it there.
+TEST_F(player_volume, TremoloOnTheFirstTickByTheImagesMeaning) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
+  const int swung = 32 + ((15 * sine[20]) >> 7);
+  for (const auto& [flags, tick0, position_after] : {std::tuple{MOD, 32, 44}, std::tuple{XM, swung, 44}}) {
+    ModuleBuilder module;
+    module.flags = flags;
+    load(module);
+    set(32, 32);
+    channel(0).tremolo_pos = 40;
+    const std::vector<int> v = row(player::tremolo, 0x4F, 2);
+    EXPECT_EQ(v[0], tick0) << "flags " << int(flags);
+    EXPECT_EQ(v[1], swung) << "flags " << int(flags);
+    EXPECT_EQ(channel(0).tremolo_pos, position_after) << "flags " << int(flags);
+  }
+}
+
 TEST_F(player_volume, TremoloWaveformOfTheModMeaningKeepsThePositionWith4Added) {
   ModuleBuilder module;
   module.flags = player::flag::MOD_EFFECTS;

@@ -56,7 +56,7 @@ struct ConvertedModule {
   std::uint8_t initial_speed = 0;
   std::uint8_t initial_global_volume = 0;
   std::uint8_t pan_lock = 0;
-  bool mod_effects = false;              // the image's MOD/XM effect meaning flag
+  EffectMeaning effect_meaning = EffectMeaning::s3m;
   std::array<ChannelSetting, CHANNEL_SLOTS> channels{};
   std::array<bool, CHANNEL_SLOTS> silent{};  // enabled, but with no note or effect: left out
   std::vector<InstrumentRecord> instruments;

@@ -66,6 +66,8 @@ struct Instrument {
   bool sixteen_bit = false;    // stored as 16-bit in the file (held here as 8-bit)
 };
 
+enum class EffectMeaning : std::uint8_t { s3m, mod, xm };
+
 struct Module {
   std::string title;  // up to 28 characters
   std::uint8_t global_volume = 64;
@@ -82,10 +84,9 @@ struct Module {
   // periods scale with a sample's C2Spd against it): S3M's 8363; a MOD's
   // Amiga periods follow the finetune alone, against the Amiga's 8287.
   double period_c2spd = 8363;
-  // MOD and XM: their trackers' arpeggio (the note itself on a row's first
-  // tick) and vibrato and tremolo restarting at a new note, S3x/S4x with 4
-  // added keeping the position; S3M's own meaning differs in both.
-  bool mod_effects = false;
+  // Whose arpeggio, vibrato and tremolo the effects mean (the image's
+  // flags, player/module_format.h).
+  EffectMeaning effect_meaning = EffectMeaning::s3m;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).

@@ -305,13 +305,13 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
                        {"A glissando (E3x) glides smoothly instead of in semitones",
                         "Leave E3x out, or write the semitone steps as notes."});
             break;
-          case 0x4: cmd = CMD_S, info = static_cast<std::uint8_t>(0x30 | (y & 3)); break;
+          case 0x4: cmd = CMD_S, info = static_cast<std::uint8_t>(0x30 | (y & 7)); break;
           case 0x5:
             tally_.add("XM E5x (set finetune) has no equivalent; dropped", at,
                        {"A finetune set in the pattern (E5x) is left out, so the note keeps its sample's tuning",
                         "Set the finetune on the sample itself instead."});
             break;
-          case 0x7: cmd = CMD_S, info = static_cast<std::uint8_t>(0x40 | (y & 3)); break;
+          case 0x7: cmd = CMD_S, info = static_cast<std::uint8_t>(0x40 | (y & 7)); break;
           case 0x9: if (y) cmd = CMD_Q, info = static_cast<std::uint8_t>(y); break;
           case 0xC: if (y < speed_) cmd = CMD_S, info = static_cast<std::uint8_t>(0xC0 | y); break;
           case 0xD: if (y && delay < ticks && cell.note >= 1 && cell.note <= NOTE_LAST) cmd = CMD_S, info = static_cast<std::uint8_t>(0xD0 | y); break;
@@ -684,7 +684,7 @@ Module Walk::run() {
   m_.initial_tempo = static_cast<std::uint8_t>(song_.tempo);
   m_.global_volume = 64;
   m_.stereo = true;
-  m_.mod_effects = true;
+  m_.effect_meaning = EffectMeaning::xm;
   m_.channel_settings.fill(CHANNEL_UNUSED);
   for (unsigned c = 0; c < song_.channels; ++c) {
     m_.channel_settings[c] = static_cast<std::uint8_t>(c % 2 ? 8 + (c / 2) % 8 : (c / 2) % 8);
