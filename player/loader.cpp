@@ -27,6 +27,7 @@ void load_header(const std::uint8_t* b) {
   s.mod_effects = (flags & flag::MOD_EFFECTS) ? 1 : 0;
   const bool xm = s.mod_effects && (flags & flag::XM_EFFECTS);
   s.arpeggio_from_speed = xm ? 1 : 0;
+  s.oscillation_shift = s.mod_effects;
   s.oscillation_first_tick = xm ? FIRST_TICK_HOLDS : s.mod_effects ? FIRST_TICK_PLAIN : FIRST_TICK_SWINGS_ON;
 }
 

@@ -61,7 +61,9 @@ void vibrate(ChannelState& channel, std::uint8_t p, int shift) {
   const std::int32_t m = (p & 0x0F) * state.vibrato_waveform[k];
   channel.period = clamp_period(static_cast<std::int32_t>(channel.base_period) + (m >> shift));
   channel.pitch_dirty = 1;
-  if (first != FIRST_TICK_HOLDS) channel.vibrato_pos = static_cast<std::uint8_t>(channel.vibrato_pos + (p >> 4));
+  if (first != FIRST_TICK_HOLDS) {
+    channel.vibrato_pos = static_cast<std::uint8_t>(channel.vibrato_pos + ((p >> 4) << state.oscillation_shift));
+  }
 }
 
 }  // namespace

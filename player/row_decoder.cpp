@@ -50,6 +50,12 @@ void start_row() {
     ChannelState& channel = s.channels[r];
     channel.trigger_tick = NO_TRIGGER;
     channel.pitch_dirty = 0;
+    // The MOD and XM trackers play each row from the note's own period: an
+    // arpeggio or a vibrato that has ended leaves no pitch behind.
+    if (s.mod_effects && channel.period != channel.base_period) {
+      channel.period = channel.base_period;
+      channel.pitch_dirty = 1;
+    }
     if (channel.volslide_param != 0) channel.volslide_memory = channel.volslide_param;
     channel.volslide_param = 0;
     channel.effect = 0;

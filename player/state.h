@@ -95,6 +95,7 @@ struct PlayerState {
   std::uint8_t arpeggio_first_step;  // arpeggio_step on a row's first tick: 1 note+x (S3M), 0 the note itself
   std::uint8_t arpeggio_from_speed;  // 1 = a later tick's step is (speed - tick) mod 3 (XM)
   std::uint8_t oscillation_first_tick;  // what H, U and R do on a row's first tick: an OscillationFirstTick
+  std::uint8_t oscillation_shift;  // H, U and R move their position by speed << this: 1 = the trackers' 64-step cycle
   std::uint8_t vibrato_restart;  // 1 = a note that restarts the voice sets vibrato_pos to 0
   std::uint8_t tremolo_restart;  // 1 = likewise tremolo_pos
   std::uint8_t global_volume;   // 0..64

@@ -87,7 +87,9 @@ void tremolo(ChannelState& channel, std::uint8_t p) {
   if (volume > MAX_VOLUME) volume = MAX_VOLUME;
   channel.volume = static_cast<std::uint8_t>(volume);
   refresh_gus_volume(channel);
-  if (first != FIRST_TICK_HOLDS) channel.tremolo_pos = static_cast<std::uint8_t>(channel.tremolo_pos + (p >> 4));
+  if (first != FIRST_TICK_HOLDS) {
+    channel.tremolo_pos = static_cast<std::uint8_t>(channel.tremolo_pos + ((p >> 4) << state.oscillation_shift));
+  }
 }
 
 void select_tremolo_waveform(ChannelState&, std::uint8_t y) {

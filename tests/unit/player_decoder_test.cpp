@@ -301,4 +301,20 @@ TEST_F(player_decoder, NotesRestartTheVibratoAndTremoloPositionsByTheImagesMeani
   }
 }
 
+// A row after an arpeggio or a vibrato: the MOD meaning plays the note's own
+// period again, the S3M meaning keeps the last one until something moves it.
+TEST_F(player_decoder, ARowStartsFromTheNotesOwnPeriodInTheModMeaning) {
+  for (const auto& [flags, kept] : {std::pair{std::uint8_t{0}, true}, std::pair{player::flag::MOD_EFFECTS, false}}) {
+    module_ = ModuleBuilder{};
+    module_.flags = flags;
+    load_rows({{.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1}});
+    decode();
+    const std::uint32_t base = channel(0).base_period;
+    channel(0).period = base / 2;  // where the last tick left it
+    decode();
+    EXPECT_EQ(channel(0).period, kept ? base / 2 : base) << "flags " << int(flags);
+    EXPECT_EQ(channel(0).pitch_dirty, kept ? 0 : 1) << "flags " << int(flags);
+  }
+}
+
 }  // namespace

@@ -192,6 +192,7 @@ TEST_F(player_pitch, ArpeggioOfTheModAndXmMeaningsStartsOnTheNoteItself) {
 
 // H on a row's first tick: S3M swings and moves on; MOD plays the base
 // period and holds the position; XM swings at the position and holds it.
+// Both move it by twice the speed digit.
 TEST_F(player_pitch, VibratoOnTheFirstTickByTheImagesMeaning) {
   constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
   const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
@@ -203,8 +204,8 @@ TEST_F(player_pitch, VibratoOnTheFirstTickByTheImagesMeaning) {
   };
   const Case cases[] = {
       {0, {swung(20), swung(22), swung(24)}, 52},
-      {MOD, {1000, swung(20), swung(22)}, 48},
-      {XM, {swung(20), swung(20), swung(22)}, 48},
+      {MOD, {1000, swung(20), swung(24)}, 56},  // the trackers' 64 steps a cycle: twice ours
+      {XM, {swung(20), swung(20), swung(24)}, 56},
   };
   for (const Case& c : cases) {
     ModuleBuilder module;

@@ -138,12 +138,12 @@ TEST_F(player_volume, TremoloStaysInsideZeroTo64AroundTheBase) {
 }
 
 // R on a row's first tick: MOD plays the base volume, XM swings at the
-// position; both hold it there.
+// position; both hold it there, and move it by twice the speed digit.
 TEST_F(player_volume, TremoloOnTheFirstTickByTheImagesMeaning) {
   constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
   const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
   const int swung = 32 + ((15 * sine[20]) >> 7);
-  for (const auto& [flags, tick0, position_after] : {std::tuple{MOD, 32, 44}, std::tuple{XM, swung, 44}}) {
+  for (const auto& [flags, tick0, position_after] : {std::tuple{MOD, 32, 48}, std::tuple{XM, swung, 48}}) {
     ModuleBuilder module;
     module.flags = flags;
     load(module);
