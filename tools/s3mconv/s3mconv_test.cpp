@@ -670,7 +670,8 @@ TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
 }
 
 // --info's list of what plays differently by design names the module's own
-// tempos (the initial one and every T the order list plays) and 16-bit samples.
+// tempos (the initial one and every T the order list plays), 16-bit samples
+// and S3M's arpeggio.
 TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
   Module m = fixture::small_module();
   m.initial_tempo = 125;
@@ -684,6 +685,13 @@ TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
       << all;
   EXPECT_NE(all.find("volume 1 is silent"), std::string::npos) << all;
   EXPECT_EQ(all.find("mixing:"), std::string::npos) << "2 channels mix at the card's fastest rate";
+  EXPECT_EQ(all.find("arpeggio:"), std::string::npos) << "no J in the song";
+
+  // S3M's J plays note + x on the row's first tick (the MOD and XM meanings do not).
+  m.patterns[0].rows[7][0] = effect('J', 0x47);
+  all.clear();
+  for (const std::string& d : convert_module(m, w).design_differences) all += d + "\n";
+  EXPECT_NE(all.find("arpeggio: J plays the note + x on the row's first tick"), std::string::npos) << all;
 
   // 16 channels with entries: the card mixes its 16 voices more slowly.
   for (std::size_t c = 0; c < 16; ++c) {

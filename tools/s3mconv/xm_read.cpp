@@ -71,8 +71,8 @@ struct Channel {
 // Player instruments (their XM instrument each) and rows the walk approximates.
 struct Approximations {
   std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes, vibratos;
-  unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
-  Place first_arpeggio, first_held;
+  unsigned key_offs = 0, rows_held = 0;
+  Place first_held;
 };
 
 class Walk {
@@ -273,10 +273,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
     // Effects the player carries as they are, their memories resolved.
     switch (fx) {
       case 0:
-        if (cell.param) {
-          cmd = CMD_J, info = cell.param;
-          if (!approx_.arpeggio_rows++) approx_.first_arpeggio = at;
-        }
+        if (cell.param) cmd = CMD_J, info = cell.param;
         break;
       case 4:
         cmd = CMD_H, info = recall_nibbles(cell.param, ch.vibrato);
@@ -828,13 +825,6 @@ Module Walk::run() {
                      "Keep panning envelope points a row or more apart, or pan with panning effects in the pattern."});
   }
   if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
-  if (approx_.arpeggio_rows) {
-    parts.push_back(count(approx_.arpeggio_rows, "arpeggio row") +
-                    " one tick early (note + x on the row's first tick, where the tracker plays the note)");
-    heard.push_back({"An arpeggio (0xy) steps through its notes one tick early, at " +
-                         approx_.first_arpeggio.plain() + more(approx_.arpeggio_rows),
-                     "Write the arpeggio's notes out where its timing matters."});
-  }
   if (!parts.empty()) {
     std::string line = "XM envelopes and effects the player lacks, followed by its commands: ";
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];
