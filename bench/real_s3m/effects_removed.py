@@ -8,9 +8,12 @@ and mel). An effect whose removal lifts the figure well above the song's
 own is one both players play differently; one that lowers it is carried.
 
   effects_removed.py [--build DIR] [--work DIR] [--seconds N] [--jobs N]
-                     [--channels] SONG.s3m ...
+                     [--channels] [--volumes] SONG.s3m ...
   --channels  also each channel made silent (notes kept at volume 0, as
               run.py's channel renders do): what each channel costs
+  --volumes   also every volume at 64 (the volume column, D, K's and L's
+              slides and the instruments' own volumes): what the players'
+              different volume curves cost
 
 The songs are read where they are (run.py fetches the packages' songs
 into its own folder); nothing is written beside them.
@@ -24,6 +27,8 @@ import sys
 import run
 
 VOLUME_COLUMN = "volume column"
+CMD_D, CMD_G, CMD_H, CMD_K, CMD_L = 4, 7, 8, 11, 12
+INSTRUMENT_VOLUME = 0x1C  # in a sample instrument's header
 
 
 def patterns_of(data):
@@ -47,6 +52,26 @@ def rewritten(data, change):
         out += bytes(-len(out) % 16)
         struct.pack_into("<H", out, pointers_at + 2 * i, len(out) // 16)
         out += run.pack_pattern(rows)
+    return bytes(out)
+
+
+def full_volumes(data):
+    """The S3M with every volume at 64: no volume column, no volume slides
+    (K and L keep their vibrato and glide), the instruments at 64."""
+    def change(channel, c):
+        note, instrument, _, command, info = c
+        if command == CMD_D:
+            command, info = None, None
+        elif command == CMD_K:
+            command, info = CMD_H, 0
+        elif command == CMD_L:
+            command, info = CMD_G, 0
+        return [note, instrument, None, command, info]
+    out = bytearray(rewritten(data, change))
+    ordnum, insnum = struct.unpack_from("<HH", data, 0x20)
+    for pointer in struct.unpack_from("<%dH" % insnum, data, 0x60 + ordnum):
+        if pointer and out[pointer * 16] == 1:  # a sample instrument
+            out[pointer * 16 + INSTRUMENT_VOLUME] = 64
     return bytes(out)
 
 
@@ -103,6 +128,7 @@ def main():
     p.add_argument("--seconds", type=int, default=30)
     p.add_argument("--jobs", type=int, default=3)
     p.add_argument("--channels", action="store_true")
+    p.add_argument("--volumes", action="store_true")
     p.add_argument("songs", nargs="+")
     args = p.parse_args()
     for song in args.songs:
@@ -112,6 +138,8 @@ def main():
         versions += [("without " + l, rewritten(data, without(l))) for l in letters if l not in "BC"]
         if volume:
             versions.append(("without the " + VOLUME_COLUMN, rewritten(data, without(VOLUME_COLUMN))))
+        if args.volumes:
+            versions.append(("every volume at 64", full_volumes(data)))
         if args.channels:
             versions += [("channel %d silent" % (c + 1), rewritten(data, without("channel %d" % (c + 1))))
                          for c in channels]
