@@ -111,7 +111,7 @@ void reset_channels_and_globals() {
   }
   s.vibrato_waveform = s.waveform_tables[WAVE_SINE];
   s.tremolo_waveform = s.waveform_tables[WAVE_SINE];
-  // The MOD and XM rules cost a test or two per tick of the effect and two per note.
+  // The MOD and XM rules cost a test or two per tick of an effect, two per note, one per channel and row.
   s.arpeggio_first_step = s.mod_effects ? 0 : 1;
   s.vibrato_restart = s.mod_effects;
   s.tremolo_restart = s.mod_effects;
