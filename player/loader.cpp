@@ -25,6 +25,11 @@ void load_header(const std::uint8_t* b) {
   s.global_volume = global > MAX_VOLUME ? MAX_VOLUME : global;
   const std::uint8_t flags = b[body::FLAGS];
   s.pan_enabled = (flags & flag::PAN_LOCK) ? 0 : 1;
+  s.mod_effects = (flags & flag::MOD_EFFECTS) ? 1 : 0;
+  const bool xm = s.mod_effects && (flags & flag::XM_EFFECTS);
+  s.arpeggio_from_speed = xm ? 1 : 0;
+  s.oscillation_shift = s.mod_effects;
+  s.oscillation_first_tick = xm ? FIRST_TICK_HOLDS : s.mod_effects ? FIRST_TICK_PLAIN : FIRST_TICK_SWINGS_ON;
 }
 
 void map_channels(const std::uint8_t* b) {
@@ -107,6 +112,10 @@ void reset_channels_and_globals() {
   }
   s.vibrato_waveform = s.waveform_tables[WAVE_SINE];
   s.tremolo_waveform = s.waveform_tables[WAVE_SINE];
+  // The MOD and XM rules cost a test or two per tick of an effect, two per note, one per channel and row.
+  s.arpeggio_first_step = s.mod_effects ? 0 : 1;
+  s.vibrato_restart = s.mod_effects;
+  s.tremolo_restart = s.mod_effects;
   s.timer_hook = nullptr;
   s.order_pos = -1;  // one before entry 0: the first row decoded is row 0 of the first pattern
   s.speed_countdown = 1;

@@ -18,7 +18,18 @@
 //                 effects leave.
 //   pattern:    u16 length L, then L bytes of packed rows (64 rows, each ended by 0)
 //   entry flag: bits 0..4 module channel, 20h note+instrument, 40h volume, 80h effect+parameter
-//   flags:      bit 0 pan lock (S8 ignored), bit 2 the auto-vibrato entries follow the order list
+//   flags:      bit 0 pan lock (S8 ignored)
+//               bit 1 MOD effect meaning: J plays the note itself on a row's first
+//                     tick, then note+x, note+y; every row starts from the note's own
+//                     period (base_period); H, U and R step their position by twice the
+//                     speed digit and hold it on the first tick, where the note plays
+//                     its own period and volume; a note that restarts the voice
+//                     restarts the vibrato and tremolo positions; S3y/S4y take
+//                     waveform y&3, and y&4 set keeps the position running across notes
+//               bit 2 with bit 1, XM's variant: J's step on a later tick is
+//                     (speed - tick) mod 3 (0 the note, 1 note+x, 2 note+y); on the
+//                     first tick H, U and R swing at the position they hold
+//               bit 3 the auto-vibrato entries follow the order list
 // Offsets in `body` and `instrument` count from the body's and the record's first byte.
 #pragma once
 
@@ -41,7 +52,9 @@ inline constexpr int INSTRUMENTS = 72;
 
 namespace flag {
 inline constexpr std::uint8_t PAN_LOCK = 0x01;
-inline constexpr std::uint8_t AUTO_VIBRATO = 0x04;
+inline constexpr std::uint8_t MOD_EFFECTS = 0x02;
+inline constexpr std::uint8_t XM_EFFECTS = 0x04;
+inline constexpr std::uint8_t AUTO_VIBRATO = 0x08;
 }  // namespace flag
 
 namespace auto_vibrato {

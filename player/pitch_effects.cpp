@@ -51,11 +51,19 @@ void slide_note(ChannelState& channel, int n) {
 
 // H and U: base_period plus the waveform scaled by the depth; base_period stays.
 void vibrate(ChannelState& channel, std::uint8_t p, int shift) {
+  const std::uint8_t first = first_tick() ? state.oscillation_first_tick : std::uint8_t{FIRST_TICK_SWINGS_ON};
+  if (first == FIRST_TICK_PLAIN) {
+    channel.period = channel.base_period;
+    channel.pitch_dirty = 1;
+    return;
+  }
   const int k = (channel.vibrato_pos >> 1) & 63;
   const std::int32_t m = (p & 0x0F) * state.vibrato_waveform[k];
   channel.period = clamp_period(static_cast<std::int32_t>(channel.base_period) + (m >> shift));
   channel.pitch_dirty = 1;
-  channel.vibrato_pos = static_cast<std::uint8_t>(channel.vibrato_pos + (p >> 4));
+  if (first != FIRST_TICK_HOLDS) {
+    channel.vibrato_pos = static_cast<std::uint8_t>(channel.vibrato_pos + ((p >> 4) << state.oscillation_shift));
+  }
 }
 
 }  // namespace
@@ -91,8 +99,13 @@ void vibrato(ChannelState& channel, std::uint8_t p) { vibrate(channel, p, 5); }
 void fine_vibrato(ChannelState& channel, std::uint8_t p) { vibrate(channel, p, 7); }
 
 void arpeggio(ChannelState& channel, std::uint8_t p) {
-  if (first_tick()) channel.arpeggio_step = 0;
-  const int offsets[3] = {p >> 4, p & 0x0F, 0};
+  if (first_tick()) {
+    channel.arpeggio_step = state.arpeggio_first_step;
+  } else if (state.arpeggio_from_speed) {
+    const int speed = state.speed != 0 ? state.speed : 256;
+    channel.arpeggio_step = static_cast<std::uint8_t>((speed - state.tick) % 3);
+  }
+  const int offsets[3] = {0, p >> 4, p & 0x0F};
   int n = channel.note + offsets[channel.arpeggio_step > 2 ? 0 : channel.arpeggio_step];
   if (n > NOTE_MAX) n = NOTE_MAX;  // the table ends at octave 7, semitone 11
   channel.period = state.period_table[n];
@@ -108,6 +121,10 @@ void sample_offset(ChannelState& channel, std::uint8_t p) {
 void semitone_slide_mode(ChannelState& channel, std::uint8_t y) { channel.semitone_slides = y; }
 
 void select_vibrato_waveform(ChannelState&, std::uint8_t y) {
+  if (state.mod_effects) {
+    state.vibrato_restart = (y & WAVE_KEEPS_POSITION) ? 0 : 1;
+    y &= WAVEFORM_COUNT - 1;
+  }
   // Numbers above 3 name no table: the current waveform stays.
   if (y < WAVEFORM_COUNT) state.vibrato_waveform = state.waveform_tables[y];
 }

@@ -50,6 +50,12 @@ void start_row() {
     ChannelState& channel = s.channels[r];
     channel.trigger_tick = NO_TRIGGER;
     channel.pitch_dirty = 0;
+    // The MOD and XM trackers play each row from the note's own period: an
+    // arpeggio or a vibrato that has ended leaves no pitch behind.
+    if (s.mod_effects && channel.period != channel.base_period) {
+      channel.period = channel.base_period;
+      channel.pitch_dirty = 1;
+    }
     if (channel.volslide_param != 0) channel.volslide_memory = channel.volslide_param;
     channel.volslide_param = 0;
     channel.effect = 0;
@@ -174,6 +180,8 @@ void decode_row() {
     if (work.new_period != 0) {
       channel.period = work.new_period;
       channel.base_period = work.new_period;
+      if (s.vibrato_restart) channel.vibrato_pos = 0;
+      if (s.tremolo_restart) channel.tremolo_pos = 0;
     }
     if (work.volume_dirty && channel.volume != NOT_IN_USE) refresh_gus_volume(channel);
   }

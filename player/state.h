@@ -19,6 +19,13 @@ inline constexpr std::uint8_t NOT_IN_USE = 0xFF;        // `volume`, `pan`
 inline constexpr std::uint8_t NO_TRIGGER = 0xFF;        // `trigger_tick`
 inline constexpr std::uint8_t NO_PATTERN_DELAY = 0xFF;  // `pattern_delay`
 
+// H, U and R on a row's first tick, by the image's effect meaning.
+enum OscillationFirstTick : std::uint8_t {
+  FIRST_TICK_SWINGS_ON = 0,  // S3M: swing and move on, as on every tick
+  FIRST_TICK_PLAIN = 1,      // MOD: the base period and volume; the position holds
+  FIRST_TICK_HOLDS = 2,      // XM: swing at the position, which holds
+};
+
 // Card memory positions are kept in voice-address form: byte address x 512
 // plus a 4-bit fraction x 32 (bits 9..28 address, 5..8 fraction).
 struct ChannelState {
@@ -41,7 +48,7 @@ struct ChannelState {
   std::uint8_t volslide_param;   // K/L slide of this row, 0 = none
   std::uint8_t volslide_memory;  // last non-zero volslide_param
   std::uint8_t param_memory[EFFECT_COUNT];
-  std::uint8_t arpeggio_step;    // 0, 1, 2
+  std::uint8_t arpeggio_step;    // 0 the note, 1 note + x, 2 note + y
   std::uint8_t vibrato_pos;      // wraps at 256
   std::uint8_t tremolo_pos;      // wraps at 256
   std::uint8_t param_recalled;   // 1 = this row's effect continues from memory
@@ -94,6 +101,13 @@ struct PlayerState {
   std::uint8_t tick;            // tick within the row, 0 = first
   std::uint8_t pan_enabled;     // 1 = S8 takes effect
   std::uint8_t auto_vibrato;    // 1 = some instrument has a vibrato of its own
+  std::uint8_t mod_effects;     // 1 = the image's MOD or XM effect meaning (module_format.h, flags)
+  std::uint8_t arpeggio_first_step;  // arpeggio_step on a row's first tick: 1 note+x (S3M), 0 the note itself
+  std::uint8_t arpeggio_from_speed;  // 1 = a later tick's step is (speed - tick) mod 3 (XM)
+  std::uint8_t oscillation_first_tick;  // what H, U and R do on a row's first tick: an OscillationFirstTick
+  std::uint8_t oscillation_shift;  // H, U and R move their position by speed << this: 1 = the trackers' 64-step cycle
+  std::uint8_t vibrato_restart;  // 1 = a note that restarts the voice sets vibrato_pos to 0
+  std::uint8_t tremolo_restart;  // 1 = likewise tremolo_pos
   std::uint8_t global_volume;   // 0..64
   std::uint16_t master_volume;  // 0..255
   std::uint8_t subtick_countdown;  // timer interrupts left until the next tick

@@ -14,6 +14,8 @@ inline constexpr std::uint32_t PERIOD_MIN = 113;
 inline constexpr int NOTE_MAX = NOTE_COUNT - 1;
 
 enum Waveform : std::uint8_t { WAVE_SINE = 0, WAVE_RAMP = 1, WAVE_SQUARE = 2, WAVE_RANDOM = 3, WAVEFORM_COUNT = 4 };
+// With the MOD/XM effect meaning, S3y/S4y with this bit keep the position running across notes.
+inline constexpr std::uint8_t WAVE_KEEPS_POSITION = 4;
 
 // Octave 0 periods (the tracker's periods x 16); octaves 1..7 halve them per octave.
 inline constexpr std::uint32_t PERIOD_OCTAVE0[12] = {27392, 25856, 24384, 23040, 21696, 20480,

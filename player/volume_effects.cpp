@@ -74,6 +74,12 @@ void retrigger(ChannelState& channel, std::uint8_t p) {
 
 void tremolo(ChannelState& channel, std::uint8_t p) {
   if (channel.volume == NOT_IN_USE) return;
+  const std::uint8_t first = first_tick() ? state.oscillation_first_tick : std::uint8_t{FIRST_TICK_SWINGS_ON};
+  if (first == FIRST_TICK_PLAIN) {
+    channel.volume = channel.base_volume;
+    refresh_gus_volume(channel);
+    return;
+  }
   const int k = (channel.tremolo_pos >> 1) & 63;
   const int offset = ((p & 0x0F) * state.tremolo_waveform[k]) >> 7;
   int volume = channel.base_volume + offset;
@@ -81,10 +87,16 @@ void tremolo(ChannelState& channel, std::uint8_t p) {
   if (volume > MAX_VOLUME) volume = MAX_VOLUME;
   channel.volume = static_cast<std::uint8_t>(volume);
   refresh_gus_volume(channel);
-  channel.tremolo_pos = static_cast<std::uint8_t>(channel.tremolo_pos + (p >> 4));
+  if (first != FIRST_TICK_HOLDS) {
+    channel.tremolo_pos = static_cast<std::uint8_t>(channel.tremolo_pos + ((p >> 4) << state.oscillation_shift));
+  }
 }
 
 void select_tremolo_waveform(ChannelState&, std::uint8_t y) {
+  if (state.mod_effects) {
+    state.tremolo_restart = (y & WAVE_KEEPS_POSITION) ? 0 : 1;
+    y &= WAVEFORM_COUNT - 1;
+  }
   // Numbers above 3 name no table: the current waveform stays.
   if (y < WAVEFORM_COUNT) state.tremolo_waveform = state.waveform_tables[y];
 }

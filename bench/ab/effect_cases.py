@@ -5,7 +5,8 @@ players and measured row by row.
 
 Every case plays a plain tone first; the measure is taken on tick 0 of
 given rows (where the row before has ended): the pitch in cents from the
-reference's, the level in dB from the render's own plain tone (so the two
+reference's (or on each tick of the row: "ticks"; the level on each tick
+from the plain tone's: "tick levels"), the level in dB from the render's own plain tone (so the two
 mixes' gains do not count), or the vibrato's swing (half the distance from
 the lowest to the highest pitch over three rows from the given one, in
 cents), the tremolo's (highest minus lowest level over three rows, in dB),
@@ -90,21 +91,33 @@ def tick_seconds(which):
     return 32 * (TIMER_DIVIDEND // TEMPO) / TIMER_HZ
 
 
-def render_case(build, s3mconv, work, name, lines):
-    stem = os.path.join(work, "".join(c if c.isalnum() else "_" for c in name))
-    rows = max(int(line.split()[0].split("-")[-1]) for line in lines.split("|")) + 4
-    src = HEAD + "track t\n" + "".join("  %s\n" % l for l in lines.split("|")) + "end\npattern p\n  1 t\nend\norder p\n"
-    with open(stem + ".song", "w") as f:
-        f.write(src)
-    seconds = rows * SPEED * tick_seconds("reference") + 0.5
-    subprocess.run([os.path.join(build, "bin", "songbuild"), stem + ".song", stem + ".s3m"], check=True)
-    subprocess.run([s3mconv, "--quiet", stem + ".s3m", stem + ".bin"], check=True)
+def render_pair(build, s3mconv, stem, song, seconds):
+    """The reference's render of `song` and ours of its conversion."""
+    subprocess.run([s3mconv, "--quiet", song, stem + ".bin"], check=True)
     subprocess.run([os.path.join(build, "bin", "module-render"), "--seconds", str(math.ceil(seconds)),
                     stem + ".bin", stem + ".ours.wav"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["openmpt123", "--quiet", "--render", "--force", "--samplerate", "44100", "--no-float",
                     "--filter", "2", "--output-type", "wav", "--subsong", "0", "--end-time", str(seconds),
-                    stem + ".s3m"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return audio.Render(stem + ".s3m.wav"), audio.Render(stem + ".ours.wav")
+                    song], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return audio.Render(song + ".wav"), audio.Render(stem + ".ours.wav")
+
+
+def case_stem(work, name):
+    return os.path.join(work, "".join(c if c.isalnum() else "_" for c in name))
+
+
+def case_seconds(rows):
+    return rows * SPEED * tick_seconds("reference") + 0.5
+
+
+def render_case(build, s3mconv, work, name, lines):
+    stem = case_stem(work, name)
+    rows = max(int(line.split()[0].split("-")[-1]) for line in lines.split("|")) + 4
+    src = HEAD + "track t\n" + "".join("  %s\n" % l for l in lines.split("|")) + "end\npattern p\n  1 t\nend\norder p\n"
+    with open(stem + ".song", "w") as f:
+        f.write(src)
+    subprocess.run([os.path.join(build, "bin", "songbuild"), stem + ".song", stem + ".s3m"], check=True)
+    return render_pair(build, s3mconv, stem, stem + ".s3m", case_seconds(rows))
 
 
 def first_sound(render):
@@ -128,52 +141,83 @@ def measure(render, which, row, kind):
         return max(levels) - min(levels)
     if kind == "pitch":
         return audio.pitch(render, t + 0.004, t + 0.019)
+    tick = tick_seconds(which)
+    if kind == "ticks":
+        return [audio.pitch(render, t + k * tick + 0.003, t + (k + 1) * tick - 0.002) for k in range(SPEED)]
+    if kind == "tick levels":
+        return [audio.db(audio.rms(render.mono, render.index(t + k * tick + 0.003), render.index(t + (k + 1) * tick)))
+                for k in range(SPEED)]
     if kind == "loudness":
         return audio.db(audio.rms(render.mono, render.index(t + 0.004), render.index(t + 0.06)), floor=1e-9)
     return audio.db(audio.rms(render.mono, render.index(t + 0.004), render.index(t + 0.019)))
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+UNITS = {"pitch": "cents", "ticks": "cents", "tick levels": "dB", "swing": "cents", "level": "dB", "tremolo": "dB", "loudness": "dB"}
+
+
+def compare_row(ref, ours, row, kind, detail, plain_row, loudness_from):
+    """One measured row: its cell of the table and its difference."""
+    r, o = measure(ref, "reference", row, kind), measure(ours, "ours", row, kind)
+    if kind == "ticks":
+        if None in r or None in o:
+            return "row %d: no pitch on a tick" % row, 0.0
+        d = [audio.cents(a, b) for a, b in zip(o, r)]
+        return "row %d ticks %s cents" % (row, " ".join("%+.0f" % x for x in d)), max(abs(x) for x in d)
+    if kind == "tick levels":
+        r0, o0 = measure(ref, "reference", plain_row, "level"), measure(ours, "ours", plain_row, "level")
+        d = [(a - o0) - (b - r0) for a, b in zip(o, r)]
+        return "row %d ticks %s dB" % (row, " ".join("%+.1f" % x for x in d)), max(abs(x) for x in d)
+    if r is None or o is None:
+        return "row %d: no pitch" % row, 0.0
+    if kind == "level":
+        r -= measure(ref, "reference", plain_row, kind)
+        o -= measure(ours, "ours", plain_row, kind)
+    if kind == "pitch":
+        d = audio.cents(o, r)
+        return "row %d %+.0f cents" % (row, d) + (" (%.1f / %.1f Hz)" % (o, r) if detail else ""), d
+    if kind == "swing":
+        return "row %d swing %.0f / %.0f cents" % (row, o, r), o - r
+    if kind == "loudness":
+        if loudness_from is not None:
+            # From the plain tone, held at 60 dB below it: the two mixes' floors of silence differ.
+            o = max(o - measure(ours, "ours", loudness_from, kind), -60.0)
+            r = max(r - measure(ref, "reference", loudness_from, kind), -60.0)
+        return "row %d %.0f / %.0f dB" % (row, o, r), o - r
+    if kind == "tremolo":
+        return "row %d level swing %.1f / %.1f dB" % (row, o, r), o - r
+    return "row %d %+.1f dB" % (row, o - r) + (" (%.1f / %.1f dB)" % (o, r) if detail else ""), o - r
+
+
+def run_cases(cases, render, detail, plain_row=PLAIN_ROW, loudness_from=None):
+    """Renders every case with render(name, lines) -> (reference, ours) and
+    prints a line of its measured rows and its worst difference."""
+    print("%-36s %-8s %s" % ("case", "", "ours against the reference at each measured row"))
+    for name, (lines, kind, rows) in cases.items():
+        ref, ours = render(name, lines)
+        cells, worst = [], 0.0
+        for row in rows:
+            cell, d = compare_row(ref, ours, row, kind, detail, plain_row, loudness_from)
+            cells.append(cell)
+            worst = max(worst, abs(d))
+        print("%-36s %-8s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, UNITS[kind]))
+
+
+def case_arguments(description, default_work):
+    ap = argparse.ArgumentParser(description=description)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--work")
     ap.add_argument("--detail", action="store_true")
     ap.add_argument("--s3mconv", help="another converter to compare (default: the build's)")
     args = ap.parse_args()
-    work = args.work or tempfile.mkdtemp(prefix="effect-cases-")
-    os.makedirs(work, exist_ok=True)
-    print("%-36s %-6s %s" % ("case", "", "ours against the reference at each measured row"))
-    for name, (lines, kind, rows) in CASES.items():
-        ref, ours = render_case(args.build, args.s3mconv or os.path.join(args.build, "bin", "s3mconv"), work, name,
-                                lines)
-        cells = []
-        worst = 0.0
-        for row in rows:
-            r, o = measure(ref, "reference", row, kind), measure(ours, "ours", row, kind)
-            if kind == "level":
-                r -= measure(ref, "reference", PLAIN_ROW, kind)
-                o -= measure(ours, "ours", PLAIN_ROW, kind)
-            if r is None or o is None:
-                cells.append("row %d: no pitch" % row)
-                continue
-            if kind == "pitch":
-                d = audio.cents(o, r)
-                cells.append("row %d %+.0f cents" % (row, d) + (" (%.1f / %.1f Hz)" % (o, r) if args.detail else ""))
-            elif kind == "swing":
-                d = o - r
-                cells.append("row %d swing %.0f / %.0f cents" % (row, o, r))
-            elif kind == "loudness":
-                d = o - r
-                cells.append("row %d %.0f / %.0f dB" % (row, o, r))
-            elif kind == "tremolo":
-                d = o - r
-                cells.append("row %d level swing %.1f / %.1f dB" % (row, o, r))
-            else:
-                d = o - r
-                cells.append("row %d %+.1f dB" % (row, d) + (" (%.1f / %.1f dB)" % (o, r) if args.detail else ""))
-            worst = max(worst, abs(d))
-        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB", "loudness": "dB"}[kind]
-        print("%-36s %-6s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, unit))
+    args.work = args.work or tempfile.mkdtemp(prefix=default_work)
+    os.makedirs(args.work, exist_ok=True)
+    args.s3mconv = args.s3mconv or os.path.join(args.build, "bin", "s3mconv")
+    return args
+
+
+def main():
+    args = case_arguments(__doc__.split("\n\n")[0], "effect-cases-")
+    run_cases(CASES, lambda name, lines: render_case(args.build, args.s3mconv, args.work, name, lines), args.detail)
     return 0
 
 

@@ -5,24 +5,16 @@ it remembers, rendered by both players and measured row by row as
 effect_cases.py measures S3M cases (pitch in cents from the reference's,
 level in dB from the render's own plain tone, vibrato and tremolo swings).
 
-  mod_effect_cases.py [--build DIR] [--work DIR] [--detail]
+  mod_effect_cases.py [--build DIR] [--work DIR] [--detail] [--s3mconv PATH]
 
 Sample 1 is a saw of 32 bytes (finetune 0), sample 2 the same saw at
 finetune -3, sample 3 a quieter one (volume 32) for the instrument changes.
 """
-import argparse
-import math
-import os
 import struct
-import subprocess
 import sys
-import tempfile
 
-import audio
 import effect_cases
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
 
 # The Amiga tracker's periods of its three octaves (finetune 0).
 PERIODS = [856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
@@ -56,6 +48,14 @@ CASES = {
     "sample alone sets its volume": ("00 C-2 01 C10|02 ... 03 000", "level", [3]),
     "ECx cut": ("00 C-2 01 000|02 ... .. EC3", "loudness", [3]),
     "0xy arpeggio, tick 0": ("00 C-2 01 000|02-05 ... .. 047", "pitch", [3]),
+    "0xy arpeggio, every tick": ("00 C-2 01 000|02-05 ... .. 047", "ticks", [3, 4]),
+    "4xy restarts at a new note": ("00 C-2 01 000|02-05 ... .. 448|06 C-2 01 448|07 ... .. 448", "ticks", [6, 7]),
+    "E44 keeps the vibrato running": ("00 C-2 01 E44|02-05 ... .. 448|06 C-2 01 448|07 ... .. 448", "ticks",
+                                      [6, 7]),
+    "7xy restarts at a new note": ("00 C-2 01 000|02-05 ... .. 748|06 C-2 01 748|07 ... .. 748", "tick levels",
+                                   [6, 7]),
+    "E74 keeps the tremolo running": ("00 C-2 01 E74|02-05 ... .. 748|06 C-2 01 748|07 ... .. 748",
+                                      "tick levels", [6, 7]),
     "E6x pattern loop, after it": ("00 C-2 01 000|02 ... .. E60|04 ... .. E61|05 C-3 .. 000", "pitch", [6, 8]),
     "Fxx speed 3": ("00 C-2 01 F03|04 C-3 .. 000", "pitch", [4, 6]),
 }
@@ -89,60 +89,16 @@ def write_mod(lines, path):
     return max(rows) + 4
 
 
-def render_case(build, work, name, lines):
-    stem = os.path.join(work, "".join(c if c.isalnum() else "_" for c in name))
+def render_case(build, s3mconv, work, name, lines):
+    stem = effect_cases.case_stem(work, name)
     rows = write_mod(lines, stem + ".mod")
-    seconds = rows * effect_cases.SPEED * effect_cases.tick_seconds("reference") + 0.5
-    subprocess.run([os.path.join(build, "bin", "s3mconv"), "--quiet", stem + ".mod", stem + ".bin"], check=True)
-    subprocess.run([os.path.join(build, "bin", "module-render"), "--seconds", str(math.ceil(seconds)),
-                    stem + ".bin", stem + ".ours.wav"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["openmpt123", "--quiet", "--render", "--force", "--samplerate", "44100", "--no-float",
-                    "--filter", "2", "--output-type", "wav", "--subsong", "0", "--end-time", str(seconds),
-                    stem + ".mod"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return audio.Render(stem + ".mod.wav"), audio.Render(stem + ".ours.wav")
+    return effect_cases.render_pair(build, s3mconv, stem, stem + ".mod", effect_cases.case_seconds(rows))
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
-    ap.add_argument("--work")
-    ap.add_argument("--detail", action="store_true")
-    args = ap.parse_args()
-    work = args.work or tempfile.mkdtemp(prefix="mod-effect-cases-")
-    os.makedirs(work, exist_ok=True)
-    print("%-30s %-8s %s" % ("case", "", "ours against the reference at each measured row"))
-    for name, (lines, kind, rows) in CASES.items():
-        ref, ours = render_case(args.build, work, name, lines)
-        cells, worst = [], 0.0
-        for row in rows:
-            r, o = effect_cases.measure(ref, "reference", row, kind), effect_cases.measure(ours, "ours", row, kind)
-            if kind == "level":
-                r -= effect_cases.measure(ref, "reference", PLAIN_ROW, kind)
-                o -= effect_cases.measure(ours, "ours", PLAIN_ROW, kind)
-            if r is None or o is None:
-                cells.append("row %d: no pitch" % row)
-                continue
-            if kind == "pitch":
-                d = audio.cents(o, r)
-                cells.append("row %d %+.0f cents" % (row, d) + (" (%.1f / %.1f Hz)" % (o, r) if args.detail else ""))
-            elif kind == "swing":
-                d = o - r
-                cells.append("row %d swing %.0f / %.0f cents" % (row, o, r))
-            elif kind == "loudness":
-                # From the plain tone, held at 60 dB below it: the two mixes' floors of silence differ.
-                o = max(o - effect_cases.measure(ours, "ours", PLAIN_ROW, kind), -60.0)
-                r = max(r - effect_cases.measure(ref, "reference", PLAIN_ROW, kind), -60.0)
-                d = o - r
-                cells.append("row %d %.0f / %.0f dB" % (row, o, r))
-            elif kind == "tremolo":
-                d = o - r
-                cells.append("row %d level swing %.1f / %.1f dB" % (row, o, r))
-            else:
-                d = o - r
-                cells.append("row %d %+.1f dB" % (row, d) + (" (%.1f / %.1f dB)" % (o, r) if args.detail else ""))
-            worst = max(worst, abs(d))
-        unit = {"pitch": "cents", "swing": "cents", "level": "dB", "tremolo": "dB", "loudness": "dB"}[kind]
-        print("%-30s %-8s %s; worst %.1f %s" % (name, kind, ", ".join(cells), worst, unit))
+    args = effect_cases.case_arguments(__doc__.split("\n\n")[0], "mod-effect-cases-")
+    effect_cases.run_cases(CASES, lambda name, lines: render_case(args.build, args.s3mconv, args.work, name, lines),
+                           args.detail, PLAIN_ROW, loudness_from=PLAIN_ROW)
     return 0
 
 

@@ -50,7 +50,7 @@ struct ModuleBuilder {
   std::uint8_t tempo = 128;
   std::uint8_t speed = 4;
   std::uint8_t global_volume = 64;
-  std::uint8_t pan_lock = 0;
+  std::uint8_t flags = 0;  // player::flag bits
   // Module channel i plays record i (pan 7) for i < channel_count; the rest are not played.
   std::uint16_t channel_settings[32];
   std::vector<Instrument> instruments{Instrument{}};
@@ -105,7 +105,7 @@ struct ModuleBuilder {
     b[4] = tempo;
     b[5] = speed;
     b[6] = global_volume;
-    b[7] = pan_lock;
+    b[7] = flags;
     for (int i = 0; i < 32; ++i) put16(8 + 2 * i, channel_settings[i]);
     const std::size_t records = b.size();
     b.resize(records + 23 * instruments.size() + 4 * orders.size());

@@ -264,4 +264,57 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfRange{"effect255", {.channel = 0, .effect = 255, .param = 0x11}, 60, 64, 0, 64u << 9}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Vibrato and tremolo positions at a note: the MOD meaning starts both again
+// where the voice restarts (not under G, not on a row without a note), unless
+// S3y/S4y with 4 added keep them running; the S3M meaning never does.
+TEST_F(player_decoder, NotesRestartTheVibratoAndTremoloPositionsByTheImagesMeaning) {
+  struct Case {
+    const char* name;
+    std::uint8_t flags;
+    Cell second;                     // row 1, channel 0
+    std::uint8_t vibrato_y, tremolo_y;  // S3y and S4y given before row 1
+    std::uint8_t vibrato_pos, tremolo_pos;
+  };
+  const Cell note_cell{.row = 1, .channel = 0, .note = note(4, 2), .instrument = 1};
+  const Case cases[] = {
+      {"S3M meaning", 0, note_cell, 0, 0, 100, 60},
+      {"MOD meaning", player::flag::MOD_EFFECTS, note_cell, 0, 0, 0, 0},
+      {"MOD meaning, G", player::flag::MOD_EFFECTS,
+       {.row = 1, .channel = 0, .note = note(4, 2), .instrument = 1, .effect = G, .param = 8}, 0, 0, 100, 60},
+      {"MOD meaning, no note", player::flag::MOD_EFFECTS, {.row = 1, .channel = 0, .effect = H, .param = 0x44},
+       0, 0, 100, 60},
+      {"MOD meaning, vibrato kept", player::flag::MOD_EFFECTS, note_cell, 4, 0, 100, 0},
+      {"MOD meaning, tremolo kept", player::flag::MOD_EFFECTS, note_cell, 0, 7, 0, 60},
+  };
+  for (const Case& c : cases) {
+    module_ = ModuleBuilder{};
+    module_.flags = c.flags;
+    load_rows({{.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1}, c.second});
+    decode();
+    player::select_vibrato_waveform(channel(0), c.vibrato_y);
+    player::select_tremolo_waveform(channel(0), c.tremolo_y);
+    channel(0).vibrato_pos = 100;
+    channel(0).tremolo_pos = 60;
+    decode();
+    EXPECT_EQ(channel(0).vibrato_pos, c.vibrato_pos) << c.name;
+    EXPECT_EQ(channel(0).tremolo_pos, c.tremolo_pos) << c.name;
+  }
+}
+
+// A row after an arpeggio or a vibrato: the MOD meaning plays the note's own
+// period again, the S3M meaning keeps the last one until something moves it.
+TEST_F(player_decoder, ARowStartsFromTheNotesOwnPeriodInTheModMeaning) {
+  for (const auto& [flags, kept] : {std::pair{std::uint8_t{0}, true}, std::pair{player::flag::MOD_EFFECTS, false}}) {
+    module_ = ModuleBuilder{};
+    module_.flags = flags;
+    load_rows({{.row = 0, .channel = 0, .note = note(4, 0), .instrument = 1}});
+    decode();
+    const std::uint32_t base = channel(0).base_period;
+    channel(0).period = base / 2;  // where the last tick left it
+    decode();
+    EXPECT_EQ(channel(0).period, kept ? base / 2 : base) << "flags " << int(flags);
+    EXPECT_EQ(channel(0).pitch_dirty, kept ? 0 : 1) << "flags " << int(flags);
+  }
+}
+
 }  // namespace

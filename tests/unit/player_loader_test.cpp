@@ -104,13 +104,14 @@ TEST_F(player_loader, HeaderGlobalsAndStartingPosition) {
   module.tempo = 125;
   module.speed = 3;
   module.global_volume = 80;  // above 64: taken as 64
-  module.pan_lock = 1;
+  module.flags = player::flag::PAN_LOCK;
   load(module);
   EXPECT_EQ(state.channel_count, 6u);
   EXPECT_EQ(state.tempo, 125);
   EXPECT_EQ(state.speed, 3);
   EXPECT_EQ(state.global_volume, 64);
   EXPECT_EQ(state.pan_enabled, 0);
+  EXPECT_EQ(state.mod_effects, 0);  // the pan lock bit alone
   EXPECT_EQ(state.row, 63);
   EXPECT_EQ(state.order_pos, -1);
   EXPECT_EQ(state.speed_countdown, 1);

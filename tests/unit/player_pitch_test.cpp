@@ -162,6 +162,88 @@ TEST_F(player_pitch, ArpeggioCyclesNotePlusXPlusYAndNote) {
   }
 }
 
+// MOD: the note, note + x, note + y from the first tick on; XM: the note on
+// the first tick, then the step (speed - tick) mod 3.
+TEST_F(player_pitch, ArpeggioOfTheModAndXmMeaningsStartsOnTheNoteItself) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  struct Case {
+    std::uint8_t flags, speed;
+    std::vector<int> notes;  // per tick
+  };
+  const Case cases[] = {
+      {MOD, 6, {48, 51, 55, 48, 51, 55}},
+      {XM, 6, {48, 55, 51, 48, 55, 51}},
+      {XM, 5, {48, 51, 48, 55, 51}},
+      {XM, 4, {48, 48, 55, 51}},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    state.speed = c.speed;
+    channel(0).note = 48;
+    channel(0).arpeggio_step = 1;  // left over from an earlier row
+    std::vector<std::uint32_t> periods;
+    for (int n : c.notes) periods.push_back(state.period_table[n]);
+    EXPECT_EQ(run(player::arpeggio, 0x37, static_cast<int>(c.notes.size())), periods)
+        << "flags " << int(c.flags) << " speed " << int(c.speed);
+  }
+}
+
+// H on a row's first tick: S3M swings and moves on; MOD plays the base
+// period and holds the position; XM swings at the position and holds it.
+// Both move it by twice the speed digit.
+TEST_F(player_pitch, VibratoOnTheFirstTickByTheImagesMeaning) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
+  const auto swung = [&](int k) { return 1000u + (15 * sine[k] >> 5); };
+  struct Case {
+    std::uint8_t flags;
+    std::vector<std::uint32_t> periods;  // ticks 0..2
+    std::uint8_t position_after;
+  };
+  const Case cases[] = {
+      {0, {swung(20), swung(22), swung(24)}, 52},
+      {MOD, {1000, swung(20), swung(24)}, 56},  // the trackers' 64 steps a cycle: twice ours
+      {XM, {swung(20), swung(20), swung(24)}, 56},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    channel(0).period = channel(0).base_period = 1000;
+    channel(0).vibrato_pos = 40;
+    EXPECT_EQ(run(player::vibrato, 0x4F, 3), c.periods) << "flags " << int(c.flags);
+    EXPECT_EQ(channel(0).vibrato_pos, c.position_after) << "flags " << int(c.flags);
+  }
+}
+
+// S3y with the MOD meaning: y & 3 picks the table, y & 4 keeps the position
+// running across notes; without it, 4..7 name no table and change nothing.
+TEST_F(player_pitch, VibratoWaveformNumbersByTheImagesMeaning) {
+  struct Case {
+    std::uint8_t flags, y;
+    player::Waveform waveform;
+    std::uint8_t restart;
+  };
+  const Case cases[] = {
+      {0, 2, player::WAVE_SQUARE, 0},
+      {0, 6, player::WAVE_RAMP, 0},  // the ramp set before stays
+      {player::flag::MOD_EFFECTS, 2, player::WAVE_SQUARE, 1},
+      {player::flag::MOD_EFFECTS, 6, player::WAVE_SQUARE, 0},
+      {player::flag::MOD_EFFECTS, 4, player::WAVE_SINE, 0},
+  };
+  for (const Case& c : cases) {
+    ModuleBuilder module;
+    module.flags = c.flags;
+    load(module);
+    player::select_vibrato_waveform(channel(0), player::WAVE_RAMP);
+    player::select_vibrato_waveform(channel(0), c.y);
+    EXPECT_EQ(state.vibrato_waveform, state.waveform_tables[c.waveform]) << "flags " << int(c.flags) << " y " << int(c.y);
+    EXPECT_EQ(state.vibrato_restart, c.restart) << "flags " << int(c.flags) << " y " << int(c.y);
+  }
+}
+
 TEST_F(player_pitch, SampleOffsetAddsUpOverRows) {
   channel(0).sample_start = 64u << 9;
   for (int row = 0; row < 2; ++row) {

@@ -137,6 +137,38 @@ TEST_F(player_volume, TremoloStaysInsideZeroTo64AroundTheBase) {
   }
 }
 
+// R on a row's first tick: MOD plays the base volume, XM swings at the
+// position; both hold it there, and move it by twice the speed digit.
+TEST_F(player_volume, TremoloOnTheFirstTickByTheImagesMeaning) {
+  constexpr std::uint8_t MOD = player::flag::MOD_EFFECTS, XM = MOD | player::flag::XM_EFFECTS;
+  const std::int16_t* sine = state.waveform_tables[player::WAVE_SINE];
+  const int swung = 32 + ((15 * sine[20]) >> 7);
+  for (const auto& [flags, tick0, position_after] : {std::tuple{MOD, 32, 48}, std::tuple{XM, swung, 48}}) {
+    ModuleBuilder module;
+    module.flags = flags;
+    load(module);
+    set(32, 32);
+    channel(0).tremolo_pos = 40;
+    const std::vector<int> v = row(player::tremolo, 0x4F, 2);
+    EXPECT_EQ(v[0], tick0) << "flags " << int(flags);
+    EXPECT_EQ(v[1], swung) << "flags " << int(flags);
+    EXPECT_EQ(channel(0).tremolo_pos, position_after) << "flags " << int(flags);
+  }
+}
+
+TEST_F(player_volume, TremoloWaveformOfTheModMeaningKeepsThePositionWith4Added) {
+  ModuleBuilder module;
+  module.flags = player::flag::MOD_EFFECTS;
+  load(module);
+  EXPECT_EQ(state.tremolo_restart, 1);
+  player::select_tremolo_waveform(channel(0), 5);
+  EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_RAMP]);
+  EXPECT_EQ(state.tremolo_restart, 0);
+  player::select_tremolo_waveform(channel(0), 0);
+  EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_SINE]);
+  EXPECT_EQ(state.tremolo_restart, 1);
+}
+
 TEST_F(player_volume, TremoloWaveformIsSharedAndUnknownNumbersKeepIt) {
   player::EFFECT_HANDLER_TABLE[19](channel(3), 0x41);  // S41 on another channel: ramp
   EXPECT_EQ(state.tremolo_waveform, state.waveform_tables[player::WAVE_RAMP]);

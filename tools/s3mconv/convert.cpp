@@ -134,6 +134,14 @@ std::uint8_t header_value(unsigned value, unsigned fallback, bool valid, const s
   return static_cast<std::uint8_t>(fallback);
 }
 
+std::uint8_t image_flags(const ConvertedModule& cm) {
+  std::uint8_t flags = cm.pan_lock ? player::flag::PAN_LOCK : 0;
+  if (cm.effect_meaning != EffectMeaning::s3m) flags |= player::flag::MOD_EFFECTS;
+  if (cm.effect_meaning == EffectMeaning::xm) flags |= player::flag::XM_EFFECTS;
+  if (!cm.auto_vibrato.empty()) flags |= player::flag::AUTO_VIBRATO;
+  return flags;
+}
+
 std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   ByteWriter body;
   body.u8(cm.dram_needed);
@@ -143,7 +151,7 @@ std::vector<std::uint8_t> serialise(const ConvertedModule& cm) {
   body.u8(cm.initial_tempo);
   body.u8(cm.initial_speed);
   body.u8(cm.initial_global_volume);
-  body.u8((cm.pan_lock ? player::flag::PAN_LOCK : 0) | (cm.auto_vibrato.empty() ? 0 : player::flag::AUTO_VIBRATO));
+  body.u8(image_flags(cm));
   for (const ChannelSetting& ch : cm.channels) body.u16(ch.pan | (ch.record << 8));
   for (const InstrumentRecord& r : cm.instruments) {
     body.u32(r.sample_offset);
@@ -368,6 +376,7 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   cm.initial_speed = header_value(m.initial_speed, 6, m.initial_speed != 0 && m.initial_speed != 255,
                                   "initial speed", warnings);
   cm.initial_global_volume = m.global_volume;
+  cm.effect_meaning = m.effect_meaning;
   if (m.global_volume > player::MAX_VOLUME) {
     warnings.add("header: global volume " + std::to_string(m.global_volume) + " clamped to 64");
     cm.initial_global_volume = player::MAX_VOLUME;

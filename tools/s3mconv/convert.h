@@ -58,6 +58,7 @@ struct ConvertedModule {
   std::uint8_t pan_lock = 0;
   // Per instrument record, where any instrument has a vibrato of its own; else empty.
   std::vector<Instrument::AutoVibrato> auto_vibrato;
+  EffectMeaning effect_meaning = EffectMeaning::s3m;
   std::array<ChannelSetting, CHANNEL_SLOTS> channels{};
   std::array<bool, CHANNEL_SLOTS> silent{};  // enabled, but with no note or effect: left out
   std::vector<InstrumentRecord> instruments;

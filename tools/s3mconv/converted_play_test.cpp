@@ -28,25 +28,7 @@
 namespace s3m {
 namespace {
 
-// A note byte (-1: no note part), instrument, volume (-1: none), effect.
-Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
-  Cell c;
-  if (note >= 0) {
-    c.has_note = true;
-    c.note = static_cast<std::uint8_t>(note);
-    c.instrument = static_cast<std::uint8_t>(instrument);
-  }
-  if (volume >= 0) {
-    c.has_volume = true;
-    c.volume = static_cast<std::uint8_t>(volume);
-  }
-  if (letter != 0) {
-    c.has_effect = true;
-    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
-    c.info = static_cast<std::uint8_t>(info);
-  }
-  return c;
-}
+using fixture::entry;
 
 class ConvertedPlay : public ::testing::Test, private FreshProgramGlobals {
  protected:
@@ -204,7 +186,7 @@ TEST_F(ConvertedPlay, AnXmInstrumentsOwnVibratoSwingsAsTheTrackersDoes) {
   }
 }
 
-// A song without them keeps the image it had: no flag, no entries.
+// A song without them keeps the image it had: only XM's effect meaning, no entries.
 TEST_F(ConvertedPlay, AnXmWithoutInstrumentVibratoGivesNoEntries) {
   xm_fixture::Song song;
   song.patterns[0].entries = {{.row = 0, .channel = 0, .note = 61, .instrument = 1}};
@@ -212,10 +194,11 @@ TEST_F(ConvertedPlay, AnXmWithoutInstrumentVibratoGivesNoEntries) {
   Warnings w;
   const Module m = read_xm(xm_fixture::write(song), w);
   const ConvertedModule plain = convert_module(m, w);
-  EXPECT_EQ(plain.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], 0);
+  constexpr std::uint8_t xm_meaning = player::flag::MOD_EFFECTS | player::flag::XM_EFFECTS;
+  EXPECT_EQ(plain.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], xm_meaning);
   song.instruments[0].auto_vibrato = {0, 0, 8, 32};
   const ConvertedModule vibrating = convert_module(read_xm(xm_fixture::write(song), w), w);
-  EXPECT_EQ(vibrating.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], player::flag::AUTO_VIBRATO);
+  EXPECT_EQ(vibrating.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], xm_meaning | player::flag::AUTO_VIBRATO);
   EXPECT_EQ(vibrating.image.size(), plain.image.size() + player::auto_vibrato::ENTRY_BYTES * vibrating.instruments.size());
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> design_differences(const Module& m, const std::vector<i
       }
     }
   }
-  if (arpeggio) {
+  if (arpeggio && m.effect_meaning == EffectMeaning::s3m) {
     out.push_back("arpeggio: J plays the note + x on the row's first tick, where the tracker plays the note "
                   "itself: the same three pitches a tick early (measured against the reference player)");
   }

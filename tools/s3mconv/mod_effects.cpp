@@ -54,8 +54,8 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const Place& 
                 {"A glissando (E3x) glides smoothly instead of in semitones",
                  "Leave E3x out, or write the semitone steps as notes"});
       break;
-    case 0x4:
-      s(0x3, y & 3);
+    case 0x4:  // with 4 added the vibrato runs on across notes, as the image's MOD meaning keeps
+      s(0x3, y & 7);
       break;
     case 0x5:
       tally.add("MOD E5x (set finetune) has no equivalent; dropped", where,
@@ -66,7 +66,7 @@ void extended(std::uint8_t param, Cell& cell, WarningTally& tally, const Place& 
       s(0xB, y);
       break;
     case 0x7:
-      s(0x4, y & 3);
+      s(0x4, y & 7);
       break;
     case 0x8:
       s(0x8, y);

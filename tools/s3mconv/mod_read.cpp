@@ -115,6 +115,7 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.global_volume = 64;
   m.stereo = true;
   m.period_c2spd = BASE_C2SPD;
+  m.effect_meaning = EffectMeaning::mod;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
   // same again for every further four. The reference plays them a quarter

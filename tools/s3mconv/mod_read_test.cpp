@@ -10,6 +10,7 @@
 
 #include "convert.h"
 #include "mod_fixture.h"
+#include "player/module_format.h"
 #include "song_read.h"
 
 namespace s3m {
@@ -130,8 +131,10 @@ TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
       {"fine slide up", 0xE, 0x13, fx('F', 0xF3)},
       {"fine slide down", 0xE, 0x24, fx('E', 0xF4)},
       {"vibrato waveform", 0xE, 0x42, fx('S', 0x32)},
+      {"vibrato waveform, position kept across notes", 0xE, 0x4E, fx('S', 0x36)},
       {"pattern loop", 0xE, 0x63, fx('S', 0xB3)},
       {"tremolo waveform", 0xE, 0x71, fx('S', 0x41)},
+      {"tremolo waveform, position kept across notes", 0xE, 0x75, fx('S', 0x45)},
       {"retrigger", 0xE, 0x93, fx('Q', 0x03)},
       {"fine volume up", 0xE, 0xA4, fx('D', 0x4F)},
       {"fine volume up by 15 given as 14", 0xE, 0xAF, fx('D', 0xEF)},
@@ -307,10 +310,10 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
     }
     return false;
   };
-  EXPECT_FALSE(names_arpeggio(c));
-  // --info says the arpeggio plays its pitches a tick early.
+  // The image carries the Amiga tracker's arpeggio and vibrato: no arpeggio a tick early in --info.
+  EXPECT_EQ(c.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], player::flag::MOD_EFFECTS);
   Warnings wa;
-  EXPECT_TRUE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
+  EXPECT_FALSE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
 }
 
 TEST(ModRead, RefusesBadFilesNamingThePart) {

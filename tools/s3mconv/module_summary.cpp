@@ -18,6 +18,15 @@ std::string hex32(std::uint32_t v) {
   return s.str();
 }
 
+const char* effect_meaning_name(EffectMeaning meaning) {
+  switch (meaning) {
+    case EffectMeaning::mod: return "MOD (arpeggio from the note, vibrato and tremolo restart at notes)";
+    case EffectMeaning::xm: return "XM (arpeggio from the note, counted from the speed; vibrato and tremolo restart at notes)";
+    case EffectMeaning::s3m: break;
+  }
+  return "S3M";
+}
+
 // The note the card plays furthest from its pitch, over every instrument.
 std::string worst_pitch(const ConvertedModule& m) {
   const InstrumentRecord* worst = nullptr;
@@ -42,6 +51,7 @@ void print_summary(std::ostream& out, const ConvertedModule& m) {
       << "tempo / speed  " << unsigned(m.initial_tempo) << " / " << unsigned(m.initial_speed) << "\n"
       << "global volume  " << unsigned(m.initial_global_volume) << "\n"
       << "pan lock       " << unsigned(m.pan_lock) << "\n"
+      << "effect meaning " << effect_meaning_name(m.effect_meaning) << "\n"
       << "worst pitch    " << worst_pitch(m) << "\n\n";
 
   out << "channel settings (module channel: record, pan)\n";

@@ -86,4 +86,25 @@ void write_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   write_u16(b, at + 2, v >> 16);
 }
 
+Cell entry(int note, int instrument, int volume, char letter, int info) {
+  Cell c;
+  if (note >= 0) {
+    c.has_note = true;
+    c.note = static_cast<std::uint8_t>(note);
+    c.instrument = static_cast<std::uint8_t>(instrument);
+  }
+  if (volume >= 0) {
+    c.has_volume = true;
+    c.volume = static_cast<std::uint8_t>(volume);
+  }
+  if (letter != 0) {
+    c.has_effect = true;
+    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
+    c.info = static_cast<std::uint8_t>(info);
+  }
+  return c;
+}
+
+Cell effect(char letter, int info) { return entry(-1, 0, -1, letter, info); }
+
 }  // namespace s3m::fixture

@@ -24,6 +24,11 @@ struct Effect {
 // small_module with two empty patterns (0, 1) in `orders` and `effects` in them.
 Module two_patterns(const std::vector<Effect>& effects, std::vector<std::uint8_t> orders = {0, 1, ORDER_END});
 
+// One channel part by part: a note byte (-1: no note part), instrument,
+// volume (-1: none) and effect letter (0: none) with its parameter.
+Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0);
+Cell effect(char letter, int info);
+
 // A sample of `length` bytes whose values differ from byte to byte.
 std::vector<std::uint8_t> ramp(std::size_t length, std::uint8_t first = 0x80);
 

@@ -72,6 +72,8 @@ struct Instrument {
   } auto_vibrato;
 };
 
+enum class EffectMeaning : std::uint8_t { s3m, mod, xm };
+
 struct Module {
   std::string title;  // up to 28 characters
   std::uint8_t global_volume = 64;
@@ -91,6 +93,9 @@ struct Module {
   // Volumes already chosen for their level on the card (XM's): the player's
   // volume table makes no difference to them.
   bool card_levels = false;
+  // Whose arpeggio, vibrato and tremolo the effects mean (the image's
+  // flags, player/module_format.h).
+  EffectMeaning effect_meaning = EffectMeaning::s3m;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).

@@ -22,6 +22,8 @@
 namespace s3m {
 namespace {
 
+using fixture::effect;
+using fixture::entry;
 using fixture::read_u16;
 using fixture::read_u32;
 namespace B = player::body;
@@ -355,28 +357,6 @@ TEST(S3mConvert, NotesAndPanningThePlayerCannotCarry) {
   EXPECT_NE(error_of(write_s3m(m)).find("no playable note"), std::string::npos) << error_of(write_s3m(m));
 }
 
-// One channel part by part: a note byte (-1: no note part), instrument,
-// volume (-1: none) and effect letter with its parameter.
-Cell entry(int note, int instrument = 0, int volume = -1, char letter = 0, int info = 0) {
-  Cell c;
-  if (note >= 0) {
-    c.has_note = true;
-    c.note = static_cast<std::uint8_t>(note);
-    c.instrument = static_cast<std::uint8_t>(instrument);
-  }
-  if (volume >= 0) {
-    c.has_volume = true;
-    c.volume = static_cast<std::uint8_t>(volume);
-  }
-  if (letter != 0) {
-    c.has_effect = true;
-    c.command = static_cast<std::uint8_t>(letter - 'A' + 1);
-    c.info = static_cast<std::uint8_t>(info);
-  }
-  return c;
-}
-Cell effect(char letter, int info) { return entry(-1, 0, -1, letter, info); }
-
 std::string cell_text(const Cell& c) {
   char text[32];
   std::snprintf(text, sizeof text, "%s%02X %02u %s%02u %c%02X", c.has_note ? "" : "-", c.note, c.instrument,
@@ -690,7 +670,8 @@ TEST(S3mConvert, SixteenBitAndStereoSamplesBecomeEightBitMono) {
 }
 
 // --info's list of what plays differently by design names the module's own
-// tempos (the initial one and every T the order list plays) and 16-bit samples.
+// tempos (the initial one and every T the order list plays), 16-bit samples
+// and S3M's arpeggio.
 TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
   Module m = fixture::small_module();
   m.initial_tempo = 125;
@@ -704,6 +685,13 @@ TEST(S3mConvert, DesignDifferencesNameTheModulesTemposAndWideSamples) {
       << all;
   EXPECT_NE(all.find("volume 1 is silent"), std::string::npos) << all;
   EXPECT_EQ(all.find("mixing:"), std::string::npos) << "2 channels mix at the card's fastest rate";
+  EXPECT_EQ(all.find("arpeggio:"), std::string::npos) << "no J in the song";
+
+  // S3M's J plays note + x on the row's first tick (the MOD and XM meanings do not).
+  m.patterns[0].rows[7][0] = effect('J', 0x47);
+  all.clear();
+  for (const std::string& d : convert_module(m, w).design_differences) all += d + "\n";
+  EXPECT_NE(all.find("arpeggio: J plays the note + x on the row's first tick"), std::string::npos) << all;
 
   // 16 channels with entries: the card mixes its 16 voices more slowly.
   for (std::size_t c = 0; c < 16; ++c) {

@@ -235,8 +235,12 @@ class Walker {
   }
 
   // Vibrato and tremolo speed x: the tracker's position moves twice our step
-  // per tick, and not on a row's first tick.
-  long oscillation_rate(std::uint8_t v) const { return std::lround(2.0 * (v >> 4) * (speed_ - 1) / speed_); }
+  // per tick, and not on a row's first tick. The MOD and XM meaning's player
+  // does both itself.
+  long oscillation_rate(std::uint8_t v) const {
+    if (m_.effect_meaning != EffectMeaning::s3m) return v >> 4;
+    return std::lround(2.0 * (v >> 4) * (speed_ - 1) / speed_);
+  }
   std::uint8_t oscillation(std::uint8_t v) const {
     return static_cast<std::uint8_t>(std::min(oscillation_rate(v), 15L) << 4 | (v & 0xF));
   }

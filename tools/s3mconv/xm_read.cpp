@@ -73,8 +73,8 @@ struct Channel {
 // Player instruments (their XM instrument each) and rows the walk approximates.
 struct Approximations {
   std::map<unsigned, unsigned> envelopes, fadeouts, pan_envelopes;
-  unsigned key_offs = 0, rows_held = 0, arpeggio_rows = 0;
-  Place first_arpeggio, first_held;
+  unsigned key_offs = 0, rows_held = 0;
+  Place first_held;
 };
 
 class Walk {
@@ -325,10 +325,7 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
     // Effects the player carries as they are, their memories resolved.
     switch (fx) {
       case 0:
-        if (cell.param) {
-          cmd = CMD_J, info = cell.param;
-          if (!approx_.arpeggio_rows++) approx_.first_arpeggio = at;
-        }
+        if (cell.param) cmd = CMD_J, info = cell.param;
         break;
       case 4:
         cmd = CMD_H, info = recall_nibbles(cell.param, ch.vibrato);
@@ -357,13 +354,13 @@ void Walk::play_row(const Pattern& p, unsigned row, Row& out) {
                        {"A glissando (E3x) glides smoothly instead of in semitones",
                         "Leave E3x out, or write the semitone steps as notes."});
             break;
-          case 0x4: cmd = CMD_S, info = static_cast<std::uint8_t>(0x30 | (y & 3)); break;
+          case 0x4: cmd = CMD_S, info = static_cast<std::uint8_t>(0x30 | (y & 7)); break;
           case 0x5:
             tally_.add("XM E5x (set finetune) has no equivalent; dropped", at,
                        {"A finetune set in the pattern (E5x) is left out, so the note keeps its sample's tuning",
                         "Set the finetune on the sample itself instead."});
             break;
-          case 0x7: cmd = CMD_S, info = static_cast<std::uint8_t>(0x40 | (y & 3)); break;
+          case 0x7: cmd = CMD_S, info = static_cast<std::uint8_t>(0x40 | (y & 7)); break;
           case 0x9: if (y) cmd = CMD_Q, info = static_cast<std::uint8_t>(y); break;
           case 0xC: if (y < speed_) cmd = CMD_S, info = static_cast<std::uint8_t>(0xC0 | y); break;
           case 0xD: if (y && delay < ticks && cell.note >= 1 && cell.note <= NOTE_LAST) cmd = CMD_S, info = static_cast<std::uint8_t>(0xD0 | y); break;
@@ -722,6 +719,7 @@ Module Walk::run() {
   m_.global_volume = 64;
   m_.stereo = true;
   m_.card_levels = true;
+  m_.effect_meaning = EffectMeaning::xm;
   m_.channel_settings.fill(CHANNEL_UNUSED);
   for (unsigned c = 0; c < song_.channels; ++c) {
     m_.channel_settings[c] = static_cast<std::uint8_t>(c % 2 ? 8 + (c / 2) % 8 : (c / 2) % 8);
@@ -865,13 +863,6 @@ Module Walk::run() {
                      "Keep panning envelope points a row or more apart, or pan with panning effects in the pattern."});
   }
   if (approx_.key_offs) parts.push_back(count(approx_.key_offs, "key-off") + " as the volume they leave");
-  if (approx_.arpeggio_rows) {
-    parts.push_back(count(approx_.arpeggio_rows, "arpeggio row") +
-                    " one tick early (note + x on the row's first tick, where the tracker plays the note)");
-    heard.push_back({"An arpeggio (0xy) steps through its notes one tick early, at " +
-                         approx_.first_arpeggio.plain() + more(approx_.arpeggio_rows),
-                     "Write the arpeggio's notes out where its timing matters."});
-  }
   if (!parts.empty()) {
     std::string line = "XM envelopes and effects the player lacks, followed by its commands: ";
     for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? "; " : "") + parts[i];

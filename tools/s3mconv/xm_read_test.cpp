@@ -11,6 +11,7 @@
 
 #include "card_memory.h"
 #include "convert.h"
+#include "player/module_format.h"
 #include "song_read.h"
 #include "xm_fixture.h"
 
@@ -101,7 +102,9 @@ TEST(XmRead, FillsTheModelAndConverts) {
   EXPECT_EQ(r1[1].note, note_byte(60));
   EXPECT_NEAR(card_db(r1[1].volume), tracker_db(32), 0.2);  // the volume column's 30h sets 32
   EXPECT_FALSE(m.patterns[0].rows[2][2].has_note);  // key-off on a channel that never played
-  EXPECT_NO_THROW(convert_module(m, w));
+  // The image plays the XM tracker's arpeggio and vibrato.
+  EXPECT_EQ(convert_module(m, w).image[player::MODULE_PREFIX_BYTES + player::body::FLAGS],
+            player::flag::MOD_EFFECTS | player::flag::XM_EFFECTS);
 }
 
 TEST(XmRead, PatternsOfAnyLengthInPiecesOf64Rows) {
@@ -244,6 +247,8 @@ TEST(XmRead, EffectsInTheirS3MForms) {
       {"tremor", 29, 0x21, 9, 0x21},
       {"pattern delay", 0xE, 0xE2, 19, 0xE2},
       {"note cut", 0xE, 0xC3, 19, 0xC3},
+      {"vibrato waveform, position kept across notes", 0xE, 0x46, 19, 0x36},
+      {"tremolo waveform", 0xE, 0x71, 19, 0x41},
   };
   for (const Case& c : cases) {
     const Module m = read(one_pattern({{0, 0, 49, 1}, {1, 0, 0, 0, 0, c.effect, c.param}}));
