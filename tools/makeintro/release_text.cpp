@@ -272,7 +272,7 @@ std::string readme_txt(const ReleaseFacts& f) {
   // Below 10000 the setting a 386DX-40 gives is still the one named.
   const int cycles = std::max(f.cycles, 10000);
   const std::string without =
-      f.cycles_without_extended > cycles
+      f.cycles_without_extended > cycles && !f.extended_only
           ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory and with less than " +
                 kilobytes(f.memory_with_copies_bytes) +
                 " of free conventional memory, where it decodes its picture every frame)"
