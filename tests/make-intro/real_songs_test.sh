@@ -74,10 +74,14 @@ if [ -n "$harness" ]; then
   if "$make_intro" --song "$work/debs/bb/usr/share/bb/bb.s3m" --title "$title" --length 35 --out "$work/out-dos" \
        --build-dir "$work/build" --no-video --no-web >"$work/dos.stdout" 2>"$work/dos.stderr"; then
     cp "$work/out-dos/INTRO.EXE" "$dos/BIGSONG.EXE"
+    # Where the release starts with a line of its own, make-intro names it.
+    banner=$(sed -n 's/^make-intro:   INTRO.EXE starts by printing "\(.*\)"$/\1/p' "$work/dos.stdout")
+    banner_args=()
+    [ -n "$banner" ] && banner_args=(--banner "$banner")
     ln -s "$bin/mzpack" "$dos/mzpack"
     cp "$bin"/*.COM "$bin/EXITCHK.EXE" "$dos/"
     for dos_case in xms-bigsong-realtime-sound raw-bigsong-mem1; do
-      python3 "$harness" --bin "$dos" --work "$work/$dos_case" --exit-line "$title" "$dos_case" >"$work/$dos_case.log" 2>&1
+      python3 "$harness" --bin "$dos" --work "$work/$dos_case" --exit-line "$title" "${banner_args[@]}" "$dos_case" >"$work/$dos_case.log" 2>&1
       case $? in
         0) echo "ok   bb.s3m's release: $(tail -1 "$work/$dos_case.log")" ;;
         77) echo "skip $dos_case: $(tail -1 "$work/$dos_case.log")" ;;
