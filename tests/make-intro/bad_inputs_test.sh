@@ -8,7 +8,8 @@ make_intro=$1 fixtures=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work"
 "$fixtures" photo "$work/tiny.png" 16 16 || exit 1
 "$fixtures" photo "$work/photo.jpg" 400 300 || exit 1
-"$fixtures" big-song "$work/big.s3m" 480000 || exit 1
+# Samples past the card's 1 MB: too big for INTRO.EXE even with extended memory.
+"$fixtures" big-song "$work/big.s3m" 1100000 || exit 1
 head -c 3000 "$work/photo.jpg" > "$work/cut.jpg"
 echo "not a picture" > "$work/notes.txt"
 touch "$work/a-file"
@@ -63,7 +64,7 @@ expect bad_blobs "--blobs under: behind or over" --blobs under
 expect bad_blob_colour "--blob-colour sky: not a colour" --blob-colour sky
 expect bad_background_colour "--background-colour #12: not a colour" --picture "$work/photo.jpg" --background-colour "#12"
 expect background_colour_of_ours "--background-colour: for a picture of one's own" --background-colour "#000000"
-expect song_too_large "$work/big.s3m: image: " --song "$work/big.s3m" --picture "$work/photo.jpg"
+expect song_too_large "$work/big.s3m: samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary (a module image has room for 1118176 in INTRO.EXE with extended memory, and for " --song "$work/big.s3m" --picture "$work/photo.jpg"
 expect song_not_s3m "$work/notes.txt: " --song "$work/notes.txt"
 expect not_a_font "$work/notes.txt: not a font FreeType can open" --font "$work/notes.txt"
 expect bad_background "--background plum: not a colour" --picture "$work/photo.jpg" --background plum

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ std::vector<std::uint8_t> big_song(std::size_t sample_bytes) {
   m.channel_settings.fill(s3m::CHANNEL_UNUSED);
   m.channel_settings[0] = 0;
   s3m::Pattern p;
+  // Each instrument's note on a row of the one pattern, 8 rows apart where 64 rows hold them so.
+  const std::size_t count = (sample_bytes + 59999) / 60000;
+  if (count > p.rows.size()) throw std::runtime_error("big-song: more instruments than the pattern has rows");
+  const std::size_t step = std::min<std::size_t>(8, p.rows.size() / std::max<std::size_t>(count, 1));
   for (int k = 0; sample_bytes > 0; ++k) {
     s3m::Instrument i;
     i.type = s3m::InstrumentType::sample;
@@ -154,7 +159,7 @@ std::vector<std::uint8_t> big_song(std::size_t sample_bytes) {
     sample_bytes -= i.data.size();
     for (std::size_t n = 0; n < i.data.size(); ++n) i.data[n] = static_cast<std::uint8_t>((n * (k + 3) * 37) >> 3);
     m.instruments.push_back(i);
-    s3m::Cell& c = p.rows[k * 8][0];
+    s3m::Cell& c = p.rows[static_cast<std::size_t>(k) * step][0];
     c.has_note = true, c.note = 0x40, c.instrument = static_cast<std::uint8_t>(k + 1);
   }
   m.patterns = {p};

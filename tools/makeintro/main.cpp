@@ -444,8 +444,7 @@ int make(const Options& o, const Kit& kit, const contentblock::Content& ours) {
   progress("  INTRO.EXE " + size_of("INTRO.EXE") + ", " + c.zip_name + " " + thousands(fs::file_size(out / c.zip_name)) +
            " bytes" + (o.video ? ", intro.mp4 " + size_of("intro.mp4") : std::string()));
   if (!made.banner.empty()) progress("  INTRO.EXE starts by printing \"" + made.banner + "\"");
-  progress("  memory: " + thousands(made.memory_bytes) + " bytes of conventional memory with extended memory, " +
-           thousands(made.memory_alone_bytes) + " without; card memory " + std::to_string(made.card_kb) + " KB");
+  progress("  " + memory_words(made, c));
   progress("  " + contentblock::memory_note(c.need));
   if (const std::string note = frame_note(content_inputs(o), c, ours); !note.empty()) progress("  " + note);
   char pitch[64];

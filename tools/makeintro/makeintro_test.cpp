@@ -304,43 +304,64 @@ TEST(ReleaseLength, TheSongsEndForASongOfOnesOwnAndOurTimelineForOurs) {
   }
 }
 
+// The conventions hold and the memory is stated as it is: with or without
+// extended memory, or, for a song too big for conventional memory, only with.
 TEST(ReleaseText, FileIdDizAndReadmeKeepTheirConventions) {
-  ReleaseFacts f;
-  f.title = "A title that is much longer than forty-five characters, really";
-  f.song_title = "caf\xc3\xa9  \x01song";
-  f.memory_bytes = 354000;
-  f.memory_alone_bytes = 550000;
-  f.card_kb = 512;
-  f.song_seconds = 125.4;
-  f.exe_bytes = 250000;
-  const std::string diz = file_id_diz(f);
-  const std::string readme = readme_txt(f);
-  for (const std::string* text : {&diz, &readme}) {
-    std::size_t lines = 0;
-    for (std::size_t at = 0; at < text->size();) {
-      const std::size_t end = text->find("\r\n", at);
-      ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
-      const std::string line = text->substr(at, end - at);
-      EXPECT_LE(line.size(), text == &diz ? 45u : 80u) << line;
-      for (const char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
-      ++lines;
-      at = end + 2;
+  const struct {
+    bool extended_only;
+    const char* diz_lines;
+    const char* readme;
+    const char* not_said;
+  } cases[] = {
+      {false, "Needs VGA and 346 KB free conventional\r\nmemory (538 KB without extended memory);",
+       "346 KB (354000 bytes) of free conventional memory with at least 192 KB of extended memory, or 538 KB "
+       "(550000 bytes) without any",
+       "does not play"},
+      {true, "Needs VGA, 346 KB free conventional memory\r\nand 192 KB of extended memory;",
+       "346 KB (354000 bytes) of free conventional memory with at least 192 KB of extended memory: its song is too "
+       "big for conventional memory, so it does not play without extended memory.",
+       "without any"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extended_only);
+    ReleaseFacts f;
+    f.title = "A title that is much longer than forty-five characters, really";
+    f.song_title = "caf\xc3\xa9  \x01song";
+    f.memory_bytes = 354000;
+    f.memory_alone_bytes = 550000;
+    f.extended_only = c.extended_only;
+    f.card_kb = 512;
+    f.song_seconds = 125.4;
+    f.exe_bytes = 250000;
+    f.cycles_without_extended = 17500;
+    const std::string diz = file_id_diz(f);
+    const std::string readme = readme_txt(f);
+    for (const std::string* text : {&diz, &readme}) {
+      std::size_t lines = 0;
+      for (std::size_t at = 0; at < text->size();) {
+        const std::size_t end = text->find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        const std::string line = text->substr(at, end - at);
+        EXPECT_LE(line.size(), text == &diz ? 45u : 80u) << line;
+        for (const char ch : line) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << line;
+        ++lines;
+        at = end + 2;
+      }
+      if (text == &diz) {
+        EXPECT_LE(lines, 10u);
+      }
     }
-    if (text == &diz) {
-      EXPECT_LE(lines, 10u);
-    }
+    EXPECT_NE(diz.find("Song: cafe song"), std::string::npos) << diz;
+    EXPECT_NE(diz.find(c.diz_lines), std::string::npos) << diz;
+    std::string readme_words = readme;  // its lines joined, as wrapping breaks them anywhere
+    for (std::size_t at; (at = readme_words.find("\r\n")) != std::string::npos;) readme_words.replace(at, 2, " ");
+    EXPECT_NE(readme_words.find(c.readme), std::string::npos) << readme;
+    EXPECT_EQ(readme_words.find(c.not_said), std::string::npos) << readme;
+    // Without extended memory there is no run of it to set DOSBox's cycles for.
+    EXPECT_EQ(readme_words.find("17500 without extended memory") == std::string::npos, c.extended_only) << readme;
+    EXPECT_NE(readme.find("SET ULTRASND=240,3,3,5,5"), std::string::npos);
+    EXPECT_NE(readme.find("2:05"), std::string::npos);
   }
-  EXPECT_NE(diz.find("Song: cafe song"), std::string::npos) << diz;
-  EXPECT_NE(diz.find("346 KB free"), std::string::npos) << diz;
-  EXPECT_NE(diz.find("(538 KB without extended memory)"), std::string::npos) << diz;
-  std::string readme_words = readme;  // its lines joined, as wrapping breaks them anywhere
-  for (std::size_t at; (at = readme_words.find("\r\n")) != std::string::npos;) readme_words.replace(at, 2, " ");
-  EXPECT_NE(readme_words.find("346 KB (354000 bytes) of free conventional memory with at least 192 KB of "
-                              "extended memory, or 538 KB (550000 bytes) without any"),
-            std::string::npos)
-      << readme;
-  EXPECT_NE(readme.find("SET ULTRASND=240,3,3,5,5"), std::string::npos);
-  EXPECT_NE(readme.find("2:05"), std::string::npos);
 }
 
 TEST(ReleaseText, TheTextsStateTheRunningTime) {

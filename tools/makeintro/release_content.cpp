@@ -42,10 +42,10 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
     s3m::Warnings warnings;
     const s3m::Module module =
         s3m::read_song(fileio::read_file(path, {s3m::SONG_FILE_BYTES, s3m::SONG_FILE}), warnings);
-    s3m::ConvertOptions options;
-    options.image_room = static_cast<std::size_t>(std::max<std::int64_t>(room, 0));
-    options.room_detail = room_detail;
-    song.converted = s3m::convert_module(module, warnings, options);
+    s3m::IntroConversion intro = s3m::convert_for_intro(
+        module, warnings, {static_cast<std::size_t>(std::max<std::int64_t>(room, 0)), room_detail});
+    song.converted = std::move(intro.module);
+    song.extended_only = intro.extended_only;
     // The image's own play time: what the page shows for the same song.
     song.seconds = s3m::song_seconds(song.converted.image);
     for (const std::string& w : warnings.plain) say("  " + path + ": warning: " + w);
@@ -354,7 +354,7 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
   // by what the other content adds.
   c.growth = other_content_bytes(c.pic.stored, c.glyph_sheet, ours.blob_sprite) -
              other_content_bytes(ours.picture, ours.glyph_sheet, ours.blob_sprite);
-  c.room = static_cast<std::int64_t>(s3m::intro_room().image_room) - c.growth;
+  c.room = static_cast<std::int64_t>(s3m::intro_room().conventional) - c.growth;
   c.song_path = in.song.empty() ? our_song : in.song;
   const std::string room_detail = " in INTRO.EXE with this picture (" + thousands(c.pic.stored.size()) +
                                   " bytes) and glyph sheet (" + thousands(c.glyph_sheet.size()) +
@@ -372,14 +372,20 @@ CheckedContent check_content(const ContentInputs& in, const std::vector<std::uin
     c.song_name = {song_title, dos_title};
   }
   const std::size_t image = c.song.converted.image.size();
-  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" +
-      (c.song_named_by_file ? " (its file's name)" : "") +
+  const std::string room_words =
+      c.song.extended_only
+          ? " INTRO.EXE has room for with extended memory (more than the " +
+                thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
+                " conventional memory has, so it needs extended memory)"
+          : " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) + " to spare)";
+  say("  song: " + c.song_path + ": \"" + c.song_name.given + "\"" + (c.song_named_by_file ? " (its file's name)" : "") +
       ", " +
       std::to_string(c.song.converted.channel_count) +
       (c.song.converted.channel_count == 1 ? " channel, " : " channels, ") + thousands(image) +
-      "-byte module image of the " + thousands(static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
-      " INTRO.EXE has room for (" + thousands(static_cast<std::uint64_t>(c.room) - image) + " to spare), about " +
-      minutes(c.song.seconds));
+      "-byte module image of the " +
+      thousands(c.song.extended_only ? s3m::EXTENDED_IMAGE_ROOM
+                                     : static_cast<std::uint64_t>(std::max<std::int64_t>(c.room, 0))) +
+      room_words + ", about " + minutes(c.song.seconds));
   // With extended memory the content and the buffers go there; without,
   // they follow the program.
   c.need = contentblock::memory_need(
@@ -451,6 +457,7 @@ ReleaseFiles release_files(const contentblock::Content& content, const CheckedCo
   if (!load_bytes) throw std::runtime_error(program_name + ": not an MZ executable");
   facts.memory_bytes = *load_bytes;
   facts.memory_alone_bytes = facts.memory_bytes + c.need.content_bytes;
+  facts.extended_only = c.need.fit == contentblock::MemoryFit::extended_only;
   facts.card_kb = 256u * (c.song.converted.dram_needed == 0 ? 1u : c.song.converted.dram_needed);
   facts.song_seconds = c.song.seconds;
   facts.running_seconds = c.running_seconds;
@@ -467,6 +474,17 @@ ReleaseFiles release_files(const contentblock::Content& content, const CheckedCo
   files.card_kb = facts.card_kb;
   files.memory_with_copies_bytes = facts.memory_with_copies_bytes;
   return files;
+}
+
+std::string memory_words(const ReleaseFiles& files, const CheckedContent& c) {
+  const std::string card = "; card memory " + std::to_string(files.card_kb) + " KB";
+  if (c.need.fit == contentblock::MemoryFit::extended_only) {
+    return "memory: " + thousands(files.memory_bytes) + " bytes of conventional memory and " +
+           thousands(files.memory_alone_bytes - files.memory_bytes) +
+           " of extended memory (it does not play without extended memory)" + card;
+  }
+  return "memory: " + thousands(files.memory_bytes) + " bytes of conventional memory with extended memory, " +
+         thousands(files.memory_alone_bytes) + " without" + card;
 }
 
 std::string shown(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "intro_conversion.h"
 #include "frame_cost.h"
 #include "picture_content.h"
 #include "picture_fit.h"
@@ -66,6 +67,7 @@ struct Name {
 
 struct Song {
   s3m::ConvertedModule converted;
+  bool extended_only = false;  // too big for conventional memory: converted for extended memory's room
   double seconds = 0;
   double worst_cents = 0;
   std::string worst_instrument;
@@ -135,6 +137,10 @@ struct ReleaseFiles {
 // `content` is release_content's.
 ReleaseFiles release_files(const contentblock::Content& content, const CheckedContent& c,
                            const std::vector<std::uint8_t>& program, const std::string& program_name);
+
+// "memory: ..." of a summary: conventional memory with and without extended
+// memory, or, for a song that needs it, how much of each.
+std::string memory_words(const ReleaseFiles& files, const CheckedContent& c);
 
 // `text` as a terminal shows it safely on one line: control characters as \xNN.
 std::string shown(const std::string& text);

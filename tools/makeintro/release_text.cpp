@@ -290,10 +290,16 @@ std::string file_id_diz(const ReleaseFacts& f) {
   lines.insert(lines.end(), credit.begin(), credit.end());
   // The blank line only where the credit leaves room for it.
   if (credit.size() < 2) lines.push_back("");
+  lines.push_back("An MS-DOS intro for 386 and later PCs");
+  // A song too big for conventional memory plays only with extended memory.
+  if (f.extended_only) {
+    lines.insert(lines.end(), {"Needs VGA, " + kilobytes(f.memory_bytes) + " free conventional memory",
+                               "and " + kilobytes(f.memory_alone_bytes - f.memory_bytes) + " of extended memory;"});
+  } else {
+    lines.insert(lines.end(), {"Needs VGA and " + kilobytes(f.memory_bytes) + " free conventional",
+                               "memory (" + kilobytes(f.memory_alone_bytes) + " without extended memory);"});
+  }
   lines.insert(lines.end(), {
-      "An MS-DOS intro for 386 and later PCs",
-      "Needs VGA and " + kilobytes(f.memory_bytes) + " free conventional",
-      "memory (" + kilobytes(f.memory_alone_bytes) + " without extended memory);",
       "music on a wavetable card",
       "(SET ULTRASND=port,dma,dma,irq,irq)",
       cut("Song: " + (song.empty() ? std::string("untitled") : song), DIZ_COLUMNS),
@@ -319,12 +325,15 @@ std::string readme_txt(const ReleaseFacts& f) {
             running_words(f));
   lines.push_back("What it needs");
   lines.push_back("-------------");
+  const std::string alone =
+      f.extended_only ? ": its song is too big for conventional memory, so it does not play without extended memory. "
+                        "It runs under a VCPI memory manager, an XMS driver or plain real mode with extended memory."
+                      : ", or " + kilobytes(f.memory_alone_bytes) + " (" + std::to_string(f.memory_alone_bytes) +
+                            " bytes) without any. It runs under a VCPI memory manager, an XMS driver or plain real "
+                            "mode.";
   paragraph("A 386 or later, VGA, and " + kilobytes(f.memory_bytes) + " (" + std::to_string(f.memory_bytes) +
             " bytes) of free conventional memory with at least " + kilobytes(f.memory_alone_bytes - f.memory_bytes) +
-            " of extended memory, or " + kilobytes(f.memory_alone_bytes) + " (" +
-            std::to_string(f.memory_alone_bytes) +
-            " bytes) without any. It runs under a VCPI memory manager, an XMS driver or "
-            "plain real mode. Music needs the wavetable card with " +
+            " of extended memory" + alone + " Music needs the wavetable card with " +
             std::to_string(f.card_kb) +
             " KB of memory or more and its ULTRASND variable (port, two DMA channels, two IRQs), for example:");
   lines.push_back("    SET ULTRASND=240,3,3,5,5");
@@ -338,7 +347,7 @@ std::string readme_txt(const ReleaseFacts& f) {
   // Below 10000 the setting a 386DX-40 gives is still the one named.
   const int cycles = std::max(f.cycles, 10000);
   const std::string without =
-      f.cycles_without_extended > cycles
+      f.cycles_without_extended > cycles && !f.extended_only
           ? " (" + std::to_string(f.cycles_without_extended) + " without extended memory and with less than " +
                 kilobytes(f.memory_with_copies_bytes) +
                 " of free conventional memory, where it decodes its picture every frame)"

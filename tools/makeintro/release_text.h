@@ -21,6 +21,7 @@ struct ReleaseFacts {
   int year = 0;                    // 0: none said
   std::uint32_t memory_bytes = 0;           // conventional memory INTRO.EXE needs with extended memory
   std::uint32_t memory_alone_bytes = 0;     // and on a machine without any
+  bool extended_only = false;      // the song fits only with extended memory: nothing plays without it
   std::uint32_t card_kb = 0;       // the card memory the song needs
   double song_seconds = 0;
   double running_seconds = 0;  // how long the intro runs, its fade-out included

@@ -472,7 +472,8 @@ ConvertedModule convert_module(const Module& m, Warnings& warnings, const Conver
   }
   const card::Placement placement = card::place_samples(sizes);
   if (placement.addresses.size() != sizes.size()) {
-    warnings.problem("samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary");
+    warnings.problem("samples: they do not fit into the card's 1 MB without crossing a 256 KB boundary" +
+                     options.card_detail);
   }
   for (std::size_t k = 0; k < placement.addresses.size(); ++k) {
     locate_record(cm.instruments[placed[k]], placement.addresses[k]);

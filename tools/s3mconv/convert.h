@@ -77,6 +77,8 @@ struct ConvertOptions {
   // (for the refusal's message).
   std::size_t image_room = SIZE_MAX;
   std::string room_detail;
+  // Said after the refusal of samples the card's memory cannot hold.
+  std::string card_detail;
 };
 
 // Throws ConvertError naming the offending part for anything the image cannot

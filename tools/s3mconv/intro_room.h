@@ -4,18 +4,16 @@
 
 #include <string>
 
-#include "convert.h"
+#include "intro_conversion.h"
 #include "module_room.h"
 
 namespace s3m {
 
-inline ConvertOptions intro_room() {
-  ConvertOptions o;
-  o.image_room = intro_memory::MODULE_IMAGE_ROOM;
-  o.room_detail = " in INTRO.EXE (DOS gives a program " + std::to_string(intro_memory::DOS_BLOCK_BYTES) +
-                  " bytes of conventional memory; the program besides its module needs " +
-                  std::to_string(intro_memory::BESIDES_MODULE_BYTES) + ")";
-  return o;
+inline IntroRoom intro_room() {
+  return {intro_memory::MODULE_IMAGE_ROOM,
+          " in INTRO.EXE (DOS gives a program " + std::to_string(intro_memory::DOS_BLOCK_BYTES) +
+              " bytes of conventional memory; the program besides its module needs " +
+              std::to_string(intro_memory::BESIDES_MODULE_BYTES) + ")"};
 }
 
 }  // namespace s3m

@@ -41,6 +41,10 @@ constexpr const char* USAGE =
     "            has for it in conventional memory (card memory still limits it)\n"
     "  --help    this text\n"
     "\n"
+    "Without --host-only the image is for INTRO.EXE: for the room conventional\n"
+    "memory has, or, for a song that cannot fit there, for the room extended\n"
+    "memory gives (it then plays only where there is extended memory).\n"
+    "\n"
     "What the image cannot carry faithfully is refused with a message naming the\n"
     "part and a non-zero exit; nothing is written then. Songs of other formats\n"
     "(IT, MTM, ...) are refused naming the format and what to do.\n"
@@ -85,9 +89,16 @@ int main(int argc, char** argv) {
     warnings.collect_problems = info;
     const auto bytes = fileio::read_file(input, SONG_FILE);
     s3m::ConvertedModule converted;
+    bool extended_only = false;
     try {
       const s3m::Module module = s3m::read_song(bytes, warnings);
-      converted = s3m::convert_module(module, warnings, host_only ? s3m::ConvertOptions{} : s3m::intro_room());
+      if (host_only) {
+        converted = s3m::convert_module(module, warnings);
+      } else {
+        s3m::IntroConversion intro = s3m::convert_for_intro(module, warnings, s3m::intro_room());
+        converted = std::move(intro.module);
+        extended_only = intro.extended_only;
+      }
     } catch (const s3m::ConvertError& e) {
       std::cerr << "s3mconv: " << input << ": " << e.what() << "\n";
       return 1;
@@ -97,6 +108,11 @@ int main(int argc, char** argv) {
       for (const std::string& w : info ? warnings.items : warnings.plain) {
         std::cerr << "s3mconv: " << input << ": warning: " << w << "\n";
       }
+    }
+    if (extended_only && !quiet && !info) {
+      std::cerr << "s3mconv: " << input << ": note: converted for INTRO.EXE with extended memory: the "
+                << converted.image.size() << "-byte image is larger than the " << s3m::intro_room().conventional
+                << " bytes conventional memory has room for, so it plays only where there is extended memory\n";
     }
     if (info) {
       std::cout << "format         " << s3m::format_label(bytes) << "\n";

@@ -582,14 +582,15 @@ TEST(S3mConvert, PatternPlayedAgainWithOtherMemoriesIsStoredAgain) {
 }
 
 // INTRO.EXE's room for the image, as the DOS build measured it: an image of
-// exactly that size converts, one byte more is refused with both sizes.
+// exactly that size converts for conventional memory; one byte more cannot
+// fit there at all, so it is converted for extended memory instead.
 TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
-  const ConvertOptions room = intro_room();
+  const IntroRoom room = intro_room();
   Module m = fixture::small_module();
   Warnings w;
   const std::size_t base = convert_module(m, w).image.size();
   // Each further instrument adds its 23-byte record and its bytes plus a guard byte.
-  const std::size_t need = room.image_room - base;
+  const std::size_t need = room.conventional - base;
   const std::size_t count = need / 60000 + 1;
   for (std::size_t k = 0; k < count; ++k) {
     Instrument ins = m.instruments[1];
@@ -597,12 +598,76 @@ TEST(S3mConvert, ImageSizeLimitAtItsExactEdge) {
     ins.data = fixture::ramp(share);
     m.instruments.push_back(ins);
   }
-  const ConvertedModule fits = convert_module(read_s3m(write_s3m(m), w), w, room);
-  EXPECT_EQ(fits.image.size(), room.image_room);
+  const IntroConversion fits = convert_for_intro(read_s3m(write_s3m(m), w), w, room);
+  EXPECT_EQ(fits.module.image.size(), room.conventional);
+  EXPECT_FALSE(fits.extended_only);
   m.instruments.back().data.push_back(0x80);
-  const std::string message = error_of_options(write_s3m(m), room);
-  EXPECT_NE(message.find("image: " + std::to_string(room.image_room + 1) + " bytes, but there is room for " +
-                         std::to_string(room.image_room) + " in INTRO.EXE"),
+  ConvertOptions conventional;
+  conventional.image_room = room.conventional;
+  conventional.room_detail = room.detail;
+  const std::string message = error_of_options(write_s3m(m), conventional);
+  EXPECT_NE(message.find("image: " + std::to_string(room.conventional + 1) + " bytes, but there is room for " +
+                         std::to_string(room.conventional) + " in INTRO.EXE"),
+            std::string::npos)
+      << message;
+  const IntroConversion bigger = convert_for_intro(read_s3m(write_s3m(m), w), w, room);
+  EXPECT_EQ(bigger.module.image.size(), room.conventional + 1);
+  EXPECT_TRUE(bigger.extended_only);
+}
+
+// Which room a song is converted for: conventional memory's wherever the
+// multiples its samples are stored at can come down far enough, with the
+// very bytes of a conversion for that room; else extended memory's, with
+// the bytes of a conversion for that one.
+TEST(S3mConvert, IntroConversionTakesConventionalMemoryWhereverTheSongFits) {
+  Module low = fixture::small_module();  // a bass sample stored at a multiple of its rate where there is room
+  low.instruments[0].c2spd = 4000;
+  low.patterns[0].rows[0][0].note = 0x29;
+  Warnings w;
+  const std::size_t lowest = convert_module(fixture::small_module(), w).image.size();
+  const std::size_t highest = convert_module(low, w).image.size();
+  ASSERT_GT(highest, lowest);
+  struct Case {
+    const char* name;
+    std::size_t room;
+    bool extended_only;
+    std::size_t image_room;  // the room a plain conversion gives the same bytes for
+  };
+  const Case cases[] = {
+      {"room for every multiple", highest, false, highest},
+      {"the multiples brought down", lowest, false, lowest},
+      {"too small even then", lowest - 1, true, EXTENDED_IMAGE_ROOM},
+  };
+  for (const Case& c : cases) {
+    Warnings plain_w, intro_w;
+    ConvertOptions plain;
+    plain.image_room = c.image_room;
+    const ConvertedModule expected = convert_module(read_s3m(write_s3m(low), plain_w), plain_w, plain);
+    const IntroConversion got = convert_for_intro(read_s3m(write_s3m(low), intro_w), intro_w, {c.room, " here"});
+    EXPECT_EQ(got.extended_only, c.extended_only) << c.name;
+    EXPECT_EQ(got.module.image, expected.image) << c.name;
+    EXPECT_EQ(intro_w.items, plain_w.items) << c.name << ": the warnings of that conversion, once";
+  }
+}
+
+// Samples past the card's 1 MB are refused for INTRO.EXE naming both rooms.
+TEST(S3mConvert, SongTooBigForExtendedMemoryNamesBothRooms) {
+  Module m = fixture::small_module();
+  for (int k = 0; k < 18; ++k) {
+    Instrument ins = m.instruments[1];
+    ins.data = fixture::ramp(60000);
+    m.instruments.push_back(ins);
+  }
+  std::string message;
+  try {
+    Warnings w;
+    convert_for_intro(read_s3m(write_s3m(m), w), w, {300000, " in the test's program"});
+  } catch (const ConvertError& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("do not fit into the card's 1 MB"), std::string::npos) << message;
+  EXPECT_NE(message.find(std::to_string(EXTENDED_IMAGE_ROOM) + " in INTRO.EXE with extended memory, and for 300000 in "
+                                                               "the test's program without it"),
             std::string::npos)
       << message;
 }

@@ -126,8 +126,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool kit_make() {
     zip_name = checked.zip_name;
     song_title = checked.song.converted.title;
     song_seconds = checked.song.seconds;
-    say("  memory: " + fileio::thousands(files.memory_bytes) + " bytes of conventional memory with extended memory, " +
-        fileio::thousands(files.memory_alone_bytes) + " without; card memory " + std::to_string(files.card_kb) + " KB");
+    say("  " + makeintro::memory_words(files, checked));
     return true;
   } catch (const std::exception& e) {
     messages += makeintro::shown(e.what()) + "\n";

@@ -29,8 +29,10 @@ execFileSync('ffmpeg', ['-loglevel', 'error', '-i', join(work, 'picture.png'), '
 writeFileSync(join(work, 'bad.png'), 'not a picture\n');
 writeFileSync(join(work, 'bad.s3m'), Buffer.alloc(200, 0x41));
 writeFileSync(join(work, 'bad.ttf'), 'not a font\n');
-// A song whose image needs more room than INTRO.EXE has for it.
+// A song too big for conventional memory (INTRO.EXE needs extended memory
+// for it), and one whose samples the card's 1 MB cannot hold.
 execFileSync(fixtures, ['big-song', join(work, 'big.s3m'), '450000'], { stdio: 'ignore' });
+execFileSync(fixtures, ['big-song', join(work, 'huge.s3m'), '1100000'], { stdio: 'ignore' });
 // Fonts of others, from where Debian's fonts-dejavu-core puts them: one
 // wider than ours, one that still fits our caption.
 const FONTS = '/usr/share/fonts/truetype/dejavu';
@@ -146,6 +148,8 @@ const RELEASES = [
               backgroundColour: '#102030', tolerance: '60', author: 'someone' },
     args: ['--picture', 'picture.png', '--caption', 'over it', '--blobs', 'over', '--blob-colour', '255,128,0',
            '--background-colour', '#102030', '--tolerance', '60', '--author', 'someone'] },
+  { name: 'a song that needs extended memory', inputs: { song: 'big.s3m', captions: 'big' },
+    args: ['--song', 'big.s3m', '--caption', 'big'], extended: true },
   { name: 'blobs behind by choice, our caption in a font of its own, a group alone',
     inputs: { picture: 'photo.jpg', blobs: 'behind', font: 'sans.ttf', group: 'Kit Crew' },
     args: ['--picture', 'photo.jpg', '--blobs', 'behind', '--font', 'sans.ttf', '--group', 'Kit Crew'] },
@@ -172,7 +176,8 @@ const REFUSALS = [
     args: ['--font', 'serif.ttf', '--caption', 'a caption far too wide'] },
   { name: 'an author\'s name too long to credit', inputs: { author: 'Æ'.repeat(37) }, args: ['--author', 'Æ'.repeat(37)] },
   { name: 'a title with a control character', inputs: { title: 'bell\u0007' }, args: ['--title', 'bell\u0007'] },
-  { name: 'a song that needs more room than INTRO.EXE has', inputs: { song: 'big.s3m' }, args: ['--song', 'big.s3m'] },
+  { name: 'a song too big for INTRO.EXE even with extended memory', inputs: { song: 'huge.s3m' },
+    args: ['--song', 'huge.s3m'] },
 ];
 
 const tests = {
@@ -192,7 +197,7 @@ const tests = {
 
   async 'the ZIP holds make-intro\'s files byte for byte'(browser, origin, problems) {
     const page = await openPage(browser, origin, '/', problems);
-    for (const { name, inputs, args } of RELEASES) {
+    for (const { name, inputs, args, extended = false } of RELEASES) {
       const expected = makeIntroRelease(name.replace(/\W+/g, '-'), args);
       if (expected.code !== 0) throw new Error(`${name}: make-intro failed: ${expected.refusal}`);
       const got = await useKit(page, inputs, '#kit-download');
@@ -203,7 +208,10 @@ const tests = {
       if (!memory || !got.messages.includes(memory)) {
         throw new Error(`${name}: the kit does not say make-intro's "${memory}"`);
       }
-      const marked = got.marked.join('\n'), mark = memory.includes('needs extended memory') ? memory : '';
+      if (memory.includes('needs extended memory') !== extended) {
+        throw new Error(`${name}: make-intro says "${memory}"`);
+      }
+      const marked = got.marked.join('\n'), mark = extended ? memory : '';
       if (marked !== mark) throw new Error(`${name}: the kit marked "${marked}", not "${mark}"`);
       const made = expected.stdout.match(/archive (\S+\.ZIP)/)?.[1];
       if (got.zipName !== made) throw new Error(`${name}: the page's ZIP is ${got.zipName}, make-intro's ${made}`);
