@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "card_memory.h"
 #include "convert.h"
 #include "mod_fixture.h"
 #include "player/module_format.h"
@@ -79,12 +80,31 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_TRUE(a.loop);
   EXPECT_EQ(a.loop_begin, 4u);
   EXPECT_EQ(a.loop_end, 12u);
-  EXPECT_EQ(a.volume, 40);
+  EXPECT_NEAR(card::volume_level_db(a.volume), 20 * std::log10(40 / 64.0), 0.6);  // as loud as the tracker's 40
   EXPECT_EQ(a.c2spd, 8287u);  // the PAL Amiga's rate for period 428
   const Instrument& b = m.instruments[1];
   EXPECT_FALSE(b.loop);
   EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(3546895.0 / 428 * std::exp2(-1 / 96.0))));
   EXPECT_EQ(m.instruments[2].type, InstrumentType::empty);
+}
+
+// The tracker's volume is a share of full amplitude; the player's table
+// plays its quieter volumes louder (16 of 64 at -10.3 dB, not -12.0).
+TEST(ModRead, GivesVolumesAsLoudOnTheCardAsInTheTracker) {
+  for (const unsigned v : {64u, 48u, 32u, 16u, 8u, 6u}) {
+    const double share_db = 20 * std::log10(v / 64.0);
+    const Module set = read(mod_fixture::write(with({{0, 0, 0, 0, 0, 0xC, static_cast<std::uint8_t>(v)}})));
+    const Cell& cell = set.patterns[0].rows[0][0];
+    ASSERT_TRUE(cell.has_volume) << v;
+    EXPECT_NEAR(card::volume_level_db(cell.volume), share_db, 0.6) << "C" << v;
+
+    Song song;
+    song.samples[0].volume = static_cast<std::uint8_t>(v);
+    EXPECT_NEAR(card::volume_level_db(read(mod_fixture::write(song)).instruments[0].volume), share_db, 0.6)
+        << "sample volume " << v;
+  }
+  const Module silent = read(mod_fixture::write(with({{0, 0, 0, 0, 0, 0xC, 0}})));
+  EXPECT_EQ(silent.patterns[0].rows[0][0].volume, 0);
 }
 
 TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
@@ -123,7 +143,6 @@ TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
       {"volume slide without memory", 0xA, 0x00, {}},
       {"order jump", 0xB, 0x01, fx('B', 0x01)},
       {"order jump past the song", 0xB, 0x09, fx('B', 0x00)},
-      {"set volume", 0xC, 0x20, volume(0x20)},
       {"set volume past 64", 0xC, 0x50, volume(64)},
       {"pattern break, decimal", 0xD, 0x32, fx('C', 0x32)},
       {"pattern break past the pattern", 0xD, 0x64, fx('C', 0x00)},
