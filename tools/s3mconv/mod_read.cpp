@@ -117,6 +117,9 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.stereo = true;
   m.period_c2spd = BASE_C2SPD;
   m.effect_meaning = EffectMeaning::mod;
+  // MOD songs are small and their samples at low rates: room for the
+  // multiples that play them within a cent, where it is there.
+  m.pitch_tolerance_cents = 1.0;
   m.card_levels = true;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the

@@ -12,6 +12,7 @@
 #include "convert.h"
 #include "mod_fixture.h"
 #include "player/module_format.h"
+#include "resample.h"
 #include "song_read.h"
 
 namespace s3m {
@@ -333,6 +334,29 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   EXPECT_EQ(c.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], player::flag::MOD_EFFECTS);
   Warnings wa;
   EXPECT_FALSE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
+}
+
+// MOD samples are small and at low rates: stored at the multiple that plays
+// their notes within a cent where the image has the room, else as an S3M's
+// (within 5 cents), no sample lowered for the others.
+TEST(ModRead, StoresSamplesInTuneWithinACentWhereThereIsRoom) {
+  std::vector<Entry> entries;
+  const std::vector<unsigned> periods = {428, 226, 190, 285};
+  for (unsigned r = 0; r < periods.size(); ++r) entries.push_back({0, r, 0, periods[r], 1, 0, 0});
+  Warnings w;
+  const Module m = read_song(mod_fixture::write(with(entries)), w);
+  Module usual = m;
+  usual.pitch_tolerance_cents = PITCH_TOLERANCE_CENTS;
+  const ConvertedModule loose = convert_module(usual, w);
+  ASSERT_GT(std::fabs(loose.instruments[0].worst_cents), 1.0) << "the case needs it";
+
+  const ConvertedModule tight = convert_module(m, w);
+  EXPECT_LE(std::fabs(tight.instruments[0].worst_cents), 1.0);
+  EXPECT_GT(tight.instruments[0].resample_factor, loose.instruments[0].resample_factor);
+
+  ConvertOptions room;
+  room.image_room = tight.image.size() - 1;
+  EXPECT_EQ(convert_module(m, w, room).image, loose.image);
 }
 
 TEST(ModRead, RefusesBadFilesNamingThePart) {
