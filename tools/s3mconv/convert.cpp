@@ -292,7 +292,8 @@ PatternLayout lay_patterns(const Module& m, const std::vector<int>& orders, cons
 // the card's memory and the room for the image allow: while they do not,
 // the sample whose multiple costs the most bytes steps down.
 // No sample goes above its `ceiling` (empty: none), nor so high that its
-// largest O no longer fits O's byte.
+// largest O no longer fits O's byte. A module's tighter tolerance holds
+// only where every sample fits at the multiple it asks for.
 std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count, unsigned channels,
                                                 const std::vector<NoteSet>& notes,
                                                 std::span<const std::uint8_t> largest_offset,
@@ -300,20 +301,24 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
                                                 std::size_t room, std::vector<PitchPlan>& pitch, Warnings& warnings) {
   std::vector<unsigned> factors(count, 1);
   const std::vector<InstrumentRecord> base = make_instrument_records(m, count, channels, factors, warnings);
-  pitch.assign(count, PitchPlan{});
-  for (unsigned i = 0; i < count; ++i) {
-    const InstrumentRecord& r = base[i];
-    if (r.stored.empty()) continue;
-    unsigned most = MAX_RESAMPLE_FACTOR;
-    while (most > 1 && (r.end_offset * most + 1 > player::MAX_SAMPLE_LENGTH ||
-                        card::beyond_frequency_control(std::uint64_t{r.c2spd} * most, channels))) {
-      --most;
+  double tolerance = std::min(m.pitch_tolerance_cents, PITCH_TOLERANCE_CENTS);
+  const auto choose_factors = [&] {
+    pitch.assign(count, PitchPlan{});
+    for (unsigned i = 0; i < count; ++i) {
+      const InstrumentRecord& r = base[i];
+      if (r.stored.empty()) continue;
+      unsigned most = MAX_RESAMPLE_FACTOR;
+      while (most > 1 && (r.end_offset * most + 1 > player::MAX_SAMPLE_LENGTH ||
+                          card::beyond_frequency_control(std::uint64_t{r.c2spd} * most, channels))) {
+        --most;
+      }
+      if (i < ceiling.size()) most = std::min(most, ceiling[i]);
+      if (largest_offset[i] > 0) most = std::clamp(0xFFu / largest_offset[i], 1u, most);
+      pitch[i] = choose_factor(r.c2spd, channels, notes[i], most, tolerance);
+      factors[i] = pitch[i].factor;
     }
-    if (i < ceiling.size()) most = std::min(most, ceiling[i]);
-    if (largest_offset[i] > 0) most = std::clamp(0xFFu / largest_offset[i], 1u, most);
-    pitch[i] = choose_factor(r.c2spd, channels, notes[i], most);
-    factors[i] = pitch[i].factor;
-  }
+  };
+  choose_factors();
   std::vector<InstrumentRecord> records;
   for (;;) {
     Warnings again;  // the same warnings and problems as for the base records
@@ -327,6 +332,11 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
       bytes += r.stored.size();
     }
     if (bytes <= room && card::place_samples(sizes).addresses.size() == sizes.size()) break;
+    if (tolerance < PITCH_TOLERANCE_CENTS) {
+      tolerance = PITCH_TOLERANCE_CENTS;
+      choose_factors();
+      continue;
+    }
     std::size_t costliest = count;
     std::size_t cost = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -342,7 +352,7 @@ std::vector<InstrumentRecord> place_instruments(const Module& m, unsigned count,
   }
   for (unsigned i = 0; i < count; ++i) {
     InstrumentRecord& r = records[i];
-    if (pitch[i].worst_note >= 0 && std::fabs(pitch[i].worst_cents) > PITCH_TOLERANCE_CENTS) {
+    if (pitch[i].worst_note >= 0 && std::fabs(pitch[i].worst_cents) > tolerance) {
       const unsigned factor = pitch[i].factor;
       pitch[i] = tune_dividend(r.c2spd, channels, notes[i], r.rate_constant, r.rate_constant);
       pitch[i].factor = factor;

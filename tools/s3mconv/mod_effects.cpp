@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "card_memory.h"
+
 namespace s3m::mod {
 namespace {
 
@@ -163,9 +165,9 @@ void translate_effect(unsigned effect, std::uint8_t param, unsigned song_length,
     case 0xB:  // a jump past the list starts the song again
       set(cell, CMD_B, static_cast<std::uint8_t>(param < song_length ? param : 0));
       break;
-    case 0xC:
+    case 0xC:  // the tracker's volume is its share of full amplitude: ours as loud on the card
       cell.has_volume = true;
-      cell.volume = static_cast<std::uint8_t>(std::min<unsigned>(param, MAX_VOLUME));
+      cell.volume = static_cast<std::uint8_t>(card::volume_for_level(std::min<unsigned>(param, MAX_VOLUME) / 64.0));
       break;
     case 0xD: {  // the row in two decimal digits, as S3M's C; past the pattern it is row 0
       const unsigned row = (param >> 4) * 10u + (param & 0xF);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "byte_io.h"
+#include "card_memory.h"
 #include "mod_effects.h"
 #include "mod_layout.h"
 #include "mod_loops.h"
@@ -64,7 +65,7 @@ Instrument instrument_of(const SampleHeader& h, std::span<const std::uint8_t> da
   ins.name = h.name;
   if (h.length == 0) return ins;  // an empty slot
   ins.type = InstrumentType::sample;
-  ins.volume = static_cast<std::uint8_t>(h.volume);
+  ins.volume = static_cast<std::uint8_t>(card::volume_for_level(h.volume / 64.0));
   ins.c2spd = static_cast<std::uint32_t>(std::lround(BASE_C2SPD * std::exp2(h.finetune / 96.0)));
   ins.data.resize(data.size());
   // MOD samples are signed; the model holds them unsigned.
@@ -116,6 +117,10 @@ Module read_mod(std::span<const std::uint8_t> file, unsigned samples, Warnings& 
   m.stereo = true;
   m.period_c2spd = BASE_C2SPD;
   m.effect_meaning = EffectMeaning::mod;
+  // MOD songs are small and their samples at low rates: room for the
+  // multiples that play them within a cent, where it is there.
+  m.pitch_tolerance_cents = 1.0;
+  m.card_levels = true;
 
   // The Amiga's four voices: 1 and 4 on the left, 2 and 3 on the right, the
   // same again for every further four. The reference plays them a quarter

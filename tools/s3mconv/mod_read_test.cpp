@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "card_memory.h"
 #include "convert.h"
 #include "mod_fixture.h"
 #include "player/module_format.h"
+#include "resample.h"
 #include "song_read.h"
 
 namespace s3m {
@@ -79,12 +81,31 @@ TEST(ModRead, FillsTheModelAsTheAmigaTrackerMeansIt) {
   EXPECT_TRUE(a.loop);
   EXPECT_EQ(a.loop_begin, 4u);
   EXPECT_EQ(a.loop_end, 12u);
-  EXPECT_EQ(a.volume, 40);
+  EXPECT_NEAR(card::volume_level_db(a.volume), 20 * std::log10(40 / 64.0), 0.6);  // as loud as the tracker's 40
   EXPECT_EQ(a.c2spd, 8287u);  // the PAL Amiga's rate for period 428
   const Instrument& b = m.instruments[1];
   EXPECT_FALSE(b.loop);
   EXPECT_EQ(b.c2spd, static_cast<std::uint32_t>(std::lround(3546895.0 / 428 * std::exp2(-1 / 96.0))));
   EXPECT_EQ(m.instruments[2].type, InstrumentType::empty);
+}
+
+// The tracker's volume is a share of full amplitude; the player's table
+// plays its quieter volumes louder (16 of 64 at -10.3 dB, not -12.0).
+TEST(ModRead, GivesVolumesAsLoudOnTheCardAsInTheTracker) {
+  for (const unsigned v : {64u, 48u, 32u, 16u, 8u, 6u}) {
+    const double share_db = 20 * std::log10(v / 64.0);
+    const Module set = read(mod_fixture::write(with({{0, 0, 0, 0, 0, 0xC, static_cast<std::uint8_t>(v)}})));
+    const Cell& cell = set.patterns[0].rows[0][0];
+    ASSERT_TRUE(cell.has_volume) << v;
+    EXPECT_NEAR(card::volume_level_db(cell.volume), share_db, 0.6) << "C" << v;
+
+    Song song;
+    song.samples[0].volume = static_cast<std::uint8_t>(v);
+    EXPECT_NEAR(card::volume_level_db(read(mod_fixture::write(song)).instruments[0].volume), share_db, 0.6)
+        << "sample volume " << v;
+  }
+  const Module silent = read(mod_fixture::write(with({{0, 0, 0, 0, 0, 0xC, 0}})));
+  EXPECT_EQ(silent.patterns[0].rows[0][0].volume, 0);
 }
 
 TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
@@ -123,7 +144,6 @@ TEST(ModRead, WritesEachEffectAsTheS3MEffectPlayedAlike) {
       {"volume slide without memory", 0xA, 0x00, {}},
       {"order jump", 0xB, 0x01, fx('B', 0x01)},
       {"order jump past the song", 0xB, 0x09, fx('B', 0x00)},
-      {"set volume", 0xC, 0x20, volume(0x20)},
       {"set volume past 64", 0xC, 0x50, volume(64)},
       {"pattern break, decimal", 0xD, 0x32, fx('C', 0x32)},
       {"pattern break past the pattern", 0xD, 0x64, fx('C', 0x00)},
@@ -314,6 +334,29 @@ TEST(ModRead, ConvertsToAnImageOfTheSameSong) {
   EXPECT_EQ(c.image[player::MODULE_PREFIX_BYTES + player::body::FLAGS], player::flag::MOD_EFFECTS);
   Warnings wa;
   EXPECT_FALSE(names_arpeggio(convert_module(read_song(mod_fixture::write(with({{0, 0, 0, 428, 1, 0x0, 0x47}})), wa), wa)));
+}
+
+// MOD samples are small and at low rates: stored at the multiple that plays
+// their notes within a cent where the image has the room, else as an S3M's
+// (within 5 cents), no sample lowered for the others.
+TEST(ModRead, StoresSamplesInTuneWithinACentWhereThereIsRoom) {
+  std::vector<Entry> entries;
+  const std::vector<unsigned> periods = {428, 226, 190, 285};
+  for (unsigned r = 0; r < periods.size(); ++r) entries.push_back({0, r, 0, periods[r], 1, 0, 0});
+  Warnings w;
+  const Module m = read_song(mod_fixture::write(with(entries)), w);
+  Module usual = m;
+  usual.pitch_tolerance_cents = PITCH_TOLERANCE_CENTS;
+  const ConvertedModule loose = convert_module(usual, w);
+  ASSERT_GT(std::fabs(loose.instruments[0].worst_cents), 1.0) << "the case needs it";
+
+  const ConvertedModule tight = convert_module(m, w);
+  EXPECT_LE(std::fabs(tight.instruments[0].worst_cents), 1.0);
+  EXPECT_GT(tight.instruments[0].resample_factor, loose.instruments[0].resample_factor);
+
+  ConvertOptions room;
+  room.image_room = tight.image.size() - 1;
+  EXPECT_EQ(convert_module(m, w, room).image, loose.image);
 }
 
 TEST(ModRead, RefusesBadFilesNamingThePart) {

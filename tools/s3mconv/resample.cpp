@@ -50,9 +50,10 @@ PitchPlan pitch_at(std::uint32_t c2spd, unsigned channels, const NoteSet& notes,
   return plan;
 }
 
-PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor) {
+PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor,
+                        double tolerance) {
   PitchPlan best = pitch_at(c2spd, channels, notes, 1);
-  for (unsigned k = 2; k <= max_factor && std::fabs(best.worst_cents) > PITCH_TOLERANCE_CENTS; ++k) {
+  for (unsigned k = 2; k <= max_factor && std::fabs(best.worst_cents) > tolerance; ++k) {
     const PitchPlan p = pitch_at(c2spd, channels, notes, k);
     if (std::fabs(p.worst_cents) < std::fabs(best.worst_cents)) best = p;
   }

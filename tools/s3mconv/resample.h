@@ -36,7 +36,8 @@ PitchPlan pitch_at(std::uint32_t c2spd, unsigned channels, const NoteSet& notes,
 
 // The smallest factor up to max_factor that brings every note within the
 // tolerance; failing that, the one with the least error.
-PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor);
+PitchPlan choose_factor(std::uint32_t c2spd, unsigned channels, const NoteSet& notes, unsigned max_factor,
+                        double tolerance = PITCH_TOLERANCE_CENTS);
 
 // For notes that stay out of tune at the stored rate: the quotient
 // truncates, so the rounded dividend plays every note flat; a larger one

@@ -96,6 +96,10 @@ struct Module {
   // Whose arpeggio, vibrato and tremolo the effects mean (the image's
   // flags, player/module_format.h).
   EffectMeaning effect_meaning = EffectMeaning::s3m;
+  // How near in cents the converter brings the notes' pitch on the card,
+  // storing samples at a multiple of their rate, where the image then
+  // fits without lowering any; failing that, the usual 5.
+  double pitch_tolerance_cents = 5.0;
 };
 
 // Command letter for a command number 1..26 ('?' otherwise).
