@@ -435,7 +435,8 @@ def solo(data, keep):
     return out
 
 
-PREFIX, INSTRUMENT_COUNT, ORDER_COUNT, RECORDS, RECORD_BYTES = 28, 2, 3, 72, 23
+PREFIX, INSTRUMENT_COUNT, ORDER_COUNT, FLAGS, RECORDS, RECORD_BYTES = 28, 2, 3, 7, 72, 23
+FLAG_AUTO_VIBRATO = 0x08
 ORDER_MARKERS = (0xFFFFFFFE, 0xFFFFFFFF)
 CMD_O = 15
 
@@ -461,16 +462,27 @@ def solo_image(image, keep):
                                   rest, rest, rest + (16 << 9), 0,
                                   0x80 | (body[RECORDS + RECORD_BYTES * k + 22] & 0x7F))
                       for k in range(count if copied else 0))
+    # The instruments' own vibrato entries, one per record: the copies get
+    # their instrument's.
+    entries_at = order_at + 4 * orders
+    vibratos = b""
+    if body[FLAGS] & FLAG_AUTO_VIBRATO:
+        vibratos = bytes(body[entries_at:entries_at + 4 * count])
+    added = b""
+    if copied and vibratos:
+        added = vibratos * 2
+        body[entries_at:entries_at + len(vibratos)] = added
+    shift = len(copies) + len(added) - (len(vibratos) if added else 0)
     body[order_at:order_at] = copies
     body[INSTRUMENT_COUNT] = count + len(copies) // RECORD_BYTES
     for k in range(count):
         at = RECORDS + RECORD_BYTES * k
-        struct.pack_into("<I", body, at, struct.unpack_from("<I", body, at)[0] + len(copies))
+        struct.pack_into("<I", body, at, struct.unpack_from("<I", body, at)[0] + shift)
     order_at += len(copies)
     for i in range(orders):
         v = struct.unpack_from("<I", body, order_at + 4 * i)[0]
         if v not in ORDER_MARKERS:
-            struct.pack_into("<I", body, order_at + 4 * i, v + len(copies))
+            struct.pack_into("<I", body, order_at + 4 * i, v + shift)
     patterns = sorted({v for v in struct.unpack_from("<%dI" % orders, body, order_at) if v not in ORDER_MARKERS})
     for at in patterns:
         p, end = at + 2, at + 2 + struct.unpack_from("<H", body, at)[0]
