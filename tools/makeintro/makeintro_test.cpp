@@ -16,6 +16,7 @@
 #include "picture_reduce.h"
 #include "poster_moment.h"
 #include "preview.h"
+#include "release_content.h"
 #include "release_folder.h"
 #include "release_length.h"
 #include "release_text.h"
@@ -755,4 +756,21 @@ TEST(ReleaseText, ThePageOfOnesOwnReleaseTakesTheirWordsAsGiven) {
   for (const char* ours_only : {"<title>realmode", "<h1>realmode"}) EXPECT_EQ(page.find(ours_only), std::string::npos);
   EXPECT_EQ(release_page_html(ours, {"T", "", ""}).find("intro-song"), std::string::npos);
   EXPECT_THROW(release_page_html("<title>x</title></main>", {"T", "", ""}), std::runtime_error);
+}
+
+// The note of a picture that misses retraces when decoded every frame speaks
+// of a run without extended memory: a song converted for extended memory has
+// none.
+TEST(FrameNote, OnlyWhereTheReleasePlaysWithoutExtendedMemory) {
+  CheckedContent c;
+  c.frame.cycles_decoding = 17500;
+  c.memory_with_copies = 600000;
+  const ContentInputs in;
+  const contentblock::Content ours;
+  EXPECT_NE(frame_note(in, c, ours).find("it needs cycles=fixed 17500 there"), std::string::npos);
+  c.song.extended_only = true;
+  EXPECT_EQ(frame_note(in, c, ours), "");
+  c.song.extended_only = false;
+  c.frame.cycles_decoding = USUAL_CYCLES;
+  EXPECT_EQ(frame_note(in, c, ours), "");
 }

@@ -56,6 +56,8 @@ Song check_song(const std::string& path, std::int64_t room, const std::string& r
     if (i.worst_note >= 0 && std::fabs(i.worst_cents) > std::fabs(song.worst_cents)) {
       song.worst_cents = i.worst_cents;
       song.worst_instrument = i.name;
+      // Trackers pad names with spaces to the field's width.
+      song.worst_instrument.erase(song.worst_instrument.find_last_not_of(' ') + 1);
     }
   }
   return song;
@@ -290,7 +292,9 @@ int this_year() {
 
 std::string frame_note(const ContentInputs& in, const CheckedContent& c, const contentblock::Content& ours) {
   constexpr int USUAL = USUAL_CYCLES;
-  if (c.frame.cycles_decoding <= USUAL) return "";
+  // Decoding every frame happens only without extended memory, where a song
+  // converted for extended memory does not play at all.
+  if (c.frame.cycles_decoding <= USUAL || c.song.extended_only) return "";
   std::string help;
   if (in.dither) {
     ContentInputs plain = in;
