@@ -66,15 +66,9 @@ int main(int argc, char** argv) {
     if (length == "song") {
       contentblock::set_running_length(content.settings, content.module, LengthKind::song);
     } else if (length != "intro") {
-      std::size_t used = 0;
-      double seconds = 0;
-      try {
-        seconds = std::stod(length, &used);
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used == 0 || used != length.size()) throw std::invalid_argument("--length " + length + ": not intro, song or seconds");
-      contentblock::set_running_length(content.settings, content.module, LengthKind::seconds, seconds);
+      const std::optional<double> seconds = contentblock::seconds_in(length);
+      if (!seconds) throw std::invalid_argument("--length " + length + ": not intro, song or seconds");
+      contentblock::set_running_length(content.settings, content.module, LengthKind::seconds, *seconds);
     }
     std::vector<std::uint8_t> block;
     try {

@@ -21,6 +21,18 @@ std::uint32_t interrupts(double tracker_ticks) {
 
 }  // namespace
 
+std::optional<double> seconds_in(const std::string& text) {
+  std::size_t used = 0;
+  double seconds = 0;
+  try {
+    seconds = std::stod(text, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used == 0 || used != text.size()) return std::nullopt;
+  return seconds;
+}
+
 void set_running_length(intro::block::Settings& settings, std::span<const std::uint8_t> module,
                         intro::block::LengthKind kind, double seconds) {
   using intro::block::LengthKind;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "intro/content_block.h"
 
@@ -24,6 +26,10 @@ inline constexpr double FADE_OUT_SECONDS = 3;
 // The fade-out's length is 3 s at the tempo the song has when it begins.
 void set_running_length(intro::block::Settings& settings, std::span<const std::uint8_t> module,
                         intro::block::LengthKind kind, double seconds = 0);
+
+// The number of seconds `text` is as a whole (as std::stod reads it: NaN
+// and infinities too, for the caller's bounds to refuse), or none.
+std::optional<double> seconds_in(const std::string& text);
 
 // How long a release with `settings` and `module` runs, in seconds: to
 // end_tick as the song's tempo sets the program's clock, then the fade-out.

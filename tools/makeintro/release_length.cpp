@@ -28,17 +28,11 @@ intro::block::Settings running_length(const std::string& given, bool own_song, i
     contentblock::set_running_length(settings, module, length == "song" ? LengthKind::song : LengthKind::intro);
     return settings;
   }
-  std::size_t used = 0;
-  double seconds = 0;
-  try {
-    seconds = std::stod(length, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != length.size() || !(seconds > 0 && seconds <= contentblock::MAX_SONG_SECONDS)) {
+  const std::optional<double> seconds = contentblock::seconds_in(length);
+  if (!seconds || !(*seconds > 0 && *seconds <= contentblock::MAX_SONG_SECONDS)) {
     throw std::invalid_argument("--length " + length + ": song, intro or a number of seconds above 0 and at most 600");
   }
-  contentblock::set_running_length(settings, module, LengthKind::seconds, seconds);
+  contentblock::set_running_length(settings, module, LengthKind::seconds, *seconds);
   return settings;
 }
 

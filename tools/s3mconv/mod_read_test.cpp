@@ -13,6 +13,7 @@
 #include "mod_fixture.h"
 #include "player/module_format.h"
 #include "resample.h"
+#include "s3m_fixture.h"
 #include "song_read.h"
 
 namespace s3m {
@@ -27,16 +28,6 @@ Module read(const Bytes& file, Warnings* warnings = nullptr) {
   Module m = read_song(file, w);
   if (warnings) *warnings = w;
   return m;
-}
-
-std::string refusal(const Bytes& file) {
-  try {
-    Warnings w;
-    convert_module(read_song(file, w), w);
-  } catch (const ConvertError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 Song with(std::vector<Entry> entries) {
@@ -386,7 +377,8 @@ TEST(ModRead, RefusesBadFilesNamingThePart) {
        "pattern 1: needs bytes"},
   };
   for (const Case& c : cases) {
-    EXPECT_NE(refusal(c.file).find(c.message), std::string::npos) << c.name << ": " << refusal(c.file);
+    const std::string said = fixture::conversion_refusal(c.file);
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
   }
   // A last sample the file's end cuts short is taken as far as it goes.
   Warnings w;

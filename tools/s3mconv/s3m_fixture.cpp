@@ -1,6 +1,19 @@
 #include "s3m_fixture.h"
 
+#include "convert.h"
+#include "song_read.h"
+
 namespace s3m::fixture {
+
+std::string conversion_refusal(const std::vector<std::uint8_t>& file) {
+  try {
+    Warnings w;
+    convert_module(read_song(file, w), w);
+  } catch (const ConvertError& e) {
+    return e.what();
+  }
+  return "";
+}
 
 std::vector<std::uint8_t> ramp(std::size_t length, std::uint8_t first) {
   std::vector<std::uint8_t> data(length);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "s3m_model.h"
@@ -39,5 +40,9 @@ std::uint16_t read_u16(const std::vector<std::uint8_t>& bytes, std::size_t at);
 std::uint32_t read_u32(const std::vector<std::uint8_t>& bytes, std::size_t at);
 void write_u16(std::vector<std::uint8_t>& bytes, std::size_t at, unsigned value);
 void write_u32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
+// What reading a song file of any format and converting it refuses it with;
+// "" where both take it.
+std::string conversion_refusal(const std::vector<std::uint8_t>& file);
 
 }  // namespace s3m::fixture

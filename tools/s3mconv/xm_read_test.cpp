@@ -12,6 +12,7 @@
 #include "card_memory.h"
 #include "convert.h"
 #include "player/module_format.h"
+#include "s3m_fixture.h"
 #include "song_read.h"
 #include "xm_fixture.h"
 
@@ -307,16 +308,6 @@ TEST(XmRead, EnvelopesFollowedByVolumeCommands) {
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
 }
 
-std::string refusal(const Bytes& file) {
-  try {
-    Warnings w;
-    convert_module(read_song(file, w), w);
-  } catch (const ConvertError& e) {
-    return e.what();
-  }
-  return "";
-}
-
 void put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (unsigned k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> 8 * k);
 }
@@ -351,11 +342,11 @@ TEST(XmRead, BadFilesRefusedWithOneLine) {
       {"sample length past 32 bits", [&](Bytes& b) { put32(b, sample, 0xFFFFFFFF); }, "sample 1 of instrument 1: 4294967295 bytes"},
       {"truncated sample data", [](Bytes& b) { b.resize(b.size() - 3); }, "run past the end of the file"},
   };
-  EXPECT_EQ(refusal(good), "");
+  EXPECT_EQ(fixture::conversion_refusal(good), "");
   for (const Case& c : cases) {
     Bytes bad = good;
     c.damage(bad);
-    const std::string said = refusal(bad);
+    const std::string said = fixture::conversion_refusal(bad);
     EXPECT_NE(said.find(c.says), std::string::npos) << c.name << ": " << said;
     EXPECT_EQ(said.find('\n'), std::string::npos) << c.name;
   }
